@@ -1,0 +1,35 @@
+// Sound effects: the named sound slots, their profile keys and playback.
+#pragma once
+#include "platform/win.h"
+
+// One sound slot.
+struct SoundFile {
+  SoundFile() = default;
+  ~SoundFile();
+  char* SoundName = nullptr;  // owned by the slot in SoundEffect::soundSet
+  char FileName[500];
+  std::int16_t SoundOnOff;
+};
+
+class SoundEffect {
+ public:
+  SoundEffect(HINSTANCE hinst, HWND hwnd, const char* ININame, const char* const* SoundNames, int numsound);
+  ~SoundEffect();
+  SoundEffect(const SoundEffect&) = delete;
+  SoundEffect& operator=(const SoundEffect&) = delete;
+
+  void LoadSoundSetting();
+  void SaveSoundSetting();
+  void PlaySound(int num);
+  void LoopSound(int num);
+
+  HINSTANCE hInstance = nullptr;
+  HWND hWnd = nullptr;
+  std::int16_t SoundNum = 0;
+  std::int16_t AllStop = 0;
+  SoundFile* soundSet = nullptr;
+  char* ininame = nullptr;
+  std::int16_t dlgnow = 0;
+  std::int16_t status = 0;
+  std::int16_t setting = 0;
+};
