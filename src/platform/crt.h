@@ -9,3 +9,5 @@
 int Random();
 // For tests: start the sequence again from the given state.
 void SeedRandom(unsigned seed);
+// For tests and benchmarks: how many numbers have been drawn since the start.
+unsigned long long RandomDrawCount();

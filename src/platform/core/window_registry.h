@@ -48,6 +48,10 @@ WindowRecord* FindWindowRecord(HWND hWnd);
 // Every live window, in creation order.
 std::vector<HWND> AllWindows();
 
+// The back end moved or resized the window (a screen-size change); the surface
+// follows, keeping what fits.
+void SetWindowRect(HWND hWnd, const RECT& rect);
+
 // Marks a box of the window's surface as drawn; clipped to the surface.
 void MarkDirty(HWND hWnd, const RECT& box);
 // Pushes every window's dirty box to the back end and clears it.
