@@ -1,0 +1,31 @@
+#include <time.h>
+
+#include <cerrno>
+
+#include "platform/core/backend.h"
+#include "platform/core/window_registry.h"
+#include "platform/kernel.h"
+
+DWORD GetTickCount() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const unsigned long long ms =
+      static_cast<unsigned long long>(ts.tv_sec) * 1000ull + static_cast<unsigned long long>(ts.tv_nsec) / 1000000ull;
+  return static_cast<DWORD>(ms);  // wraps at 2^32 like the original
+}
+
+void Sleep(DWORD msec) {
+  // What was drawn must be on the screen while we wait, not after.
+  platform::PresentDirty();
+  platform::CurrentBackend().flush();
+  // Sleep against the tick count so that the wait is never shorter than asked.
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const DWORD passed = GetTickCount() - start;
+    if (passed >= msec) return;
+    const DWORD left = msec - passed;
+    timespec ts{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+  }
+}

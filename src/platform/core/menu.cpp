@@ -1,0 +1,103 @@
+// The system menu of each window.
+#include <cstring>
+
+#include "platform/core/backend.h"
+#include "platform/core/handle_table.h"
+#include "platform/core/window_internal.h"
+
+namespace platform {
+namespace {
+
+// A system menu's handle has the value of its window's handle.
+WindowRecord* MenuOwner(HMENU menu) { return FindWindowRecord(MakeHandle<HWND>(HandleValue(menu))); }
+
+std::vector<MenuItem>* MenuItems(HMENU menu) {
+  WindowRecord* rec = MenuOwner(menu);
+  return rec ? &rec->systemMenu : nullptr;
+}
+
+// Index of the item named by position or by command, or -1.
+int FindItem(const std::vector<MenuItem>& items, UINT position, UINT flags) {
+  if (flags & MF_BYPOSITION) return position < items.size() ? static_cast<int>(position) : -1;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!items[i].separator && items[i].id == position) return static_cast<int>(i);
+  return -1;
+}
+
+void Changed(HMENU menu) {
+  if (WindowRecord* rec = MenuOwner(menu)) CurrentBackend().windowMenuChanged(rec->handle);
+}
+
+}  // namespace
+}  // namespace platform
+
+using platform::MenuItem;
+
+HMENU GetSystemMenu(HWND hWnd, BOOL revert) {
+  platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
+  if (!rec || !(rec->style & WS_SYSMENU)) return nullptr;
+  if (revert) {
+    rec->systemMenu = platform::StandardSystemMenu();
+    platform::CurrentBackend().windowMenuChanged(hWnd);
+    return nullptr;
+  }
+  return rec->systemMenuHandle;
+}
+
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+  auto* items = platform::MenuItems(menu);
+  if (!items) return FALSE;
+  const int i = platform::FindItem(*items, position, flags);
+  if (i < 0) return FALSE;
+  items->erase(items->begin() + i);
+  platform::Changed(menu);
+  return TRUE;
+}
+
+BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT idNewItem, LPCSTR text) {
+  auto* items = platform::MenuItems(menu);
+  if (!items) return FALSE;
+  MenuItem item;
+  item.separator = (flags & MF_SEPARATOR) != 0;
+  item.id = item.separator ? 0 : idNewItem;
+  item.text = (!item.separator && text) ? text : "";
+  int at;
+  if (flags & MF_BYPOSITION) {
+    // A position past the end appends, as on the original.
+    at = position < items->size() ? static_cast<int>(position) : static_cast<int>(items->size());
+  } else {
+    at = platform::FindItem(*items, position, flags);
+    if (at < 0) return FALSE;
+  }
+  items->insert(items->begin() + at, item);
+  platform::Changed(menu);
+  return TRUE;
+}
+
+int GetMenuItemCount(HMENU menu) {
+  const auto* items = platform::MenuItems(menu);
+  return items ? static_cast<int>(items->size()) : -1;
+}
+
+UINT GetMenuItemID(HMENU menu, int position) {
+  const auto* items = platform::MenuItems(menu);
+  if (!items || position < 0 || static_cast<std::size_t>(position) >= items->size()) return 0xFFFFFFFFu;
+  return (*items)[static_cast<std::size_t>(position)].id;
+}
+
+int GetMenuString(HMENU menu, UINT item, LPSTR text, int max, UINT flags) {
+  const auto* items = platform::MenuItems(menu);
+  if (!items) return 0;
+  const int i = platform::FindItem(*items, item, flags);
+  if (i < 0) return 0;
+  const std::string& s = (*items)[static_cast<std::size_t>(i)].text;
+  if (!text || max <= 0) return static_cast<int>(s.size());
+  const std::size_t n = std::min(s.size(), static_cast<std::size_t>(max - 1));
+  std::memcpy(text, s.data(), n);
+  text[n] = '\0';
+  return static_cast<int>(n);
+}
+
+void DrawMenuBar(HWND hWnd) {
+  if (platform::FindWindowRecord(hWnd)) platform::CurrentBackend().windowMenuChanged(hWnd);
+}

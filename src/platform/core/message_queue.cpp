@@ -1,0 +1,110 @@
+// The program's one message queue and the default window procedure.
+#include <algorithm>
+#include <deque>
+
+#include "platform/core/backend.h"
+#include "platform/core/window_internal.h"
+#include "platform/kernel.h"
+
+namespace platform {
+namespace {
+
+struct QueueState {
+  std::deque<MSG> messages;
+  bool quit = false;
+  int quitCode = 0;
+};
+
+QueueState& Queue() {
+  static QueueState q;
+  return q;
+}
+
+}  // namespace
+
+void DiscardMessagesFor(HWND hWnd) {
+  auto& m = Queue().messages;
+  m.erase(std::remove_if(m.begin(), m.end(), [&](const MSG& msg) { return msg.hwnd == hWnd; }), m.end());
+}
+
+void PostPaint(HWND hWnd) {
+  auto& m = Queue().messages;
+  if (std::none_of(m.begin(), m.end(), [&](const MSG& msg) { return msg.hwnd == hWnd && msg.message == WM_PAINT; }))
+    PostMessage(hWnd, WM_PAINT, 0, 0);
+}
+
+}  // namespace platform
+
+BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hWnd && !platform::FindWindowRecord(hWnd)) return FALSE;
+  platform::Queue().messages.push_back(MSG{hWnd, msg, wParam, lParam, GetTickCount(), POINT{}});
+  return TRUE;
+}
+
+LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
+  if (!rec || !rec->proc) return 0;
+  return rec->proc(hWnd, msg, wParam, lParam);
+}
+
+BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
+  auto& q = platform::Queue();
+  for (bool waited = false;; waited = true) {
+    if (!q.messages.empty()) {
+      *msg = q.messages.front();
+      q.messages.pop_front();
+      return msg->message != WM_QUIT;
+    }
+    if (q.quit) {
+      q.quit = false;
+      *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), POINT{}};
+      return FALSE;
+    }
+    // First take what the back end already has; block only when there is nothing.
+    if (!waited) {
+      platform::CurrentBackend().processEvents(false);
+      if (!q.messages.empty()) continue;
+    }
+    platform::PresentDirty();
+    platform::CurrentBackend().flush();
+    platform::CurrentBackend().processEvents(true);
+  }
+}
+
+BOOL TranslateMessage(const MSG*) {
+  // The back ends already deliver typed text as WM_CHAR.
+  return FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg || !msg->hwnd) return 0;
+  return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+  auto& q = platform::Queue();
+  q.quit = true;
+  q.quitCode = exitCode;
+}
+
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_CLOSE:
+      DestroyWindow(hWnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); break;
+        case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
+        case SC_CLOSE: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
+        default: break;  // move, size, maximise: a captionless full-screen window has none
+      }
+      return 0;
+    case WM_ERASEBKGND:
+      return 0;  // no window of this program has a background brush
+    default:
+      return 0;
+  }
+}

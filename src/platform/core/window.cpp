@@ -1,0 +1,292 @@
+// Window classes, windows and their records.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <strings.h>
+
+#include "platform/core/backend.h"
+#include "platform/core/handle_table.h"
+#include "platform/core/window_internal.h"
+#include "platform/core/window_registry.h"
+#include "platform/gdi.h"
+
+namespace platform {
+namespace {
+
+struct ClassRecord {
+  WNDCLASS wc{};
+  std::string name;
+};
+
+struct CaseLess {
+  bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+std::map<std::string, ClassRecord, CaseLess>& Classes() {
+  static std::map<std::string, ClassRecord, CaseLess> classes;
+  return classes;
+}
+
+HandleTable<WindowRecord>& Windows() {
+  static HandleTable<WindowRecord> table;
+  return table;
+}
+
+// The desktop is a window of its own that no program creates.
+HWND DesktopHandle() {
+  static HWND desktop = [] {
+    auto rec = std::make_unique<WindowRecord>();
+    rec->className = "#desktop";
+    rec->state = WindowState::Restored;
+    HWND h = MakeHandle<HWND>(Windows().add(std::move(rec)));
+    FindWindowRecord(h)->handle = h;
+    return h;
+  }();
+  return desktop;
+}
+
+bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+}  // namespace
+
+void Surface::resize(int w, int h) {
+  std::vector<std::uint32_t> next(static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)));
+  const int cw = std::min(w, width), ch = std::min(h, height);
+  for (int y = 0; y < ch; ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, cw,
+                next.begin() + static_cast<std::ptrdiff_t>(y) * w);
+  pixels = std::move(next);
+  width = std::max(w, 0);
+  height = std::max(h, 0);
+}
+
+WindowRecord* FindWindowRecord(HWND hWnd) {
+  WindowRecord* rec = Windows().find(HandleValue(hWnd));
+  return rec;
+}
+
+std::vector<HWND> AllWindows() {
+  std::vector<HWND> out;
+  const HWND desktop = DesktopHandle();
+  Windows().forEach([&](std::uintptr_t v, const WindowRecord&) {
+    if (MakeHandle<HWND>(v) != desktop) out.push_back(MakeHandle<HWND>(v));
+  });
+  return out;
+}
+
+void SetWindowRect(HWND hWnd, const RECT& rect) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec) return;
+  rec->rect = rect;
+  rec->surface.resize(rect.right - rect.left, rect.bottom - rect.top);
+  rec->dirty = RECT{};
+}
+
+void MarkDirty(HWND hWnd, const RECT& box) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec) return;
+  RECT b{std::max<LONG>(box.left, 0), std::max<LONG>(box.top, 0), std::min<LONG>(box.right, rec->surface.width),
+         std::min<LONG>(box.bottom, rec->surface.height)};
+  if (IsEmpty(b)) return;
+  RECT& d = rec->dirty;
+  if (IsEmpty(d)) {
+    d = b;
+  } else {
+    d = RECT{std::min(d.left, b.left), std::min(d.top, b.top), std::max(d.right, b.right), std::max(d.bottom, b.bottom)};
+  }
+}
+
+void PresentDirty() {
+  for (HWND h : AllWindows()) {
+    WindowRecord* rec = FindWindowRecord(h);
+    if (IsEmpty(rec->dirty)) continue;
+    const RECT d = rec->dirty;
+    rec->dirty = RECT{};
+    if (rec->state == WindowState::Restored) CurrentBackend().present(h, d);
+  }
+}
+
+std::vector<MenuItem> StandardSystemMenu() {
+  return {{SC_RESTORE, false, "Restore"}, {SC_MOVE, false, "Move"},         {SC_SIZE, false, "Size"},
+          {SC_MINIMIZE, false, "Minimize"}, {SC_MAXIMIZE, false, "Maximize"}, {0, true, ""},
+          {SC_CLOSE, false, "Close"}};
+}
+
+}  // namespace platform
+
+using platform::FindWindowRecord;
+using platform::WindowRecord;
+using platform::WindowState;
+
+ATOM RegisterClass(const WNDCLASS* wc) {
+  if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || wc->cbWndExtra < 0 || wc->cbWndExtra > 1024) return 0;
+  auto& classes = platform::Classes();
+  if (classes.count(wc->lpszClassName)) return 0;  // already registered
+  platform::ClassRecord rec;
+  rec.wc = *wc;
+  rec.name = wc->lpszClassName;
+  rec.wc.lpszClassName = nullptr;  // the caller's text may not outlive the class
+  classes.emplace(rec.name, rec);
+  return static_cast<ATOM>(0xC000 + classes.size());
+}
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU, HINSTANCE instance, void* param) {
+  if (!className) return nullptr;
+  auto it = platform::Classes().find(className);
+  if (it == platform::Classes().end()) return nullptr;
+  const WNDCLASS& wc = it->second.wc;
+
+  auto owned = std::make_unique<WindowRecord>();
+  WindowRecord& rec = *owned;
+  rec.className = it->second.name;
+  rec.title = windowName ? windowName : "";
+  rec.proc = wc.lpfnWndProc;
+  rec.style = style & ~(WS_VISIBLE | WS_MINIMIZE);  // set when it is shown below
+  rec.exStyle = exStyle;
+  rec.hasBackground = wc.hbrBackground != nullptr;
+  rec.icon = wc.hIcon;
+  rec.extra.assign(static_cast<std::size_t>(wc.cbWndExtra), 0);
+  if (style & WS_SYSMENU) rec.systemMenu = platform::StandardSystemMenu();
+  const HWND hWnd = platform::MakeHandle<HWND>(platform::Windows().add(std::move(owned)));
+  rec.handle = hWnd;
+  rec.systemMenuHandle = platform::MakeHandle<HMENU>(platform::HandleValue(hWnd));
+  platform::SetWindowRect(hWnd, RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)});
+  platform::CurrentBackend().windowCreated(hWnd);
+
+  CREATESTRUCT cs{param, instance, nullptr, parent, height, width, y, x, static_cast<LONG>(style),
+                  windowName,   className, exStyle};
+  const LPARAM csParam = reinterpret_cast<LPARAM>(&cs);
+  // The sizing query and non-client creation come before WM_CREATE, as on the original.
+  SendMessage(hWnd, WM_GETMINMAXINFO, 0, 0);
+  if (!SendMessage(hWnd, WM_NCCREATE, 0, csParam) || SendMessage(hWnd, WM_CREATE, 0, csParam) == -1) {
+    DestroyWindow(hWnd);
+    return nullptr;
+  }
+  if (style & WS_VISIBLE) ShowWindow(hWnd, (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+  return hWnd;
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec || hWnd == platform::DesktopHandle() || rec->destroying) return FALSE;
+  rec->destroying = true;
+  SendMessage(hWnd, WM_DESTROY, 0, 0);
+  SendMessage(hWnd, WM_NCDESTROY, 0, 0);
+  platform::CurrentBackend().windowDestroyed(hWnd);
+  platform::DiscardMessagesFor(hWnd);
+  platform::Windows().remove(platform::HandleValue(hWnd));
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd) { return FindWindowRecord(hWnd) != nullptr; }
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec || hWnd == platform::DesktopHandle()) return FALSE;
+  const BOOL wasVisible = rec->state != WindowState::Hidden;
+  WindowState next;
+  switch (nCmdShow) {
+    case SW_HIDE: next = WindowState::Hidden; break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE: next = WindowState::Iconic; break;
+    default: next = WindowState::Restored; break;
+  }
+  if (next == rec->state) return wasVisible;
+  if (!platform::CurrentBackend().setWindowState(hWnd, next)) return wasVisible;
+  rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
+  if (!rec) return wasVisible;
+  rec->state = next;
+  rec->style &= ~(WS_VISIBLE | WS_MINIMIZE);
+  if (next != WindowState::Hidden) rec->style |= WS_VISIBLE;
+  if (next == WindowState::Iconic) rec->style |= WS_MINIMIZE;
+  rec->dirty = RECT{};  // a restored window starts from its fresh snapshot
+  return wasVisible;
+}
+
+BOOL IsIconic(HWND hWnd) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  return rec && rec->state == WindowState::Iconic;
+}
+
+void UpdateWindow(HWND hWnd) {
+  if (FindWindowRecord(hWnd)) platform::PresentDirty();
+}
+
+HWND GetDesktopWindow() { return platform::DesktopHandle(); }
+
+void GetWindowRect(HWND hWnd, RECT* rect) {
+  if (!rect) return;
+  if (hWnd == platform::DesktopHandle()) {
+    *rect = platform::CurrentBackend().desktopRect();
+    return;
+  }
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  *rect = rec ? rec->rect : RECT{};
+}
+
+void GetClientRect(HWND hWnd, RECT* rect) {
+  if (!rect) return;
+  GetWindowRect(hWnd, rect);
+  *rect = RECT{0, 0, rect->right - rect->left, rect->bottom - rect->top};
+}
+
+namespace {
+
+// The extra bytes of a window at index, or null when they do not hold n bytes there.
+unsigned char* ExtraBytes(HWND hWnd, int index, std::size_t n) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec || index < 0 || static_cast<std::size_t>(index) + n > rec->extra.size()) return nullptr;
+  return rec->extra.data() + index;
+}
+
+template <class T>
+T ReadExtra(HWND hWnd, int index) {
+  T v{};
+  if (const unsigned char* p = ExtraBytes(hWnd, index, sizeof(T))) std::memcpy(&v, p, sizeof(T));
+  return v;
+}
+
+template <class T>
+T WriteExtra(HWND hWnd, int index, T value) {
+  T old{};
+  if (unsigned char* p = ExtraBytes(hWnd, index, sizeof(T))) {
+    std::memcpy(&old, p, sizeof(T));
+    std::memcpy(p, &value, sizeof(T));
+  }
+  return old;
+}
+
+}  // namespace
+
+LONG_PTR GetWindowLongPtr(HWND hWnd, int index) { return ReadExtra<LONG_PTR>(hWnd, index); }
+LONG_PTR SetWindowLongPtr(HWND hWnd, int index, LONG_PTR value) { return WriteExtra(hWnd, index, value); }
+
+LONG GetWindowLong(HWND hWnd, int index) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  if (rec && index == GWL_STYLE) return static_cast<LONG>(rec->style);
+  if (rec && index == GWL_EXSTYLE) return static_cast<LONG>(rec->exStyle);
+  return ReadExtra<LONG>(hWnd, index);
+}
+
+LONG SetWindowLong(HWND hWnd, int index, LONG value) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (rec && (index == GWL_STYLE || index == GWL_EXSTYLE)) {
+    DWORD& field = index == GWL_STYLE ? rec->style : rec->exStyle;
+    const LONG old = static_cast<LONG>(field);
+    field = static_cast<DWORD>(value);
+    return old;
+  }
+  return WriteExtra(hWnd, index, value);
+}
+
+BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
+  if (!hWnd) {
+    platform::CurrentBackend().invalidateScreen();
+    return TRUE;
+  }
+  if (!FindWindowRecord(hWnd)) return FALSE;
+  platform::PostPaint(hWnd);
+  return TRUE;
+}

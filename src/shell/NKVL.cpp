@@ -1,0 +1,198 @@
+// Program entry, the window framework and the lock window.
+#include "shell/NKVL.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "palette/APPALDLG.h"
+#include "resources/texts.h"
+#include "sound/SNDEFECT.h"
+
+namespace {
+
+const char kSection[] = "Windows-Korvel";
+
+const char* const ColorNames[3] = {texts::kColorNameHexagon, texts::kColorNameOctagon, texts::kColorNameMini};
+const BYTE DefColors[3][3] = {{KVLCR, KVLCG, KVLCB}, {KVLCR, KVLCG, KVLCB}, {KVLCR, KVLCG, KVLCB}};
+const char* const SoundNames[5] = {texts::kSoundNameImpactHexagon, texts::kSoundNameImpactOctagon,
+                                   texts::kSoundNameImpactMini, texts::kSoundNameDeploy, texts::kSoundNameVanish};
+
+// Start option bits.
+constexpr int kTransparent = 1;
+constexpr int kStartLocked = 2;
+
+// Style of the lock window: WS_POPUP | WS_MINIMIZE | WS_VISIBLE | WS_SYSMENU.
+constexpr DWORD kLockStyle = 0xB0080000u;
+
+}  // namespace
+
+HINSTANCE Main::hInstance = nullptr;
+HINSTANCE Main::hPrevInstance = nullptr;
+int Main::nCmdShow = 0;
+
+int Main::MessageLoop() {
+  MSG message;
+  while (GetMessage(&message, nullptr, 0, 0)) {
+    TranslateMessage(&message);
+    DispatchMessage(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+LRESULT CALLBACK WNDPROC(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
+  auto* window = reinterpret_cast<Window*>(GetWindowLongPtr(hWnd, 0));
+  if (!window) {
+    if (iMessage != WM_CREATE) return DefWindowProc(hWnd, iMessage, wParam, lParam);
+    // Bind the object handed to CreateWindowEx to its window.
+    window = static_cast<Window*>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams);
+    SetWindowLongPtr(hWnd, 0, reinterpret_cast<LONG_PTR>(window));
+    window->hWnd = hWnd;
+  }
+  return window->WndProc(iMessage, wParam, lParam);
+}
+
+int ScanOptions(const char* cmdLine) {
+  int opt = 0;
+  for (const char* p = cmdLine; p && *p; ++p) {
+    if (*p != '-' && *p != '/') continue;
+    ++p;  // the tested character, stepped over whatever it is
+    if (*p == 'o' || *p == 'O') opt |= kStartLocked;
+    if (*p == 't' || *p == 'T') opt |= kTransparent;
+    if (!*p) break;  // a prefix that ends the text
+  }
+  return opt;
+}
+
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow) {
+  Main::hInstance = hInstance;
+  Main::hPrevInstance = hPrevInstance;
+  Main::nCmdShow = nCmdShow;
+
+  if (!hPrevInstance) {
+    WNDCLASS wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_BYTEALIGNWINDOW;
+    wc.lpfnWndProc = WNDPROC;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = sizeof(LONG_PTR);  // the object's address: pointer-sized here
+    wc.hInstance = Main::hInstance;
+    wc.hIcon = LoadIcon(Main::hInstance, "nkvl");
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = nullptr;  // never erased: the screen under the lock stays visible
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = MainWindow::szClassName;
+    if (!RegisterClass(&wc)) std::exit(0);
+  }
+
+  MainWindow mainWindow(ScanOptions(lpszCmdLine));
+  return Main::MessageLoop();
+}
+
+const char MainWindow::szClassName[] = "Windows K.V.L";
+char MainWindow::InputString[101] = "";
+
+MainWindow::MainWindow(int option) {
+  StartOption = option;
+  appPalette = nullptr;
+  soundEffect = nullptr;
+
+  RECT desk;
+  GetWindowRect(GetDesktopWindow(), &desk);
+  const DWORD exStyle = WS_EX_TOPMOST | ((StartOption & kTransparent) ? WS_EX_TRANSPARENT : 0);
+  hWnd = CreateWindowEx(exStyle, szClassName, szClassName, kLockStyle, 0, 0, desk.right - desk.left,
+                        desk.bottom - desk.top, nullptr, nullptr, Main::hInstance, static_cast<Window*>(this));
+  if (!hWnd) std::exit(0);
+
+  auto* colors = new PaletteSet[3];
+  for (int i = 0; i < 3; ++i) colors[i] = PaletteSet{ColorNames[i], DefColors[i][0], DefColors[i][1], DefColors[i][2]};
+  appPalette = new AppPalette(Main::hInstance, hWnd, kSection, colors, 3);
+  soundEffect = new SoundEffect(Main::hInstance, hWnd, kSection, SoundNames, 5);
+
+  InputString[0] = '\0';
+
+  GetProfileString(kSection, "DefaultPassword", "", Password, sizeof Password);
+  WriteProfileString(kSection, "DefaultPassword", Password);  // so that the key exists after the first start
+
+  ShowWindow(hWnd, SW_SHOWMINIMIZED);
+  UpdateWindow(hWnd);
+
+  HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  BitmapCount = 0;
+  InitializeFile();
+  CreateKVL1();
+  CreateKVL2();
+  CreateKVL3();
+  TerminateFile();
+  SetCursor(previous);
+  UpdateWindow(hWnd);
+
+  if (StartOption & kStartLocked) {
+    if (appPalette) appPalette->Realize();
+    ShowWindow(hWnd, SW_RESTORE);
+  }
+}
+
+long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
+  switch (iMessage) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      DeleteBitmap();
+      delete appPalette;
+      appPalette = nullptr;
+      delete soundEffect;
+      soundEffect = nullptr;
+      return 0;
+    case WM_CLOSE:
+      if (IsIconic(hWnd)) DestroyWindow(hWnd);  // never while the screen is locked
+      return 0;
+    case WM_CHAR:
+      CharInput(static_cast<int>(wParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      const int x = static_cast<std::int16_t>(LOWORD(lParam));
+      const int y = static_cast<std::int16_t>(HIWORD(lParam));
+      // One draw per press picks the pattern; its impact sound plays during the wave.
+      switch (Random() % 3) {
+        case 0:
+          if (soundEffect) soundEffect->PlaySound(0);
+          PlayBitmapAnimation(x, y, 0, 20, 1);
+          break;
+        case 1:
+          if (soundEffect) soundEffect->PlaySound(1);
+          PlayBitmapAnimation(x, y, 1, 20, 1);
+          break;
+        default:
+          if (soundEffect) soundEffect->PlaySound(2);
+          PlayBitmapAnimation(x, y, 2, 10, 5);
+          break;
+      }
+      return 0;
+    }
+    case WM_QUERYNEWPALETTE:
+      if (appPalette) appPalette->Realize();
+      return 1;
+    case WM_PALETTECHANGED:
+      if (reinterpret_cast<HWND>(static_cast<std::uintptr_t>(wParam)) == hWnd) return 0;
+      if (appPalette) appPalette->Realize();
+      return 1;
+    default:
+      return DefWindowProc(hWnd, iMessage, wParam, lParam);
+  }
+}
+
+void MainWindow::CharInput(int c) {
+  std::size_t len = std::strlen(InputString);
+  if (len >= 100) {
+    std::memmove(InputString, InputString + 1, len);  // drop the oldest, keep the NUL
+    --len;
+  }
+  InputString[len] = static_cast<char>(c & 0xFF);
+  InputString[len + 1] = '\0';
+  if (c != 13) return;
+  if (std::strstr(InputString, Password)) {
+    ShowWindow(hWnd, SW_SHOWMINIMIZED);
+    if (soundEffect) soundEffect->PlaySound(4);
+  }
+  InputString[0] = '\0';
+}
