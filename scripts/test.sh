@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets everything up, builds and runs the whole test suite.
+#   scripts/test.sh             optimised build with debug info, in build-test/
+#   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
+# Every test runs with its own temporary Windows directory and working directory;
+# the end-to-end tests run one at a time on a private Xvfb started here.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+
+dir="$top/build-test"
+opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${1:-}" = "--sanitize" ]; then
+  dir="$top/build-asan"
+  opts=(-DCMAKE_BUILD_TYPE=Debug -DNKVL_SANITIZE=ON -DNKVL_BENCH=OFF)
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+"$top/scripts/build.sh" "$dir" "${opts[@]}"
+
+. "$top/scripts/xvfb.sh"
+nkvl_start_xvfb
+# No sound server on a test machine: sound tests capture with SDL's disk driver.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+status=0
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -LE e2e || status=1
+ctest --test-dir "$dir" --output-on-failure -L e2e || status=1
+exit $status
