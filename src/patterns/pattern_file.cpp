@@ -1,0 +1,177 @@
+// The pattern cache file: the 13 frames of a first start kept as raw monochrome
+// bitmaps, so that later starts load them instead of computing them.
+//
+// Layout: the identification "WindowsKVL3101" with its NUL, then one record per
+// frame: the 14-byte bitmap description (little-endian) and its pixel rows.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "resources/texts.h"
+#include "shell/NKVL.h"
+
+const char* const KVLID = "WindowsKVL3101";
+
+namespace {
+
+constexpr int kPathSize = 1024;
+constexpr std::size_t kIdBytes = 15;  // strlen(KVLID) + 1
+constexpr std::size_t kHeaderBytes = 14;
+constexpr char kSection[] = "Windows-Korvel";
+constexpr char kProfileKey[] = "FieldPatternFile";
+constexpr char kFileName[] = "nkvlbmp.dat";
+constexpr char kCaption[] = "Windows Korvel";
+
+// Opens an existing regular file for reading; a directory of that name is no
+// pattern file (and could never be rewritten).
+FILE* OpenExisting(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return nullptr;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+// file = dir, separator, file name; false when that does not fit the buffer.
+bool JoinPath(char* file, const char* dir) {
+  int n = std::snprintf(file, kPathSize, "%s%c%s", dir, PATH_SEPARATOR, kFileName);
+  return n >= 0 && n < kPathSize;
+}
+
+void CloseStream(FILE*& stream) {
+  if (stream) std::fclose(stream);
+  stream = nullptr;
+}
+
+// A record the reader accepts: one plane, one bit per pixel, at most the canvas
+// size, rows padded to 16 bits.
+bool WellFormed(const BITMAP& bm) {
+  return bm.bmPlanes == 1 && bm.bmBitsPixel == 1 && bm.bmWidth > 0 && bm.bmWidth <= DIBW &&
+         bm.bmHeight > 0 && bm.bmHeight <= DIBH && bm.bmWidthBytes == 2 * ((bm.bmWidth + 15) / 16);
+}
+
+std::size_t PixelBytes(const BITMAP& bm) {
+  return static_cast<std::size_t>(bm.bmWidthBytes) * static_cast<std::size_t>(bm.bmHeight);
+}
+
+void Put16(BYTE* out, std::int16_t v) {
+  auto u = static_cast<std::uint16_t>(v);
+  out[0] = static_cast<BYTE>(u & 0xFF);
+  out[1] = static_cast<BYTE>(u >> 8);
+}
+
+std::int16_t Get16(const BYTE* in) { return static_cast<std::int16_t>(in[0] | (in[1] << 8)); }
+
+// The stored description; bmBits has no meaning in the file and is stored as 0.
+void EncodeHeader(const BITMAP& bm, BYTE (&out)[kHeaderBytes]) {
+  Put16(out + 0, 0);  // bmType of every bitmap
+  Put16(out + 2, bm.bmWidth);
+  Put16(out + 4, bm.bmHeight);
+  Put16(out + 6, bm.bmWidthBytes);
+  out[8] = bm.bmPlanes;
+  out[9] = bm.bmBitsPixel;
+  std::memset(out + 10, 0, 4);
+}
+
+BITMAP DecodeHeader(const BYTE (&in)[kHeaderBytes]) {
+  BITMAP bm{};
+  bm.bmType = Get16(in + 0);
+  bm.bmWidth = Get16(in + 2);
+  bm.bmHeight = Get16(in + 4);
+  bm.bmWidthBytes = Get16(in + 6);
+  bm.bmPlanes = in[8];
+  bm.bmBitsPixel = in[9];
+  return bm;
+}
+
+}  // namespace
+
+FILE* GetKVLFile(char* file) {
+  GetProfileString(kSection, kProfileKey, "", file, kPathSize);
+  if (file[0] != '\0') {
+    if (FILE* f = OpenExisting(file)) return f;
+  }
+  char dir[kPathSize];
+  UINT len = GetWindowsDirectory(dir, sizeof dir);
+  if (len > 0 && len < sizeof dir && JoinPath(file, dir)) {
+    if (FILE* f = OpenExisting(file)) return f;
+  }
+  // Without a usable absolute name of the current directory the plain file name
+  // still means the same file there.
+  if (!getcwd(dir, sizeof dir) || !JoinPath(file, dir)) std::snprintf(file, kPathSize, "%s", kFileName);
+  return OpenExisting(file);
+}
+
+void MainWindow::InitializeFile() {
+  SaveFP = nullptr;
+  char filename[kPathSize];
+  LoadFP = GetKVLFile(filename);
+  if (LoadFP) {
+    char id[kIdBytes];
+    if (std::fread(id, 1, kIdBytes, LoadFP) == kIdBytes && std::memcmp(id, KVLID, kIdBytes) == 0) return;
+    CloseStream(LoadFP);
+  }
+  MessageBox(nullptr, texts::kMsgGeneratePatterns, kCaption, MB_OK);
+  SaveFP = std::fopen(filename, "wb");
+  if (!SaveFP) {
+    MessageBox(nullptr, texts::kMsgCannotCreatePatternFile, kCaption, MB_OK);
+    std::exit(-1);
+  }
+  if (std::fwrite(KVLID, 1, kIdBytes, SaveFP) != kIdBytes) CloseStream(SaveFP);
+  WriteProfileString(kSection, kProfileKey, filename);
+}
+
+HBITMAP MainWindow::LoadBitmap() {
+  if (!LoadFP) return nullptr;
+  // A record that is missing or not well formed ends the reading: this and every
+  // later frame of the start are computed, and the file is left as it is.
+  BYTE raw[kHeaderBytes];
+  if (std::fread(raw, 1, kHeaderBytes, LoadFP) != kHeaderBytes) {
+    CloseStream(LoadFP);
+    return nullptr;
+  }
+  BITMAP bm = DecodeHeader(raw);
+  if (!WellFormed(bm)) {
+    CloseStream(LoadFP);
+    return nullptr;
+  }
+  std::size_t n = PixelBytes(bm);
+  BYTE* bits = new (std::nothrow) BYTE[n];
+  HBITMAP bitmap = nullptr;
+  if (bits && std::fread(bits, 1, n, LoadFP) == n) bitmap = CreateBitmapIndirect(&bm, bits);
+  delete[] bits;
+  if (!bitmap) CloseStream(LoadFP);
+  return bitmap;
+}
+
+void MainWindow::SaveBitmap(HBITMAP bitmap) {
+  if (!SaveFP) return;
+  // A frame that cannot be described or read back ends the file at the last
+  // complete record: a record missing in the middle would shift every later one.
+  BITMAP bm{};
+  BYTE* bits = nullptr;
+  bool saved = false;
+  if (bitmap && GetObject(bitmap, sizeof bm, &bm) == static_cast<int>(sizeof bm) && WellFormed(bm)) {
+    std::size_t n = PixelBytes(bm);
+    bits = new (std::nothrow) BYTE[n];
+    if (bits && GetBitmapBits(bitmap, static_cast<LONG>(n), bits) == static_cast<LONG>(n)) {
+      BYTE raw[kHeaderBytes];
+      EncodeHeader(bm, raw);
+      saved = std::fwrite(raw, 1, kHeaderBytes, SaveFP) == kHeaderBytes && std::fwrite(bits, 1, n, SaveFP) == n;
+    }
+  }
+  delete[] bits;
+  if (!saved) CloseStream(SaveFP);
+}
+
+void MainWindow::TerminateFile() {
+  CloseStream(LoadFP);
+  CloseStream(SaveFP);
+}
