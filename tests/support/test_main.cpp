@@ -25,6 +25,7 @@ class IsolationListener : public ::testing::EmptyTestEventListener {
     g_windir = windir_->path();
     g_workdir = workdir_->path();
     setenv("NKVL_WINDIR", g_windir.c_str(), 1);
+    platform::headless::Instance() = platform::headless::HeadlessBackend{};
     char buf[4096];
     original_ = getcwd(buf, sizeof buf) ? buf : "/";
     if (chdir(g_workdir.c_str()) != 0) std::abort();

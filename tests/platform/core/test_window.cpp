@@ -1,0 +1,196 @@
+// The window manager: handles, show states, the queue, the default procedure and
+// the system menu.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/window_registry.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/win.h"
+
+namespace {
+
+std::vector<MSG> g_log;
+
+LRESULT CALLBACK LoggingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  g_log.push_back(MSG{h, msg, w, l, 0, {}});
+  return DefWindowProc(h, msg, w, l);
+}
+
+HWND MakeWindow(DWORD style = WS_POPUP | WS_SYSMENU, DWORD exStyle = 0) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = LoggingProc;
+  wc.cbWndExtra = 8;
+  wc.lpszClassName = "Logging";
+  RegisterClass(&wc);  // already registered after the first call
+  return CreateWindowEx(exStyle, "logging", "title", style, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool Saw(UINT msg) {
+  for (const MSG& m : g_log)
+    if (m.message == msg) return true;
+  return false;
+}
+
+TEST(Windows, HandlesAreNeverMarkerValuesAndKeepStyles) {
+  const DWORD style = 0xB0080000u;
+  HWND h = MakeWindow(style, WS_EX_TOPMOST);
+  ASSERT_NE(h, nullptr);
+  EXPECT_GT(reinterpret_cast<std::uintptr_t>(h), 1u);
+  EXPECT_GT(reinterpret_cast<std::uintptr_t>(GetDesktopWindow()), 1u);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)), style);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLong(h, GWL_EXSTYLE)), WS_EX_TOPMOST);
+  EXPECT_TRUE(IsIconic(h));  // WS_MINIMIZE | WS_VISIBLE: shown as an icon
+  RECT r;
+  GetWindowRect(GetDesktopWindow(), &r);
+  EXPECT_EQ(r.right - r.left, 1024);
+  EXPECT_EQ(r.bottom - r.top, 768);
+}
+
+TEST(Windows, ExtraBytesReadZeroUntilSetAndRejectOutOfRange) {
+  HWND h = MakeWindow();
+  EXPECT_EQ(GetWindowLongPtr(h, 0), 0);
+  SetWindowLongPtr(h, 0, 0x1234);
+  EXPECT_EQ(GetWindowLongPtr(h, 0), 0x1234);
+  EXPECT_EQ(GetWindowLong(h, 6), 0);  // 4 bytes at 6 would pass the 8 extra bytes
+  EXPECT_EQ(SetWindowLong(h, 6, 9), 0);
+  EXPECT_EQ(GetWindowLongPtr(nullptr, 0), 0);
+}
+
+TEST(Windows, ShowStatesFollowTheBackEnd) {
+  HWND h = MakeWindow(WS_POPUP | WS_SYSMENU | WS_VISIBLE | WS_MINIMIZE);
+  ASSERT_TRUE(IsIconic(h));
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(h));
+  ShowWindow(h, SW_SHOWMINIMIZED);
+  EXPECT_TRUE(IsIconic(h));
+  // A lock the back end cannot take leaves the window an icon.
+  platform::headless::Instance().refuseLock = true;
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_TRUE(IsIconic(h));
+}
+
+TEST(Queue, PostedMessagesComeInOrderThenQuit) {
+  HWND h = MakeWindow();
+  PostMessage(h, WM_USER + 1, 10, 20);
+  PostMessage(h, WM_USER + 2, 0, 0);
+  PostQuitMessage(3);
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
+  EXPECT_EQ(m.wParam, 10u);
+  EXPECT_EQ(m.lParam, 20);
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 2));
+  EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(m.wParam, 3u);
+  EXPECT_FALSE(PostMessage(reinterpret_cast<HWND>(std::uintptr_t{999}), WM_USER, 0, 0));
+}
+
+TEST(DefaultProcedure, SystemCommandsAndCloseRequests) {
+  HWND h = MakeWindow(WS_POPUP | WS_SYSMENU | WS_VISIBLE | WS_MINIMIZE);
+  SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(h));
+  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(h));
+  SendMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+  EXPECT_TRUE(IsWindow(h));
+  g_log.clear();
+  SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);  // close → WM_CLOSE → destroyed
+  EXPECT_TRUE(Saw(WM_CLOSE));
+  EXPECT_TRUE(Saw(WM_DESTROY));
+  EXPECT_FALSE(IsWindow(h));
+}
+
+TEST(DefaultProcedure, DestroyDropsQueuedMessagesOfTheWindow) {
+  HWND h = MakeWindow();
+  PostMessage(h, WM_USER, 0, 0);
+  DestroyWindow(h);
+  PostQuitMessage(0);
+  MSG m;
+  EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
+}
+
+std::vector<std::pair<UINT, std::string>> Items(HMENU menu) {
+  std::vector<std::pair<UINT, std::string>> out;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[64];
+    GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    out.emplace_back(GetMenuItemID(menu, i), text);
+  }
+  return out;
+}
+
+TEST(SystemMenu, StandardItemsThenEditsByPositionAndCommand) {
+  HWND h = MakeWindow();
+  HMENU menu = GetSystemMenu(h, FALSE);
+  ASSERT_NE(menu, nullptr);
+  const std::vector<UINT> standard = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE};
+  auto items = Items(menu);
+  ASSERT_EQ(items.size(), standard.size());
+  for (std::size_t i = 0; i < standard.size(); ++i) EXPECT_EQ(items[i].first, standard[i]);
+
+  EXPECT_TRUE(DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND));
+  EXPECT_TRUE(DeleteMenu(menu, SC_MINIMIZE, MF_BYCOMMAND));
+  EXPECT_TRUE(DeleteMenu(menu, SC_RESTORE, MF_BYCOMMAND));
+  EXPECT_TRUE(DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND));
+  EXPECT_FALSE(DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND));  // already gone
+  EXPECT_TRUE(InsertMenu(menu, 0, MF_BYPOSITION, 0xE200, "lock"));
+  EXPECT_TRUE(InsertMenu(menu, 1, MF_BYPOSITION, 0xE000, "pass"));
+  EXPECT_TRUE(InsertMenu(menu, 2, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr));
+  EXPECT_TRUE(InsertMenu(menu, SC_CLOSE, MF_BYCOMMAND, 0xE100, "before close"));
+  EXPECT_TRUE(InsertMenu(menu, 99, MF_BYPOSITION, 0xE300, "last"));
+  EXPECT_FALSE(InsertMenu(menu, 0x1234, MF_BYCOMMAND, 1, "nowhere"));
+
+  const std::vector<std::pair<UINT, std::string>> expected = {
+      {0xE200, "lock"}, {0xE000, "pass"}, {0, ""}, {SC_MOVE, "Move"}, {0, ""}, {0xE100, "before close"},
+      {SC_CLOSE, "Close"}, {0xE300, "last"}};
+  EXPECT_EQ(Items(menu), expected);
+
+  char small[4];
+  EXPECT_EQ(GetMenuString(menu, 0xE100, small, sizeof small, MF_BYCOMMAND), 3);
+  EXPECT_STREQ(small, "bef");
+  EXPECT_EQ(GetSystemMenu(h, TRUE), nullptr);  // revert: the standard menu again
+  EXPECT_EQ(GetMenuItemCount(GetSystemMenu(h, FALSE)), 7);
+}
+
+TEST(Cursor, SetCursorReturnsThePreviousAndTellsTheBackEnd) {
+  HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  ASSERT_NE(arrow, wait);
+  SetCursor(arrow);
+  EXPECT_EQ(SetCursor(wait), arrow);
+  EXPECT_EQ(SetCursor(arrow), wait);
+  const auto& shapes = platform::headless::Instance().cursors;
+  ASSERT_GE(shapes.size(), 2u);
+  EXPECT_EQ(shapes[shapes.size() - 2], platform::CursorShape::Wait);
+  EXPECT_EQ(shapes.back(), platform::CursorShape::Arrow);
+}
+
+TEST(MessageBoxes, TextsReachTheBackEndAsUtf8) {
+  // "パターン" in code page 932
+  EXPECT_EQ(MessageBox(nullptr, "\x83p\x83^\x81[\x83\x93", "Caption", MB_OK), IDOK);
+  const auto& box = platform::headless::Instance().boxes.back();
+  EXPECT_EQ(box.text, "パターン");
+  EXPECT_EQ(box.caption, "Caption");
+  EXPECT_EQ(box.owner, nullptr);
+}
+
+TEST(Clock, TickCountAdvancesAndSleepNeverReturnsEarly) {
+  const DWORD start = GetTickCount();
+  Sleep(15);
+  EXPECT_GE(GetTickCount() - start, 15u);
+}
+
+TEST(Random, IsTheReferenceGeneratorFromStateOne) {
+  // The first numbers of the reference generator, as every conforming example prints them.
+  SeedRandom(1);
+  const int expected[] = {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419, 16212, 4086};
+  for (int v : expected) EXPECT_EQ(Random(), v);
+  EXPECT_EQ(RandomDrawCount(), 10u);
+}
+
+}  // namespace

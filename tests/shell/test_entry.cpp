@@ -1,0 +1,83 @@
+// Start options and the binding of window objects to their windows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/NKVL.h"
+
+namespace {
+
+struct OptionCase {
+  const char* cmdLine;
+  int expected;
+};
+
+TEST(StartOptions, ReadsEveryPrefixedLetterOnce) {
+  const OptionCase cases[] = {
+      {"-o -t", 3}, {"/O/T", 3}, {"-o-t", 3}, {"-ot", 2}, {"-to", 1}, {"x/t", 1}, {"--o", 0},
+      {"-x", 0},    {"o", 0},    {"", 0},     {"-O", 2},  {"/t", 1},  {"-", 0},   {"abc/", 0},
+      {"-o/", 2},   {"/t-", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScanOptions(c.cmdLine), c.expected) << '"' << c.cmdLine << '"';
+}
+
+TEST(StartOptions, StopsAtAPrefixThatEndsTheText) {
+  // The byte after the terminating NUL must never be read as an option.
+  const char text[] = {'-', '\0', 'o', '\0'};
+  EXPECT_EQ(ScanOptions(text), 0);
+}
+
+// A window object that records what reaches it.
+class Probe : public Window {
+ public:
+  long WndProc(unsigned iMessage, unsigned wParam, long lParam) override {
+    seen.push_back(iMessage);
+    if (iMessage == WM_CREATE) handleAtCreate = hWnd;
+    return DefWindowProc(hWnd, iMessage, wParam, lParam);
+  }
+  std::vector<unsigned> seen;
+  HWND handleAtCreate = nullptr;
+};
+
+// Records every message the class procedure gets before any object is bound.
+std::vector<unsigned> g_unbound;
+
+LRESULT CALLBACK RecordingProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!GetWindowLongPtr(hWnd, 0)) g_unbound.push_back(msg);
+  return WNDPROC(hWnd, msg, wParam, lParam);
+}
+
+TEST(WindowBinding, ObjectSeesWmCreateWithItsHandleAndNothingBefore) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = RecordingProc;
+  wc.cbWndExtra = sizeof(LONG_PTR);
+  wc.lpszClassName = "probe";
+  ASSERT_NE(RegisterClass(&wc), 0);
+
+  Probe probe;
+  HWND h = CreateWindowEx(0, "probe", "probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                          static_cast<Window*>(&probe));
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(probe.handleAtCreate, h);
+  EXPECT_EQ(probe.hWnd, h);
+  ASSERT_FALSE(probe.seen.empty());
+  EXPECT_EQ(probe.seen.front(), static_cast<unsigned>(WM_CREATE));
+  // The messages before WM_CREATE went unbound to the default procedure.
+  EXPECT_FALSE(g_unbound.empty());
+  for (unsigned m : g_unbound) EXPECT_NE(m, static_cast<unsigned>(WM_CREATE));
+  EXPECT_EQ(GetWindowLongPtr(h, 0), reinterpret_cast<LONG_PTR>(static_cast<Window*>(&probe)));
+
+  // Later messages reach the object through the class procedure.
+  SendMessage(h, WM_USER + 5, 0, 0);
+  EXPECT_EQ(probe.seen.back(), static_cast<unsigned>(WM_USER + 5));
+  DestroyWindow(h);
+}
+
+TEST(MessageLoop, EndsWithTheQuitCode) {
+  PostQuitMessage(0);
+  EXPECT_EQ(Main::MessageLoop(), 0);
+  PostQuitMessage(7);
+  EXPECT_EQ(Main::MessageLoop(), 7);
+}
+
+}  // namespace
