@@ -16,6 +16,9 @@ class SoundBackend {
   // Plays the short built-in default sound, replacing whatever plays.
   virtual void playDefault() = 0;
   virtual void stop() = 0;
+  // Returns once the sound started last has finished (at once when none plays or it
+  // loops).
+  virtual void waitUntilDone() = 0;
 };
 
 void SetSoundBackend(SoundBackend* backend);

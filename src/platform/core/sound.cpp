@@ -1,0 +1,36 @@
+// sndPlaySound on top of the installed sound back end.
+#include <atomic>
+
+#include "platform/core/sound_backend.h"
+#include "platform/mmsystem.h"
+
+namespace platform {
+namespace {
+std::atomic<SoundBackend*> g_backend{nullptr};
+}
+
+void SetSoundBackend(SoundBackend* backend) { g_backend.store(backend); }
+SoundBackend* CurrentSoundBackend() { return g_backend.load(); }
+
+}  // namespace platform
+
+BOOL sndPlaySound(LPCSTR soundName, UINT flags) {
+  platform::SoundBackend* backend = platform::CurrentSoundBackend();
+  if (soundName == nullptr) {
+    if (backend) backend->stop();
+    return TRUE;
+  }
+  if (!backend) return FALSE;
+  const bool loop = (flags & SND_LOOP) != 0;
+  const bool played = backend->play(soundName, loop);
+  if (!played) {
+    // The new call ends the old sound even when its own file is unusable.
+    if (flags & SND_NODEFAULT)
+      backend->stop();
+    else
+      backend->playDefault();
+  }
+  // A looping sound never ends, so it always returns at once.
+  if (!(flags & SND_ASYNC) && !loop && (played || !(flags & SND_NODEFAULT))) backend->waitUntilDone();
+  return played ? TRUE : FALSE;
+}
