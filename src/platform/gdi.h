@@ -20,6 +20,9 @@
 #define HORZRES 8
 #define VERTRES 10
 
+// GetPixel outside the drawing surface, SetTextColor/SetBkColor without a DC
+#define CLR_INVALID 0xFFFFFFFFu
+
 // Palette entry flags
 #define PC_RESERVED 0x01
 
