@@ -1,6 +1,7 @@
 // Start options and the binding of window objects to their windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "shell/NKVL.h"
@@ -62,9 +63,12 @@ TEST(WindowBinding, ObjectSeesWmCreateWithItsHandleAndNothingBefore) {
   EXPECT_EQ(probe.hWnd, h);
   ASSERT_FALSE(probe.seen.empty());
   EXPECT_EQ(probe.seen.front(), static_cast<unsigned>(WM_CREATE));
-  // The messages before WM_CREATE went unbound to the default procedure.
-  EXPECT_FALSE(g_unbound.empty());
-  for (unsigned m : g_unbound) EXPECT_NE(m, static_cast<unsigned>(WM_CREATE));
+  // The messages before WM_CREATE came while no object was bound, and the object
+  // never saw them.
+  const std::vector<unsigned> before = {WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE};
+  EXPECT_EQ(g_unbound, before);
+  for (unsigned m : {WM_GETMINMAXINFO, WM_NCCREATE})
+    EXPECT_EQ(std::count(probe.seen.begin(), probe.seen.end(), m), 0);
   EXPECT_EQ(GetWindowLongPtr(h, 0), reinterpret_cast<LONG_PTR>(static_cast<Window*>(&probe)));
 
   // Later messages reach the object through the class procedure.

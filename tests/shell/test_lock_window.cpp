@@ -22,6 +22,7 @@ class RecordingSound : public platform::SoundBackend {
   }
   void playDefault() override { played.push_back("<default>"); }
   void stop() override { ++stops; }
+  void waitUntilDone() override {}
   std::vector<std::string> played;
   int stops = 0;
 };
