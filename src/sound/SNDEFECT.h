@@ -2,7 +2,13 @@
 #pragma once
 #include "platform/win.h"
 
-// One sound slot.
+// A slot value in the profile: the flag character, a path of up to 499 characters
+// and the NUL.
+inline constexpr int kSoundValueSize = 1 + 499 + 1;
+
+// One sound slot. A copy shares the name pointer; only the slot in
+// SoundEffect::soundSet releases it, so a copy's SoundName must be cleared before the
+// copy is destroyed.
 struct SoundFile {
   SoundFile() = default;
   ~SoundFile();
