@@ -66,7 +66,8 @@ struct ProfileFile {
 // Null when the file exists but cannot be read: it must not be replaced then.
 std::optional<ProfileFile> ReadProfile(const std::string& dir) {
   ProfileFile file{dir + kProfileName, {}, std::nullopt};
-  FileDescriptor fd(open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO in its place cannot hang the open.
+  FileDescriptor fd(open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.ok()) {
     if (errno == ENOENT) return file;
     return std::nullopt;

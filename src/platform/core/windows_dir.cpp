@@ -59,9 +59,6 @@ std::optional<std::string> WindowsDirectory() {
 
 }  // namespace platform
 
-// Like the original: the length without the NUL when it fits; otherwise the size
-// the buffer would need (length + 1), with as much as fits copied and terminated.
-// 0 when there is no Windows directory.
 UINT GetWindowsDirectory(LPSTR out, UINT size) {
   if (!out) size = 0;
   const std::optional<std::string> dir = platform::WindowsDirectory();
