@@ -1,6 +1,7 @@
 // A back end without a display: windows change state and draw into their surfaces,
 // message boxes are recorded and answered at once. For tests and offscreen runs.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ class HeadlessBackend : public Backend {
   void windowDestroyed(HWND) override {}
   bool setWindowState(HWND hWnd, WindowState state) override;
   void present(HWND, const RECT&) override { ++presents; }
-  void flush() override { ++flushes; }
+  void flush() override {
+    ++flushes;
+    if (onFlush) onFlush();
+  }
   void windowMenuChanged(HWND) override {}
   int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
   void setCursor(CursorShape shape) override { cursors.push_back(shape); }
@@ -38,6 +42,8 @@ class HeadlessBackend : public Backend {
   std::vector<CursorShape> cursors;
   int presents = 0;
   int flushes = 0;
+  // Called at each flush, after the count: a test sees what the screen would show.
+  std::function<void()> onFlush;
   int screenInvalidations = 0;
 };
 

@@ -1,0 +1,216 @@
+// Field animation playback, observed through the window's surface at every push to
+// the screen: one picture per step (the wait pushes it) and one at the release.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "palette/APPALDLG.h"
+#include "platform/core/window_registry.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/win.h"
+#include "shell/NKVL.h"
+
+namespace {
+
+using Picture = std::vector<std::uint32_t>;
+
+constexpr int kFrameSide = 8;
+
+// A lock window object without its constructor: the test fills its tables.
+class Lock : public MainWindow {
+ public:
+  Lock() = default;
+};
+
+LRESULT CALLBACK TestProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+// The lit pixels of every test frame: not all, so that unlit ones are seen too.
+bool Lit(int x, int y) { return (x + 2 * y) % 3 != 0; }
+
+HBITMAP MakeFrame(int w, int h) {
+  const int rowBytes = (w + 15) / 16 * 2;
+  std::vector<BYTE> bits(static_cast<std::size_t>(rowBytes) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (Lit(x, y)) bits[static_cast<std::size_t>(y) * rowBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+  return CreateBitmap(w, h, 1, 1, bits.data());
+}
+
+// A background that no field colour matches, different at every nearby pixel.
+std::uint32_t Background(int x, int y) { return 0x200000u | static_cast<std::uint32_t>((x * 7 + y * 13) & 0xFFFF); }
+
+class FieldAnimationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = TestProc;
+    wc.lpszClassName = "AnimationTest";
+    RegisterClass(&wc);  // fails harmlessly when an earlier test registered it
+    const RECT desk = backend().desktopRect();
+    width = desk.right - desk.left;
+    height = desk.bottom - desk.top;
+    hwnd = CreateWindowEx(WS_EX_TOPMOST, "AnimationTest", "", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                          nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_RESTORE);
+    Picture& px = surface();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) px[static_cast<std::size_t>(y) * width + x] = Background(x, y);
+    lock.hWnd = hwnd;
+    MakePalette();
+    backend().onFlush = [this] { pictures.push_back(surface()); };
+  }
+
+  void TearDown() override {
+    backend().onFlush = nullptr;
+    backend().caps = 0;
+    delete lock.appPalette;
+    for (HBITMAP b : frames) DeleteObject(b);
+    DestroyWindow(hwnd);
+  }
+
+  static platform::headless::HeadlessBackend& backend() { return platform::headless::Instance(); }
+  Picture& surface() { return platform::FindWindowRecord(hwnd)->surface.pixels; }
+
+  // Slot k's colour is kSlot[k]; made after the display mode is chosen.
+  void MakePalette() {
+    delete lock.appPalette;
+    auto* set = new PaletteSet[3];
+    for (int k = 0; k < 3; ++k) set[k] = PaletteSet{"slot", kSlot[k][0], kSlot[k][1], kSlot[k][2]};
+    for (int k = 0; k < 3; ++k) {
+      char value[16];
+      std::snprintf(value, sizeof value, "%d,%d,%d", kSlot[k][0], kSlot[k][1], kSlot[k][2]);
+      WriteProfileString("Windows-Korvel", ("ApplicationColor(" + std::to_string(k) + ")").c_str(), value);
+    }
+    lock.appPalette = new AppPalette(nullptr, hwnd, "Windows-Korvel", set, 3);
+  }
+  static std::uint32_t SlotPixel(int k) {
+    return std::uint32_t{kSlot[k][0]} << 16 | std::uint32_t{kSlot[k][1]} << 8 | kSlot[k][2];
+  }
+
+  BitmapAnimation Frame(int x, int y, int w = kFrameSide, int h = kFrameSide) {
+    frames.push_back(MakeFrame(w, h));
+    return BitmapAnimation{frames.back(), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                           static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)};
+  }
+  static BitmapAnimation Empty() { return BitmapAnimation{EmptyStep, 0, 0, 0, 0}; }
+  static BitmapAnimation End() { return BitmapAnimation{EndOfSequence, 0, 0, 0, 0}; }
+
+  enum class Seen { Drawn, Absent, Broken };
+  // Whether a frame placed at (left, top) of the window shows in a picture: every
+  // lit pixel in the field colour and every other one untouched, or nothing at all.
+  Seen Look(const Picture& p, int left, int top, int w, int h, std::uint32_t field) const {
+    bool drawn = true, absent = true;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int sx = left + x, sy = top + y;
+        if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+        const std::uint32_t v = p[static_cast<std::size_t>(sy) * width + sx];
+        const std::uint32_t bg = Background(sx, sy);
+        if (v != bg) absent = false;
+        if (v != (Lit(x, y) ? field : bg)) drawn = false;
+      }
+    return absent ? Seen::Absent : drawn ? Seen::Drawn : Seen::Broken;
+  }
+
+  Lock lock;
+  HWND hwnd = nullptr;
+  int width = 0, height = 0;
+  std::vector<HBITMAP> frames;
+  std::vector<Picture> pictures;
+  static constexpr BYTE kSlot[3][3] = {{200, 16, 16}, {16, 200, 16}, {10, 200, 90}};
+};
+
+TEST_F(FieldAnimationTest, UnknownPatternTypeDrawsNothingWaitsNotAndReleasesTheDC) {
+  lock.pattern1[0] = lock.pattern2[0] = lock.pattern3[0] = Frame(0, 0);
+  const Picture before = surface();
+  for (int type : {3, -1}) {
+    SCOPED_TRACE(type);
+    pictures.clear();
+    lock.PlayBitmapAnimation(100, 100, type, 60000, 1);
+    // Only the release pushes to the screen; a wait would push once more.
+    EXPECT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(surface(), before);
+  }
+}
+
+// A swarm-like table with a trail of five: an empty step inside, five empty steps
+// at the end, and a frame after the end marker that no step may draw.
+TEST_F(FieldAnimationTest, EachStepShowsItsWindowOfEntriesUpToTheEndMarker) {
+  BitmapAnimation* t = lock.pattern3;
+  for (int k = 0; k < 8; ++k) t[k] = k == 3 ? Empty() : Frame(k * 10 - 40, -20);
+  for (int k = 8; k < 13; ++k) t[k] = Empty();
+  t[13] = End();
+  t[14] = Frame(100, 100);
+  const int px = 300, py = 200;
+  const Picture before = surface();
+
+  lock.PlayBitmapAnimation(px, py, 2, 1, 5);
+
+  const std::vector<std::set<int>> expected = {
+      {0, 1, 2, 4}, {1, 2, 4, 5}, {2, 4, 5, 6}, {4, 5, 6, 7}, {4, 5, 6, 7}, {5, 6, 7}, {6, 7}, {7}, {}, {}, {}, {}, {},
+  };
+  ASSERT_EQ(pictures.size(), expected.size() + 1);  // the steps, then the release
+  for (std::size_t step = 0; step < expected.size(); ++step) {
+    SCOPED_TRACE(step);
+    std::set<int> drawn;
+    for (int k : {0, 1, 2, 4, 5, 6, 7, 14}) {
+      const Seen seen = Look(pictures[step], px + t[k].x, py + t[k].y, kFrameSide, kFrameSide, SlotPixel(2));
+      EXPECT_NE(seen, Seen::Broken) << "entry " << k;
+      if (seen == Seen::Drawn) drawn.insert(k);
+    }
+    EXPECT_EQ(drawn, expected[step]);
+  }
+  EXPECT_EQ(surface(), before);
+}
+
+TEST_F(FieldAnimationTest, NearTheEdgesTheVisiblePartIsDrawnAndNothingRemains) {
+  lock.pattern1[0] = Frame(-20, -20, 40, 40);
+  lock.pattern1[1] = Empty();
+  lock.pattern1[2] = End();
+  const Picture before = surface();
+  const POINT points[] = {{2, 3}, {width - 3, height - 2}, {-15, height / 2}, {width + 100, -100}};
+  for (const POINT& p : points) {
+    SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+    pictures.clear();
+    lock.PlayBitmapAnimation(p.x, p.y, 0, 1, 1);
+    ASSERT_EQ(pictures.size(), 3u);
+    const bool visible = p.x + 20 > 0 && p.x - 20 < width && p.y + 20 > 0 && p.y - 20 < height;
+    EXPECT_EQ(Look(pictures[0], p.x - 20, p.y - 20, 40, 40, SlotPixel(0)), visible ? Seen::Drawn : Seen::Absent);
+    EXPECT_EQ(surface(), before);
+  }
+}
+
+TEST_F(FieldAnimationTest, PaletteDisplayPaintsTheSlotColourThroughTheAppPalette) {
+  backend().caps = RC_PALETTE;
+  MakePalette();
+  ASSERT_NE(lock.appPalette->Palette(), nullptr);
+  lock.pattern2[0] = Frame(-4, -4);
+  lock.pattern2[1] = End();
+  pictures.clear();
+  lock.PlayBitmapAnimation(50, 60, 1, 1, 1);
+  ASSERT_EQ(pictures.size(), 2u);
+  // The default palette's static colours hold no such colour: only the selected
+  // application palette gives it exactly.
+  EXPECT_EQ(Look(pictures[0], 46, 56, kFrameSide, kFrameSide, SlotPixel(1)), Seen::Drawn);
+}
+
+TEST_F(FieldAnimationTest, TransparentOptionRepaintsTheWholeScreenAfterEachSequence) {
+  lock.pattern1[0] = Frame(0, 0);
+  lock.pattern1[1] = End();
+  struct Case {
+    int option;
+    int repaints;
+  };
+  for (const Case c : {Case{0, 0}, Case{2, 0}, Case{1, 1}, Case{3, 1}}) {
+    SCOPED_TRACE(c.option);
+    lock.StartOption = c.option;
+    const int before = backend().screenInvalidations;
+    lock.PlayBitmapAnimation(10, 10, 0, 0, 1);
+    EXPECT_EQ(backend().screenInvalidations - before, c.repaints);
+  }
+}
+
+}  // namespace
