@@ -181,7 +181,8 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
   const auto lock = LockProfile(*dir, LOCK_EX);
   if (!lock) return FALSE;
   const std::optional<ProfileFile> file = ReadProfile(*dir);
-  if (!file) return FALSE;
+  // A file its owner made read-only stays as it is, as it would on the original.
+  if (!file || (file->mode && !(*file->mode & S_IWUSR))) return FALSE;
   const auto optional = [](LPCSTR s) { return s ? std::optional<std::string_view>(s) : std::nullopt; };
   const std::optional<std::string> edited = platform::profile::Edit(file->bytes, section, optional(key), optional(value));
   if (!edited) return FALSE;

@@ -200,7 +200,7 @@ TEST(Profile, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(ReadFile(IniPath()), before);
 }
 
-TEST(Profile, FileIsOwnerOnlyAndKeepsAnExistingMode) {
+TEST(Profile, FileIsOwnerOnlyAndKeepsAnExistingModeAndReadOnly) {
   const mode_t old = umask(0);
   EXPECT_TRUE(WriteProfileString("S", "A", "1"));
   umask(old);
@@ -209,6 +209,10 @@ TEST(Profile, FileIsOwnerOnlyAndKeepsAnExistingMode) {
   chmod(IniPath().c_str(), 0640);
   EXPECT_TRUE(WriteProfileString("S", "A", "2"));
   EXPECT_EQ(FileMode(IniPath()), 0640u);
+  EXPECT_EQ(Get("S", "A"), "2");
+
+  chmod(IniPath().c_str(), 0400);  // read-only by choice: refused
+  EXPECT_FALSE(WriteProfileString("S", "A", "3"));
   EXPECT_EQ(Get("S", "A"), "2");
 }
 
