@@ -43,6 +43,17 @@ inline void SetMonoBit(std::vector<BYTE>& rows, int widthBytes, int x, int y) {
   rows[static_cast<std::size_t>(y * widthBytes + x / 8)] |= static_cast<BYTE>(0x80 >> (x % 8));
 }
 
+// A restored window of the given client size, drawn on through window DCs.
+inline HWND MakeWindow(int width, int height) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "GdiTest";
+  RegisterClass(&wc);  // already registered after the first call
+  HWND h = CreateWindowEx(0, "GdiTest", "gdi", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(h, SW_RESTORE);
+  return h;
+}
+
 // A fixed pseudo-random bit pattern, so that every case sees many shapes.
 inline std::vector<BYTE> NoiseBytes(std::size_t n, std::uint32_t seed) {
   std::vector<BYTE> out(n);
