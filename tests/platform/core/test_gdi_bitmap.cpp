@@ -33,7 +33,7 @@ TEST(GdiBitmap, MonoRowsArePaddedTo16BitsAndDescribedAsTheDeviceFormat) {
     EXPECT_EQ(bm.bmWidthBytes, c.widthBytes) << c.width;
     EXPECT_EQ(bm.bmPlanes, 1);
     EXPECT_EQ(bm.bmBitsPixel, 1);
-    EXPECT_EQ(bm.bmBits, 0u);
+    EXPECT_EQ(std::uint32_t{bm.bmBits}, 0u);  // a copy: the packed field is unaligned
     // A bitmap made without rows is clear.
     EXPECT_EQ(Bits(bitmap), std::vector<BYTE>(static_cast<std::size_t>(c.widthBytes) * 3, 0)) << c.width;
     DeleteObject(bitmap);
