@@ -3,11 +3,9 @@
 // pattern file's contents, so the formulas are evaluated exactly as written here.
 #include <cmath>
 
-#include "shell/NKVL.h"
+#include "patterns/canvas.h"
 
 namespace {
-
-constexpr double kPi = 3.141592;
 
 // The angle k * 60 degrees. Read through a volatile so that the compiler never
 // evaluates sin and cos of it at build time with a different rounding than the

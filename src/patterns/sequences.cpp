@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592;
-
 // The drawing resources of one builder: the lock window's DC, the canvas header and
 // the canvas bytes, reused for every frame the builder computes.
 class FrameSource {

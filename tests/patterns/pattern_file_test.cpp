@@ -318,6 +318,18 @@ TEST(PatternFile, FrameThatCannotBeDescribedEndsTheFileAtTheLastRecord) {
     EXPECT_EQ(file.size(), 15u + 14 + 6 * 40);
     EXPECT_EQ(ParseRecords(file).size(), 1u);
   }
+
+  // A frame bitmap that could not be created is no record either.
+  BITMAPINFO* info = w.CreateDIB();
+  Canvas canvas;
+  w.SaveFP = std::fopen(path.c_str(), "wb");
+  std::fwrite(KVLID, 1, 15, w.SaveFP);
+  w.DIBToBitmap(info, canvas.data(), dc, nullptr, 40, 40);
+  EXPECT_EQ(w.SaveFP, nullptr);
+  w.TerminateFile();
+  EXPECT_EQ(ReadFile(path), StoredId());
+  ReleaseDIB(info);
+
   for (HBITMAP b : {good, colour, tooWide}) DeleteObject(b);
   ReleaseDC(w.hWnd, dc);
 }
