@@ -93,6 +93,7 @@ int ReleaseDC(HWND hWnd, HDC dc);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);
+// FALSE for an object still selected into a DC; stock objects are kept.
 BOOL DeleteObject(HGDIOBJ obj);
 int GetObject(HGDIOBJ obj, int size, void* out);
 int GetDeviceCaps(HDC dc, int index);
@@ -102,6 +103,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 // a 32-bit field cannot hold a pointer here.
 HBITMAP CreateBitmapIndirect(const BITMAP* bm, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+// A colour bitmap (the screen's format) from a 1-bit DIB with its 2-entry table.
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage);
 LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits);
@@ -116,6 +118,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 HPALETTE CreatePalette(const LOGPALETTE* palette);
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
+// Entries newly mapped: all of the DC's palette when the screen does not hold it
+// since the last realisation, else 0; always 0 on a true-colour screen.
 UINT RealizePalette(HDC dc);
 BOOL AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
