@@ -1,0 +1,57 @@
+// The desktop back end: Qt 6 windows on X11, with the lock's grabs and stacking
+// done on Qt's xcb connection. Needs a QApplication (xcb platform) to exist.
+#pragma once
+#include <QObject>
+
+#include <map>
+#include <memory>
+
+#include "platform/core/backend.h"
+
+namespace platform::qt {
+
+class SurfaceWindow;
+class WindowIcon;
+class StackingGuard;
+
+class QtBackend : public Backend {
+ public:
+  QtBackend();
+  ~QtBackend() override;
+  QtBackend(const QtBackend&) = delete;
+  QtBackend& operator=(const QtBackend&) = delete;
+
+  void processEvents(bool block) override;
+  RECT desktopRect() override;
+  void windowCreated(HWND hWnd) override;
+  void windowDestroyed(HWND hWnd) override;
+  bool setWindowState(HWND hWnd, WindowState state) override;
+  void present(HWND hWnd, const RECT& dirty) override;
+  void flush() override;
+  void windowMenuChanged(HWND hWnd) override;
+  int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
+  void setCursor(CursorShape shape) override;
+  void invalidateScreen() override;
+  int rasterCaps() override { return 0; }
+
+ private:
+  struct Entry {
+    std::unique_ptr<SurfaceWindow> window;
+    std::unique_ptr<WindowIcon> icon;  // made when the window is first minimised
+  };
+
+  bool restore(HWND hWnd, Entry& entry);
+  bool lock(HWND hWnd, Entry& entry);
+  void showIcon(HWND hWnd, Entry& entry);
+  void hideIcon(Entry& entry);
+  // Ends the lock of a lock window: its grabs and its guard.
+  void release(Entry& entry);
+  void followScreen();
+
+  std::map<HWND, Entry> windows_;
+  std::unique_ptr<StackingGuard> guard_;
+  QObject context_;  // ties the screen signals to this back end's life
+  bool waitCursor_ = false;
+};
+
+}  // namespace platform::qt

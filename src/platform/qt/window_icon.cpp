@@ -1,0 +1,151 @@
+#include "platform/qt/window_icon.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QStyleHints>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+#include "platform/core/codepage.h"
+#include "platform/core/icon.h"
+#include "platform/core/window_registry.h"
+#include "platform/user.h"
+
+namespace platform::qt {
+namespace {
+
+constexpr int kIconWidth = 96;
+constexpr int kIconHeight = 80;
+
+QString Title(HWND hWnd) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  return rec ? QString::fromStdString(Cp932ToUtf8(rec->title)) : QString();
+}
+
+QImage IconImageOf(HWND hWnd) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  const IconImage* icon = rec ? IconPixels(rec->icon) : nullptr;
+  if (!icon || icon->width <= 0 || icon->height <= 0) return {};
+  QImage image(icon->width, icon->height, QImage::Format_ARGB32);
+  for (int y = 0; y < icon->height; ++y)
+    for (int x = 0; x < icon->width; ++x)
+      image.setPixel(x, y, icon->argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(icon->width) +
+                                      static_cast<std::size_t>(x)]);
+  return image;
+}
+
+}  // namespace
+
+// The icon window used where no system tray exists.
+class DesktopIconWindow : public QRasterWindow {
+ public:
+  DesktopIconWindow(std::function<void(const QPoint&)> onPress, std::function<void()> onClose)
+      : onPress_(std::move(onPress)), onClose_(std::move(onClose)) {
+    setFlags(Qt::Window | Qt::FramelessWindowHint);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    setGeometry(screen.left(), screen.bottom() + 1 - kIconHeight, kIconWidth, kIconHeight);
+  }
+
+  void setContent(const QString& title, const QImage& icon) {
+    setTitle(title);
+    icon_ = icon;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRect(0, 0, width(), height()), QColor(0, 128, 128));
+    const QRect iconBox((width() - 32) / 2, 6, 32, 32);
+    if (!icon_.isNull()) p.drawImage(iconBox, icon_);
+    p.setPen(Qt::white);
+    p.drawText(QRect(2, 42, width() - 4, height() - 44), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title());
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) onPress_(event->globalPosition().toPoint());
+  }
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    onClose_();
+  }
+
+ private:
+  std::function<void(const QPoint&)> onPress_;
+  std::function<void()> onClose_;
+  QImage icon_;
+};
+
+WindowIcon::WindowIcon(HWND hWnd) : hWnd_(hWnd) {
+  clickTimer_.setSingleShot(true);
+  QObject::connect(&clickTimer_, &QTimer::timeout, &menu_, [this] { menu_.popup(pressPos_); });
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    tray_ = std::make_unique<QSystemTrayIcon>();
+    tray_->setContextMenu(&menu_);
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, &menu_, [this](QSystemTrayIcon::ActivationReason r) {
+      if (r == QSystemTrayIcon::Trigger) pressed(QCursor::pos());
+    });
+  } else {
+    desktop_ = std::make_unique<DesktopIconWindow>([this](const QPoint& at) { pressed(at); },
+                                                   [this] { PostMessage(hWnd_, WM_CLOSE, 0, 0); });
+  }
+  refresh();
+}
+
+WindowIcon::~WindowIcon() = default;
+
+void WindowIcon::show() {
+  if (tray_) tray_->show();
+  if (desktop_) desktop_->show();
+}
+
+void WindowIcon::hide() {
+  clickTimer_.stop();
+  menu_.hide();
+  if (tray_) tray_->hide();
+  if (desktop_) desktop_->hide();
+}
+
+void WindowIcon::refresh() {
+  const QString title = Title(hWnd_);
+  const QImage icon = IconImageOf(hWnd_);
+  if (tray_) {
+    tray_->setToolTip(title);
+    tray_->setIcon(QIcon(QPixmap::fromImage(icon)));
+  }
+  if (desktop_) desktop_->setContent(title, icon);
+  rebuildMenu();
+}
+
+void WindowIcon::pressed(const QPoint& globalPos) {
+  if (clickTimer_.isActive()) {
+    clickTimer_.stop();
+    PostMessage(hWnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+    return;
+  }
+  pressPos_ = globalPos;
+  clickTimer_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}
+
+void WindowIcon::rebuildMenu() {
+  menu_.clear();
+  const WindowRecord* rec = FindWindowRecord(hWnd_);
+  if (!rec) return;
+  for (const MenuItem& item : rec->systemMenu) {
+    if (item.separator) {
+      menu_.addSeparator();
+      continue;
+    }
+    const UINT id = item.id;
+    QObject::connect(menu_.addAction(QString::fromStdString(Cp932ToUtf8(item.text))), &QAction::triggered, &menu_,
+                     [this, id] { PostMessage(hWnd_, WM_SYSCOMMAND, id, 0); });
+  }
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,44 @@
+// A minimised window on the desktop: a tray icon where a system tray exists,
+// otherwise a small icon window at the bottom left of the screen, each with the
+// program's icon and the window's title. A click opens the window's system menu, a
+// double click restores the window.
+#pragma once
+#include <QMenu>
+#include <QPoint>
+#include <QTimer>
+
+#include <memory>
+
+#include "platform/types.h"
+
+class QSystemTrayIcon;
+
+namespace platform::qt {
+
+class DesktopIconWindow;
+
+class WindowIcon {
+ public:
+  explicit WindowIcon(HWND hWnd);
+  ~WindowIcon();
+  WindowIcon(const WindowIcon&) = delete;
+  WindowIcon& operator=(const WindowIcon&) = delete;
+
+  void show();
+  void hide();
+  // The window's title or system menu changed.
+  void refresh();
+
+ private:
+  void pressed(const QPoint& globalPos);
+  void rebuildMenu();
+
+  HWND hWnd_;
+  QMenu menu_;
+  QTimer clickTimer_;  // a press opens the menu only once no second press followed
+  QPoint pressPos_;
+  std::unique_ptr<QSystemTrayIcon> tray_;
+  std::unique_ptr<DesktopIconWindow> desktop_;
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,151 @@
+#include "platform/qt/x11.h"
+
+#include <QGuiApplication>
+#include <QtGlobal>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace platform::qt::x11 {
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+void Log(const char* what, xcb_generic_error_t* error) {
+  if (!error) return;
+  qWarning("X error in %s: code %d, resource 0x%x, request %d.%d", what, error->error_code, error->resource_id,
+           error->major_code, error->minor_code);
+  std::free(error);
+}
+
+void Check(const char* what, xcb_void_cookie_t cookie) {
+  if (xcb_connection_t* c = Connection()) Log(what, xcb_request_check(c, cookie));
+}
+
+enum class GrabResult { Taken, Busy, Refused };
+
+// Another client's grab (Busy) may end soon; any other failure will not.
+// status is null when no reply came.
+GrabResult Classify(const char* what, const std::uint8_t* status, xcb_generic_error_t* error) {
+  if (!status || error) {
+    Log(what, error);
+    return GrabResult::Refused;
+  }
+  if (*status == XCB_GRAB_STATUS_SUCCESS) return GrabResult::Taken;
+  if (*status == XCB_GRAB_STATUS_ALREADY_GRABBED || *status == XCB_GRAB_STATUS_FROZEN) return GrabResult::Busy;
+  qWarning("%s refused with status %d", what, *status);
+  return GrabResult::Refused;
+}
+
+GrabResult GrabKeyboard(xcb_connection_t* c) {
+  xcb_generic_error_t* error = nullptr;
+  Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+      c, xcb_grab_keyboard(c, 1, Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), &error));
+  return Classify("keyboard grab", reply ? &reply->status : nullptr, error);
+}
+
+GrabResult GrabPointer(xcb_connection_t* c) {
+  constexpr std::uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
+  xcb_generic_error_t* error = nullptr;
+  Reply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
+      c,
+      xcb_grab_pointer(c, 1, Root(), mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                       XCB_CURRENT_TIME),
+      &error));
+  return Classify("pointer grab", reply ? &reply->status : nullptr, error);
+}
+
+}  // namespace
+
+xcb_connection_t* Connection() {
+  auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return app ? app->connection() : nullptr;
+}
+
+xcb_window_t Root() {
+  xcb_connection_t* c = Connection();
+  if (!c) return XCB_NONE;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  return screen ? screen->root : XCB_NONE;
+}
+
+void RoundTrip() {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  xcb_generic_error_t* error = nullptr;
+  Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), &error));
+  Log("round trip", error);
+}
+
+bool GrabInput(std::chrono::milliseconds patience) {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  bool keyboard = false, pointer = false;
+  for (;;) {
+    GrabResult k = keyboard ? GrabResult::Taken : GrabKeyboard(c);
+    keyboard = k == GrabResult::Taken;
+    GrabResult p = pointer ? GrabResult::Taken : GrabPointer(c);
+    pointer = p == GrabResult::Taken;
+    if (keyboard && pointer) return true;
+    if (k == GrabResult::Refused || p == GrabResult::Refused || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  UngrabInput();
+  return false;
+}
+
+void UngrabInput() {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  Check("keyboard ungrab", xcb_ungrab_keyboard_checked(c, XCB_CURRENT_TIME));
+  Check("pointer ungrab", xcb_ungrab_pointer_checked(c, XCB_CURRENT_TIME));
+}
+
+void Raise(xcb_window_t window) {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  Check("raise", xcb_configure_window_checked(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
+}
+
+void Focus(xcb_window_t window) {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  Check("focus", xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
+}
+
+void ExposeRoot() {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  Check("root repaint", xcb_clear_area_checked(c, 1, Root(), 0, 0, 0, 0));
+}
+
+bool IsOwnWindow(xcb_window_t window) {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+void WatchRootSubstructure() {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  xcb_generic_error_t* error = nullptr;
+  Reply<xcb_get_window_attributes_reply_t> attrs(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Root()), &error));
+  if (!attrs) {
+    Log("root attributes", error);
+    return;
+  }
+  const std::uint32_t mask = attrs->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  Check("root event mask", xcb_change_window_attributes_checked(c, Root(), XCB_CW_EVENT_MASK, &mask));
+}
+
+}  // namespace platform::qt::x11

@@ -1,0 +1,227 @@
+// The desktop back end on a real X server: the lock fixture is driven through
+// XTEST as a person would, and what it shows, grabs and receives is checked.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "child_process.h"
+#include "support/temp_dir.h"
+#include "x_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::WindowInfo;
+
+constexpr char kTitle[] = "NKVL Fixture";
+constexpr int kGrabSuccess = 0;
+constexpr int kAlreadyGrabbed = 1;
+
+template <class F>
+bool Eventually(F condition, std::chrono::milliseconds limit = 5s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+class LockWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display in $DISPLAY";
+    ASSERT_TRUE(x_.connected());
+    log_ = nkvl_test::TestWorkDir() + "/fixture.log";
+    // The test's own NKVL_WINDIR and working directory are inherited.
+    app_ = std::make_unique<e2e::ChildProcess>(
+        NKVL_LOCK_FIXTURE,
+        std::map<std::string, std::string>{
+            {"QT_QPA_PLATFORM", "xcb"}, {"NKVL_FIXTURE_LOG", log_}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_TRUE(app_->started());
+    ASSERT_TRUE(Eventually([&] { return hasLine("ready") && icon(); }, 15s)) << "the fixture shows no icon";
+  }
+
+  std::vector<std::string> lines() {
+    std::istringstream in(nkvl_test::ReadFile(log_));
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  bool hasLine(const std::string& line) {
+    const auto all = lines();
+    return std::find(all.begin(), all.end(), line) != all.end();
+  }
+  // The bytes of the WM_CHAR messages received so far.
+  std::string chars() {
+    std::string out;
+    for (const std::string& line : lines())
+      if (line.rfind("char ", 0) == 0) out += static_cast<char>(std::stoi(line.substr(5), nullptr, 16));
+    return out;
+  }
+
+  bool fullScreen(const WindowInfo& w) {
+    return w.x == 0 && w.y == 0 && w.width == x_.screenWidth() && w.height == x_.screenHeight();
+  }
+  std::optional<WindowInfo> find(bool (*pick)(LockWindowTest&, const WindowInfo&)) {
+    for (const WindowInfo& w : x_.viewableWindows(kTitle))
+      if (pick(*this, w)) return w;
+    return std::nullopt;
+  }
+  std::optional<WindowInfo> lockWindow() {
+    return find([](LockWindowTest& t, const WindowInfo& w) { return t.fullScreen(w); });
+  }
+  // The desktop icon sits at the bottom left corner of the screen.
+  std::optional<WindowInfo> icon() {
+    return find([](LockWindowTest& t, const WindowInfo& w) {
+      return !t.fullScreen(w) && w.x == 0 && w.y + w.height == t.x_.screenHeight();
+    });
+  }
+  // Any other window of the fixture with its title: a message box.
+  std::optional<WindowInfo> box() {
+    return find([](LockWindowTest& t, const WindowInfo& w) {
+      return !t.fullScreen(w) && !(w.x == 0 && w.y + w.height == t.x_.screenHeight());
+    });
+  }
+
+  void doubleClickIcon() {
+    const auto i = icon();
+    ASSERT_TRUE(i);
+    x_.doubleClick(i->x + i->width / 2, i->y + i->height / 2);
+  }
+  void lock() {
+    doubleClickIcon();
+    ASSERT_TRUE(Eventually([&] { return lockWindow().has_value(); })) << "the double click did not lock";
+  }
+  // The position of a window in the stacking order, bottom first.
+  int stackIndex(unsigned long window) {
+    const auto order = x_.stackingOrder();
+    const auto it = std::find(order.begin(), order.end(), window);
+    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+  }
+  bool lockAbove(unsigned long window) {
+    const auto l = lockWindow();
+    return l && stackIndex(l->id) > stackIndex(window);
+  }
+
+  e2e::XClient x_;
+  std::string log_;
+  std::unique_ptr<e2e::ChildProcess> app_;
+};
+
+TEST_F(LockWindowTest, StartsAsIconDoubleClickLocksAndMinimisingFreesTheInput) {
+  EXPECT_FALSE(lockWindow());
+  ASSERT_EQ(x_.grabKeyboard(), kGrabSuccess) << "the screen is free while iconic";
+  x_.ungrabKeyboard();
+
+  lock();
+  EXPECT_TRUE(hasLine("sys F120")) << "a double click restores through the system command";
+  EXPECT_FALSE(icon()) << "the icon and its menu are gone while locked";
+  EXPECT_EQ(x_.grabKeyboard(), kAlreadyGrabbed);
+  EXPECT_EQ(x_.grabPointer(), kAlreadyGrabbed);
+
+  x_.key(XK_Escape);  // the fixture minimises itself on Escape
+  ASSERT_TRUE(Eventually([&] { return icon() && !lockWindow(); }));
+  EXPECT_EQ(x_.grabKeyboard(), kGrabSuccess);
+  EXPECT_EQ(x_.grabPointer(), kGrabSuccess);
+  x_.ungrabKeyboard();
+  x_.ungrabPointer();
+}
+
+TEST_F(LockWindowTest, TypedKeysArriveAsCodePage932Bytes) {
+  lock();
+  x_.type(U"aZ1");
+  x_.key(XK_Return);
+  x_.type(U"ア");
+  x_.key(XK_BackSpace);
+  x_.key(XK_Tab);
+  x_.key(XK_c, false, true);
+  x_.type(U"é");  // no code page 932 form
+  const std::string expected = "aZ1\r\x83\x41\b\t\x03\xFF";
+  EXPECT_TRUE(Eventually([&] { return chars().size() >= expected.size(); }));
+  EXPECT_EQ(chars(), expected);
+}
+
+TEST_F(LockWindowTest, MouseButtonsPostTheirPoint) {
+  lock();
+  x_.click(100, 200, 1);
+  x_.click(300, 40, 3);
+  x_.click(5, 6, 2);
+  EXPECT_TRUE(Eventually([&] {
+    return hasLine("button 0201 100 200") && hasLine("button 0204 300 40") && hasLine("button 0207 5 6");
+  }));
+}
+
+TEST_F(LockWindowTest, WindowAboveIsCoveredAgainByTheSnapshot) {
+  constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
+  const unsigned long red = x_.mapWindow(40, 40, 120, 120, kRed, false);
+  ASSERT_TRUE(Eventually([&] { return x_.pixel(100, 100) == kRed; }));
+  lock();
+  x_.destroy(red);  // the lock shows what lay under it when it appeared
+
+  const unsigned long green = x_.mapWindow(40, 40, 120, 120, kGreen, true);
+  EXPECT_TRUE(Eventually([&] { return lockAbove(green); })) << "a newly mapped window stays above the lock";
+  EXPECT_TRUE(Eventually([&] { return x_.pixel(100, 100) == kRed; })) << "the lock does not repaint its snapshot";
+
+  x_.raise(green);
+  EXPECT_TRUE(Eventually([&] { return lockAbove(green); })) << "a raised window stays above the lock";
+  EXPECT_TRUE(Eventually([&] { return x_.pixel(100, 100) == kRed; }));
+}
+
+TEST_F(LockWindowTest, CloseRequestIsIgnoredWhileLockedAndHonouredOnTheIcon) {
+  lock();
+  x_.requestClose(lockWindow()->id);
+  x_.type(U"x");  // arrives after the close request has been handled
+  ASSERT_TRUE(Eventually([&] { return chars() == "x"; }));
+  EXPECT_FALSE(hasLine("close"));
+  EXPECT_TRUE(lockWindow());
+
+  x_.key(XK_Escape);
+  ASSERT_TRUE(Eventually([&] { return icon().has_value(); }));
+  x_.requestClose(icon()->id);
+  EXPECT_EQ(app_->waitForExit(5s), 0) << "a close of the icon ends the program";
+  EXPECT_TRUE(hasLine("close"));
+}
+
+TEST_F(LockWindowTest, IconMenuOffersTheEditedSystemMenuInOrder) {
+  // Down n times from the top of the menu: the two inserted items, then past the
+  // separator the first standard item left.
+  const std::pair<int, const char*> choices[] = {{1, "sys E200"}, {2, "sys E000"}, {3, "sys F010"}};
+  for (const auto& [downs, line] : choices) {
+    const auto i = icon();
+    ASSERT_TRUE(i);
+    x_.click(i->x + i->width / 2, i->y + i->height / 2);
+    ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "no menu opened";
+    for (int n = 0; n < downs; ++n) x_.key(XK_Down);
+    x_.key(XK_Return);
+    EXPECT_TRUE(Eventually([&] { return hasLine(line); })) << line;
+    ASSERT_TRUE(Eventually([&] { return x_.viewableOverrideRedirectWindows().empty(); })) << "the menu stays open";
+  }
+  EXPECT_FALSE(lockWindow()) << "choosing items did not restore the window";
+}
+
+TEST_F(LockWindowTest, GrabHeldElsewhereKeepsTheIconAndSaysSo) {
+  ASSERT_EQ(x_.grabKeyboard(), kGrabSuccess);
+  doubleClickIcon();
+  ASSERT_TRUE(Eventually([&] { return box().has_value(); })) << "no message box about the failed lock";
+  EXPECT_FALSE(lockWindow());
+  EXPECT_TRUE(icon());
+  EXPECT_EQ(x_.grabPointer(), kGrabSuccess) << "the pointer grab taken meanwhile was not released";
+  x_.ungrabPointer();
+  x_.ungrabKeyboard();
+
+  x_.key(XK_Return);  // closes the box
+  ASSERT_TRUE(Eventually([&] { return !box(); }));
+  EXPECT_FALSE(lockWindow());
+  EXPECT_TRUE(icon());
+  lock();  // once the other grab has gone, locking works again
+}
+
+}  // namespace

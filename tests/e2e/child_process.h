@@ -1,0 +1,30 @@
+// A program started by a test, ended (TERM, then KILL) when the object goes.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace e2e {
+
+class ChildProcess {
+ public:
+  // Runs path with the test's environment plus these variables, in the test's
+  // working directory.
+  ChildProcess(const std::string& path, const std::map<std::string, std::string>& env);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // The exit status once the program has ended within the limit.
+  std::optional<int> waitForExit(std::chrono::milliseconds limit);
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,109 @@
+// A small program on the desktop back end for the end-to-end tests: one lock
+// window as the real program makes it (topmost popup over the desktop, first
+// minimised, system menu edited), whose window procedure reports what arrives.
+// Lines go to the file named by $NKVL_FIXTURE_LOG:
+//   ready                      the window exists and is minimised
+//   char XX                    WM_CHAR, the byte in hex
+//   sys XXXX                   WM_SYSCOMMAND, the command in hex
+//   button XXXX X Y            a button-down message and its point
+//   close                      WM_CLOSE
+// Escape (27) minimises the window again, as the program does on an unlock.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "platform/resource.h"
+#include "platform/win.h"
+
+namespace {
+
+std::FILE* g_log = nullptr;
+
+__attribute__((format(printf, 1, 2))) void Log(const char* format, ...) {
+  if (!g_log) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(g_log, format, args);
+  va_end(args);
+  std::fputc('\n', g_log);
+  std::fflush(g_log);
+}
+
+constexpr UINT kLockCommand = 0xE200;
+constexpr UINT kPasswordCommand = 0xE000;
+
+LRESULT CALLBACK FixtureProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CHAR:
+      Log("char %02X", wParam & 0xFF);
+      if (wParam == 27) ShowWindow(hWnd, SW_SHOWMINIMIZED);
+      return 0;
+    case WM_SYSCOMMAND:
+      Log("sys %04X", wParam);
+      if (wParam == kLockCommand || wParam == kPasswordCommand) return 0;
+      return DefWindowProc(hWnd, message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      Log("button %04X %u %u", message, unsigned{LOWORD(lParam)}, unsigned{HIWORD(lParam)});
+      return 0;
+    case WM_CLOSE:
+      Log("close");
+      if (IsIconic(hWnd)) DestroyWindow(hWnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProc(hWnd, message, wParam, lParam);
+  }
+}
+
+const char* const kIconRows[] = {"........", ".######.", ".#....#.", ".#.##.#.",
+                                 ".#.##.#.", ".#....#.", ".######.", "........"};
+const platform::IconColour kIconColours[] = {{'.', 0x00000000u}, {'#', 0xFFFF8800u}};
+
+}  // namespace
+
+extern "C" const platform::IconResource nkvl_icon_resources[] = {
+    {"fixture", 8, 8, kIconRows, kIconColours, 2},
+    {nullptr, 0, 0, nullptr, nullptr, 0},
+};
+
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+  if (const char* path = std::getenv("NKVL_FIXTURE_LOG")) g_log = std::fopen(path, "w");
+
+  WNDCLASS wc{};
+  wc.lpfnWndProc = FixtureProc;
+  wc.hInstance = hInstance;
+  wc.hIcon = LoadIcon(hInstance, "FIXTURE");
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = "NKVL Fixture";
+  if (!RegisterClass(&wc)) return 2;
+
+  RECT desktop;
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  HWND hWnd = CreateWindowEx(WS_EX_TOPMOST, "NKVL Fixture", "NKVL Fixture", 0xB0080000u, 0, 0,
+                             desktop.right - desktop.left, desktop.bottom - desktop.top, nullptr, nullptr,
+                             hInstance, nullptr);
+  if (!hWnd) return 3;
+
+  HMENU menu = GetSystemMenu(hWnd, FALSE);
+  for (UINT id : {SC_MAXIMIZE, SC_MINIMIZE, SC_RESTORE, SC_SIZE}) DeleteMenu(menu, id, MF_BYCOMMAND);
+  InsertMenu(menu, 0, MF_BYPOSITION, kLockCommand, "\x89\xE6\x96\xCA\x82\xCC\x83\x8D\x83\x62\x83\x4E");
+  InsertMenu(menu, 1, MF_BYPOSITION, kPasswordCommand,
+             "\x83\x70\x83\x58\x83\x8F\x81\x5B\x83\x68\x82\xCC\x95\xCF\x8D\x58");
+  InsertMenu(menu, 2, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+  DrawMenuBar(hWnd);
+
+  ShowWindow(hWnd, SW_SHOWMINIMIZED);
+  Log("ready");
+
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}

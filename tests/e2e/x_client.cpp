@@ -1,0 +1,252 @@
+#include "x_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace e2e {
+namespace {
+
+Display* D(void* d) { return static_cast<Display*>(d); }
+
+std::string PropertyText(Display* d, Window w, Atom property, Atom type) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(d, w, property, 0, 1024, False, type, &actual, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    if (actual == type && format == 8) text.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return text;
+}
+
+std::string Title(Display* d, Window w) {
+  std::string t = PropertyText(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False));
+  return t.empty() ? PropertyText(d, w, XA_WM_NAME, XA_STRING) : t;
+}
+
+// Each viewable window among the top-level ones (the root's children and, under a
+// window manager, their children), with its attributes.
+void ForEachViewable(Display* d, const std::function<void(Window, const XWindowAttributes&)>& f) {
+  std::function<void(Window, int)> walk = [&](Window parent, int depth) {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, parent, &root, &up, &children, &n)) return;
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+      f(children[i], a);
+      if (depth < 1) walk(children[i], depth + 1);
+    }
+    if (children) XFree(children);
+  };
+  walk(DefaultRootWindow(d), 0);
+}
+
+WindowInfo Info(Display* d, Window w, const XWindowAttributes& a) {
+  WindowInfo info;
+  info.id = w;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &info.x, &info.y, &child);
+  info.width = a.width;
+  info.height = a.height;
+  info.overrideRedirect = a.override_redirect;
+  return info;
+}
+
+}  // namespace
+
+XClient::XClient() {
+  if (std::getenv("DISPLAY")) display_ = XOpenDisplay(nullptr);
+}
+
+XClient::~XClient() {
+  if (!display_) return;
+  Display* d = D(display_);
+  for (unsigned code : remapped_) {
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(d, static_cast<int>(code), 1, &none, 1);
+  }
+  XCloseDisplay(d);
+}
+
+int XClient::screenWidth() const { return DisplayWidth(D(display_), DefaultScreen(D(display_))); }
+int XClient::screenHeight() const { return DisplayHeight(D(display_), DefaultScreen(D(display_))); }
+
+std::vector<WindowInfo> XClient::viewableWindows(const std::string& title) {
+  Display* d = D(display_);
+  std::vector<WindowInfo> out;
+  ForEachViewable(d, [&](Window w, const XWindowAttributes& a) {
+    if (Title(d, w) == title) out.push_back(Info(d, w, a));
+  });
+  return out;
+}
+
+std::vector<WindowInfo> XClient::viewableOverrideRedirectWindows() {
+  Display* d = D(display_);
+  std::vector<WindowInfo> out;
+  ForEachViewable(d, [&](Window w, const XWindowAttributes& a) {
+    if (a.override_redirect && std::find(own_.begin(), own_.end(), w) == own_.end()) out.push_back(Info(d, w, a));
+  });
+  return out;
+}
+
+std::vector<unsigned long> XClient::stackingOrder() {
+  Display* d = D(display_);
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned n = 0;
+  std::vector<unsigned long> out;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &up, &children, &n)) {
+    out.assign(children, children + n);
+    if (children) XFree(children);
+  }
+  return out;
+}
+
+void XClient::click(int x, int y, int button) {
+  Display* d = D(display_);
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(d, static_cast<unsigned>(button), True, CurrentTime);
+  XTestFakeButtonEvent(d, static_cast<unsigned>(button), False, CurrentTime);
+  XSync(d, False);
+}
+
+void XClient::doubleClick(int x, int y) {
+  click(x, y);
+  click(x, y);
+}
+
+unsigned XClient::keycodeFor(unsigned long keysym) {
+  Display* d = D(display_);
+  if (KeyCode code = XKeysymToKeycode(d, keysym)) return code;
+  // Map the keysym onto a keycode that has none.
+  int min = 0, max = 0, per = 0;
+  XDisplayKeycodes(d, &min, &max);
+  KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
+  unsigned spare = 0;
+  for (int code = max; code >= min && !spare; --code) {
+    const KeySym* syms = map + static_cast<std::ptrdiff_t>(code - min) * per;
+    if (std::all_of(syms, syms + per, [](KeySym s) { return s == NoSymbol; })) spare = static_cast<unsigned>(code);
+  }
+  XFree(map);
+  if (!spare) return 0;
+  KeySym sym = keysym;
+  XChangeKeyboardMapping(d, static_cast<int>(spare), 1, &sym, 1);
+  XSync(d, False);
+  remapped_.push_back(spare);
+  return spare;
+}
+
+void XClient::key(unsigned long keysym, bool shift, bool control) {
+  Display* d = D(display_);
+  const unsigned code = keycodeFor(keysym);
+  if (!code) return;
+  const unsigned shiftCode = XKeysymToKeycode(d, XK_Shift_L), controlCode = XKeysymToKeycode(d, XK_Control_L);
+  if (shift) XTestFakeKeyEvent(d, shiftCode, True, CurrentTime);
+  if (control) XTestFakeKeyEvent(d, controlCode, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  if (control) XTestFakeKeyEvent(d, controlCode, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(d, shiftCode, False, CurrentTime);
+  XSync(d, False);
+}
+
+void XClient::type(const std::u32string& text) {
+  Display* d = D(display_);
+  for (const char32_t c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      // Latin-1 keysyms equal the character; the shifted ones need Shift on their key.
+      const unsigned code = keycodeFor(c);
+      const bool shift = code && XkbKeycodeToKeysym(d, static_cast<KeyCode>(code), 0, 0) != c;
+      key(c, shift);
+    } else {
+      key(0x1000000u + c);
+    }
+  }
+}
+
+int XClient::grabKeyboard() {
+  Display* d = D(display_);
+  const int status = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  XSync(d, False);
+  return status;
+}
+
+void XClient::ungrabKeyboard() {
+  XUngrabKeyboard(D(display_), CurrentTime);
+  XSync(D(display_), False);
+}
+
+int XClient::grabPointer() {
+  Display* d = D(display_);
+  const int status = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                                  None, CurrentTime);
+  XSync(d, False);
+  return status;
+}
+
+void XClient::ungrabPointer() {
+  XUngrabPointer(D(display_), CurrentTime);
+  XSync(D(display_), False);
+}
+
+unsigned long XClient::mapWindow(int x, int y, int w, int h, std::uint32_t rgb, bool overrideRedirect) {
+  Display* d = D(display_);
+  XSetWindowAttributes attrs{};
+  attrs.background_pixel = rgb;  // a true-colour screen: the pixel is the colour
+  attrs.override_redirect = overrideRedirect;
+  const Window win = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                   0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect,
+                                   &attrs);
+  XMapRaised(d, win);
+  XSync(d, False);
+  own_.push_back(win);
+  return win;
+}
+
+void XClient::raise(unsigned long window) {
+  XRaiseWindow(D(display_), window);
+  XSync(D(display_), False);
+}
+
+void XClient::destroy(unsigned long window) {
+  XDestroyWindow(D(display_), window);
+  XSync(D(display_), False);
+}
+
+void XClient::requestClose(unsigned long window) {
+  Display* d = D(display_);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+std::uint32_t XClient::pixel(int x, int y) {
+  Display* d = D(display_);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0xFFFFFFFFu;
+  const std::uint32_t value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0x00FFFFFFu;
+  XDestroyImage(image);
+  return value;
+}
+
+void XClient::sync() { XSync(D(display_), False); }
+
+}  // namespace e2e

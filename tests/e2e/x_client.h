@@ -1,0 +1,72 @@
+// Another X client, as a person's desktop would have it: finds windows, drives the
+// pointer and keyboard through XTEST (so grabs apply, as for a real keyboard),
+// grabs the keyboard, maps windows of its own and reads the screen.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct WindowInfo {
+  unsigned long id = 0;
+  int x = 0, y = 0, width = 0, height = 0;  // in root coordinates
+  bool overrideRedirect = false;
+};
+
+class XClient {
+ public:
+  XClient();  // connects to $DISPLAY
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+  bool connected() const { return display_ != nullptr; }
+
+  int screenWidth() const;
+  int screenHeight() const;
+
+  // Viewable top-level windows titled so (_NET_WM_NAME, else WM_NAME).
+  std::vector<WindowInfo> viewableWindows(const std::string& title);
+  // Viewable override-redirect windows that this client did not make.
+  std::vector<WindowInfo> viewableOverrideRedirectWindows();
+  // The children of the root, bottom first.
+  std::vector<unsigned long> stackingOrder();
+
+  void click(int x, int y, int button = 1);
+  void doubleClick(int x, int y);
+  // Presses and releases the key of a keysym (with Shift or Ctrl when asked); a
+  // keysym without a key gets a spare keycode mapped to it for this client's life.
+  void key(unsigned long keysym, bool shift = false, bool control = false);
+  // One key per character: ASCII letters, digits and punctuation, or any
+  // character through its Unicode keysym.
+  void type(const std::u32string& text);
+
+  // The status of XGrabKeyboard on the root (0 GrabSuccess, 1 AlreadyGrabbed, ...);
+  // a successful grab is held until ungrabKeyboard.
+  int grabKeyboard();
+  void ungrabKeyboard();
+  // The same for XGrabPointer.
+  int grabPointer();
+  void ungrabPointer();
+
+  // A solid window of our own, mapped at once.
+  unsigned long mapWindow(int x, int y, int w, int h, std::uint32_t rgb, bool overrideRedirect);
+  void raise(unsigned long window);
+  void destroy(unsigned long window);
+  // What a window manager sends for a close button: WM_PROTOCOLS / WM_DELETE_WINDOW.
+  void requestClose(unsigned long window);
+
+  // 0x00RRGGBB of the screen at a point.
+  std::uint32_t pixel(int x, int y);
+
+  void sync();
+
+ private:
+  unsigned keycodeFor(unsigned long keysym);
+
+  void* display_ = nullptr;  // Display*, kept out of this header
+  std::vector<unsigned> remapped_;
+  std::vector<unsigned long> own_;
+};
+
+}  // namespace e2e
