@@ -16,74 +16,20 @@
 #include <vector>
 
 #include "platform/mmsystem.h"
+#include "support/audio_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr std::size_t kFrameBytes = 4;
-constexpr std::size_t Frames(int ms) { return std::size_t(kRate) * ms / 1000; }
+using nkvl_test::Capture;
+using nkvl_test::Frames;
+using nkvl_test::ReadCapture;
+using nkvl_test::WriteSquareWave;
+
 // What may already sit between the device and the capture file when a call
 // returns: the buffer being written, the next one and stdio's buffer (1024 frames
 // each).
 constexpr std::size_t kSlackFrames = 3 * 1024;
-
-// Writes a mono 16-bit 22050 Hz WAVE file holding a 440 Hz square wave.
-void WriteSquareWave(const std::string& path, int ms, std::int16_t amplitude) {
-  constexpr std::uint32_t rate = 22050;
-  const std::uint32_t samples = rate * ms / 1000;
-  std::string bytes;
-  auto put = [&bytes](std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(char(value >> (8 * i) & 0xFF));
-  };
-  bytes += "RIFF";
-  put(36 + 2 * samples, 4);
-  bytes += "WAVEfmt ";
-  put(16, 4);
-  put(1, 2);         // PCM
-  put(1, 2);         // mono
-  put(rate, 4);
-  put(rate * 2, 4);  // bytes per second
-  put(2, 2);         // block align
-  put(16, 2);        // bits per sample
-  bytes += "data";
-  put(2 * samples, 4);
-  for (std::uint32_t i = 0; i < samples; ++i) {
-    const bool high = (i * 440 * 2 / rate) % 2 == 0;
-    put(std::uint16_t(high ? amplitude : -amplitude), 2);
-  }
-  nkvl_test::WriteFile(path, bytes);
-}
-
-// One look at the capture file: the loudest channel value of each frame.
-struct Capture {
-  std::vector<int> peak;
-
-  std::size_t frames() const { return peak.size(); }
-  std::size_t loudFrames(std::size_t from, int above = 0) const {
-    std::size_t n = 0;
-    for (std::size_t i = from; i < peak.size(); ++i) n += peak[i] > above;
-    return n;
-  }
-  int loudest(std::size_t from) const {
-    int m = 0;
-    for (std::size_t i = from; i < peak.size(); ++i) m = std::max(m, peak[i]);
-    return m;
-  }
-  // Index of the first frame louder than `above`, or frames() when there is none.
-  std::size_t startOfSound(std::size_t from, int above = 0) const {
-    for (std::size_t i = from; i < peak.size(); ++i)
-      if (peak[i] > above) return i;
-    return peak.size();
-  }
-  // Index after the last frame louder than `above`, or `from` when there is none.
-  std::size_t endOfSound(std::size_t from, int above = 0) const {
-    std::size_t end = from;
-    for (std::size_t i = from; i < peak.size(); ++i)
-      if (peak[i] > above) end = i + 1;
-    return end;
-  }
-};
 
 class SdlSoundTest : public testing::Test {
  protected:
@@ -102,17 +48,7 @@ class SdlSoundTest : public testing::Test {
     unsetenv("SDL_DISKAUDIOFILE");
   }
 
-  Capture capture() const {
-    const std::string bytes = nkvl_test::ReadFile(capturePath_);
-    Capture c;
-    c.peak.resize(bytes.size() / kFrameBytes);
-    for (std::size_t f = 0; f < c.peak.size(); ++f) {
-      std::int16_t channel[2];
-      std::memcpy(channel, bytes.data() + f * kFrameBytes, sizeof channel);
-      c.peak[f] = std::max(std::abs(int(channel[0])), std::abs(int(channel[1])));
-    }
-    return c;
-  }
+  Capture capture() const { return ReadCapture(capturePath_); }
 
   // Reads the capture until `done` holds, without touching the sound API or
   // sleeping: the thread is as busy as in a click's animation. Gives up after 5 s.
