@@ -238,13 +238,23 @@ void XClient::requestClose(unsigned long window) {
   XSync(d, False);
 }
 
-std::uint32_t XClient::pixel(int x, int y) {
+std::vector<std::uint32_t> XClient::image(int x, int y, int w, int h) {
   Display* d = D(display_);
-  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return 0xFFFFFFFFu;
-  const std::uint32_t value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0x00FFFFFFu;
-  XDestroyImage(image);
-  return value;
+  std::vector<std::uint32_t> out;
+  XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
+                          ZPixmap);
+  if (!img) return out;
+  out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col)
+      out.push_back(static_cast<std::uint32_t>(XGetPixel(img, col, row)) & 0x00FFFFFFu);
+  XDestroyImage(img);
+  return out;
+}
+
+std::uint32_t XClient::pixel(int x, int y) {
+  const auto one = image(x, y, 1, 1);
+  return one.empty() ? 0xFFFFFFFFu : one[0];
 }
 
 void XClient::sync() { XSync(D(display_), False); }

@@ -56,8 +56,10 @@ class XClient {
   // What a window manager sends for a close button: WM_PROTOCOLS / WM_DELETE_WINDOW.
   void requestClose(unsigned long window);
 
-  // 0x00RRGGBB of the screen at a point.
+  // 0x00RRGGBB of the screen at a point (0xFFFFFFFF outside), and of a box, row by
+  // row (empty when the box is not on the screen).
   std::uint32_t pixel(int x, int y);
+  std::vector<std::uint32_t> image(int x, int y, int w, int h);
 
   void sync();
 
