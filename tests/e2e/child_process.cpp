@@ -12,7 +12,8 @@ extern char** environ;
 
 namespace e2e {
 
-ChildProcess::ChildProcess(const std::string& path, const std::map<std::string, std::string>& env) {
+ChildProcess::ChildProcess(const std::string& path, const std::map<std::string, std::string>& env,
+                           const std::vector<std::string>& args) {
   std::vector<std::string> vars;
   for (char** e = environ; *e; ++e) {
     const std::string var = *e;
@@ -22,9 +23,12 @@ ChildProcess::ChildProcess(const std::string& path, const std::map<std::string, 
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
-  std::string program = path;
-  char* argv[] = {program.data(), nullptr};
-  if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  std::vector<std::string> words{path};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
 }
 
 ChildProcess::~ChildProcess() {

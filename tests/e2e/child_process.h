@@ -6,14 +6,17 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
 class ChildProcess {
  public:
-  // Runs path with the test's environment plus these variables, in the test's
-  // working directory.
-  ChildProcess(const std::string& path, const std::map<std::string, std::string>& env);
+  // Runs path with its arguments, the test's environment plus these variables, in
+  // the test's working directory.
+  ChildProcess(const std::string& path, const std::map<std::string, std::string>& env,
+               const std::vector<std::string>& args = {});
+  pid_t pid() const { return pid_; }
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
