@@ -42,18 +42,18 @@ Samples DefaultTone() {
 
 // The whole WAVE file in the device format; null when it cannot be read.
 std::optional<Samples> LoadWave(const std::string& utf8Path) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec source;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(utf8Path.c_str(), &spec, &data, &length)) return std::nullopt;
+  if (!SDL_LoadWAV(utf8Path.c_str(), &source, &data, &length)) return std::nullopt;
   std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> wave(data, SDL_FreeWAV);
-  const Uint32 sourceFrame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  const Uint32 sourceFrame = SDL_AUDIO_BITSIZE(source.format) / 8 * source.channels;
   length -= length % sourceFrame;
   if (length == 0) return Samples{};
   // The converter takes the whole sound at once; SDL's audio stream drops the last
   // 1024 frames of a resampled sound.
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, kFormat, kChannels, kRate) < 0)
+  if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, kFormat, kChannels, kRate) < 0)
     return std::nullopt;
   Samples out(std::size_t(length) * std::size_t(std::max(cvt.len_mult, 1)));
   std::memcpy(out.data(), wave.get(), length);
