@@ -1,7 +1,7 @@
 #include "child_process.h"
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +28,14 @@ ChildProcess::ChildProcess(const std::string& path, const std::map<std::string, 
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Never outlive the test: an orphan would hold the test's output open and
+    // keep the test runner waiting.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    execve(path.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
 }
 
 ChildProcess::~ChildProcess() {
