@@ -217,6 +217,7 @@ TEST_F(LockWindowTest, GrabHeldElsewhereKeepsTheIconAndSaysSo) {
   x_.ungrabPointer();
   x_.ungrabKeyboard();
 
+  ASSERT_TRUE(Eventually([&] { return box() && x_.focusWindow() == box()->id; })) << "the box has no keyboard focus";
   x_.key(XK_Return);  // closes the box
   ASSERT_TRUE(Eventually([&] { return !box(); }));
   EXPECT_FALSE(lockWindow());

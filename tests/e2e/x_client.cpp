@@ -16,6 +16,10 @@ namespace {
 
 Display* D(void* d) { return static_cast<Display*>(d); }
 
+// Windows of the program under test come and go while we look at them: a request
+// about one that has just gone fails, which is no reason to end the test.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 std::string PropertyText(Display* d, Window w, Atom property, Atom type) {
   Atom actual = None;
   int format = 0;
@@ -68,7 +72,9 @@ WindowInfo Info(Display* d, Window w, const XWindowAttributes& a) {
 }  // namespace
 
 XClient::XClient() {
-  if (std::getenv("DISPLAY")) display_ = XOpenDisplay(nullptr);
+  if (!std::getenv("DISPLAY")) return;
+  XSetErrorHandler(IgnoreError);
+  display_ = XOpenDisplay(nullptr);
 }
 
 XClient::~XClient() {
@@ -100,6 +106,13 @@ std::vector<WindowInfo> XClient::viewableOverrideRedirectWindows() {
     if (a.override_redirect && std::find(own_.begin(), own_.end(), w) == own_.end()) out.push_back(Info(d, w, a));
   });
   return out;
+}
+
+unsigned long XClient::focusWindow() {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(D(display_), &focus, &revert);
+  return focus;
 }
 
 std::vector<unsigned long> XClient::stackingOrder() {

@@ -29,6 +29,8 @@ class XClient {
   std::vector<WindowInfo> viewableWindows(const std::string& title);
   // Viewable override-redirect windows that this client did not make.
   std::vector<WindowInfo> viewableOverrideRedirectWindows();
+  // The window that has the input focus, or 0 (None) / 1 (PointerRoot).
+  unsigned long focusWindow();
   // The children of the root, bottom first.
   std::vector<unsigned long> stackingOrder();
 

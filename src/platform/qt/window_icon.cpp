@@ -6,10 +6,10 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRasterWindow>
 #include <QScreen>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 #include <functional>
 
@@ -43,18 +43,24 @@ QImage IconImageOf(HWND hWnd) {
 
 }  // namespace
 
-// The icon window used where no system tray exists.
-class DesktopIconWindow : public QRasterWindow {
+// The icon window used where no system tray exists. A widget, not a bare window:
+// keys that reach it while its menu is open (before the menu's own grab is taken)
+// are passed on to the menu.
+class DesktopIconWindow : public QWidget {
  public:
   DesktopIconWindow(std::function<void(const QPoint&)> onPress, std::function<void()> onClose)
       : onPress_(std::move(onPress)), onClose_(std::move(onClose)) {
-    setFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  }
+
+  // At the bottom left of the screen as it is now.
+  void place() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     setGeometry(screen.left(), screen.bottom() + 1 - kIconHeight, kIconWidth, kIconHeight);
   }
 
   void setContent(const QString& title, const QImage& icon) {
-    setTitle(title);
+    setWindowTitle(title);
     icon_ = icon;
     update();
   }
@@ -62,11 +68,12 @@ class DesktopIconWindow : public QRasterWindow {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(QRect(0, 0, width(), height()), QColor(0, 128, 128));
+    p.fillRect(rect(), QColor(0, 128, 128));
     const QRect iconBox((width() - 32) / 2, 6, 32, 32);
     if (!icon_.isNull()) p.drawImage(iconBox, icon_);
     p.setPen(Qt::white);
-    p.drawText(QRect(2, 42, width() - 4, height() - 44), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title());
+    p.drawText(QRect(2, 42, width() - 4, height() - 44), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               windowTitle());
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) onPress_(event->globalPosition().toPoint());
@@ -102,7 +109,10 @@ WindowIcon::~WindowIcon() = default;
 
 void WindowIcon::show() {
   if (tray_) tray_->show();
-  if (desktop_) desktop_->show();
+  if (desktop_) {
+    desktop_->place();
+    desktop_->show();
+  }
 }
 
 void WindowIcon::hide() {
