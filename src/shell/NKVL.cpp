@@ -116,12 +116,7 @@ MainWindow::MainWindow(int option) {
   UpdateWindow(hWnd);
 
   HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  BitmapCount = 0;
-  InitializeFile();
-  CreateKVL1();
-  CreateKVL2();
-  CreateKVL3();
-  TerminateFile();
+  BuildPatterns();  // long the first time, when the frames are computed
   SetCursor(previous);
   UpdateWindow(hWnd);
 
@@ -129,6 +124,15 @@ MainWindow::MainWindow(int option) {
     if (appPalette) appPalette->Realize();
     ShowWindow(hWnd, SW_RESTORE);
   }
+}
+
+void MainWindow::BuildPatterns() {
+  BitmapCount = 0;
+  InitializeFile();
+  CreateKVL1();
+  CreateKVL2();
+  CreateKVL3();
+  TerminateFile();
 }
 
 long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {

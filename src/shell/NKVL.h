@@ -77,6 +77,9 @@ class MainWindow : public Window {
   static const char szClassName[];
   static char InputString[101];
 
+  // The frames and their tables, from the pattern file or computed into a new one.
+  void BuildPatterns();
+
   // Pattern canvas
   BITMAPINFO* CreateDIB();
   void ClearDIB(BYTE* bitmap);

@@ -17,15 +17,6 @@ struct Harness : MainWindow {
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
-  // The pattern part of the start-up, in the constructor's order.
-  void BuildPatterns() {
-    BitmapCount = 0;
-    InitializeFile();
-    CreateKVL1();
-    CreateKVL2();
-    CreateKVL3();
-    TerminateFile();
-  }
 };
 
 // A zeroed canvas.
