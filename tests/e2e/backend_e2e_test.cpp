@@ -9,30 +9,21 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "child_process.h"
+#include "desktop.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::Eventually;
 using e2e::WindowInfo;
 
 constexpr char kTitle[] = "NKVL Fixture";
 constexpr int kGrabSuccess = 0;
 constexpr int kAlreadyGrabbed = 1;
-
-template <class F>
-bool Eventually(F condition, std::chrono::milliseconds limit = 5s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-}
 
 class LockWindowTest : public ::testing::Test {
  protected:
@@ -67,29 +58,9 @@ class LockWindowTest : public ::testing::Test {
     return out;
   }
 
-  bool fullScreen(const WindowInfo& w) {
-    return w.x == 0 && w.y == 0 && w.width == x_.screenWidth() && w.height == x_.screenHeight();
-  }
-  std::optional<WindowInfo> find(bool (*pick)(LockWindowTest&, const WindowInfo&)) {
-    for (const WindowInfo& w : x_.viewableWindows(kTitle))
-      if (pick(*this, w)) return w;
-    return std::nullopt;
-  }
-  std::optional<WindowInfo> lockWindow() {
-    return find([](LockWindowTest& t, const WindowInfo& w) { return t.fullScreen(w); });
-  }
-  // The desktop icon sits at the bottom left corner of the screen.
-  std::optional<WindowInfo> icon() {
-    return find([](LockWindowTest& t, const WindowInfo& w) {
-      return !t.fullScreen(w) && w.x == 0 && w.y + w.height == t.x_.screenHeight();
-    });
-  }
-  // Any other window of the fixture with its title: a message box.
-  std::optional<WindowInfo> box() {
-    return find([](LockWindowTest& t, const WindowInfo& w) {
-      return !t.fullScreen(w) && !(w.x == 0 && w.y + w.height == t.x_.screenHeight());
-    });
-  }
+  std::optional<WindowInfo> lockWindow() { return windows_.lockWindow(); }
+  std::optional<WindowInfo> icon() { return windows_.icon(); }
+  std::optional<WindowInfo> box() { return windows_.box(); }
 
   void doubleClickIcon() {
     const auto i = icon();
@@ -112,6 +83,7 @@ class LockWindowTest : public ::testing::Test {
   }
 
   e2e::XClient x_;
+  e2e::ProgramWindows windows_{x_, kTitle};
   std::string log_;
   std::unique_ptr<e2e::ChildProcess> app_;
 };
