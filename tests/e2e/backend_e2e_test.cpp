@@ -147,6 +147,22 @@ TEST_F(LockWindowTest, WindowAboveIsCoveredAgainByTheSnapshot) {
   EXPECT_TRUE(Eventually([&] { return x_.pixel(100, 100) == kRed; }));
 }
 
+TEST_F(LockWindowTest, MessageBoxOverTheLockIsOnTopAndTheLockComesBackAfterIt) {
+  lock();
+  x_.type(U"m");  // the fixture shows an OK/Cancel box
+  ASSERT_TRUE(Eventually([&] { return box() && stackIndex(box()->id) > stackIndex(lockWindow()->id); }))
+      << "the box is not above the lock";
+  ASSERT_TRUE(Eventually([&] { return box() && x_.focusWindow() == box()->id; })) << "the box has no keyboard focus";
+  x_.key(XK_Escape);
+  EXPECT_TRUE(Eventually([&] { return hasLine("box 2"); })) << "Escape did not cancel the box";
+  EXPECT_TRUE(Eventually([&] { return !box(); }));
+
+  const unsigned long other = x_.mapWindow(0, 0, 50, 50, 0x0000FF, true);
+  EXPECT_TRUE(Eventually([&] { return lockAbove(other); })) << "the lock no longer keeps itself on top";
+  x_.type(U"x");
+  EXPECT_TRUE(Eventually([&] { return chars() == "mx"; })) << "the lock did not get the keyboard back";
+}
+
 TEST_F(LockWindowTest, CloseRequestIsIgnoredWhileLockedAndHonouredOnTheIcon) {
   lock();
   x_.requestClose(lockWindow()->id);

@@ -7,6 +7,7 @@
 //   sys XXXX                   WM_SYSCOMMAND, the command in hex
 //   button XXXX X Y            a button-down message and its point
 //   close                      WM_CLOSE
+//   box N                      the answer of the message box that 'm' opens
 // Escape (27) minimises the window again, as the program does on an unlock.
 #include <cstdarg>
 #include <cstdio>
@@ -38,6 +39,10 @@ LRESULT CALLBACK FixtureProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CHAR:
       Log("char %02X", wParam & 0xFF);
       if (wParam == 27) ShowWindow(hWnd, SW_SHOWMINIMIZED);
+      if (wParam == 'm') {
+        // "確認" (confirm): a Japanese text must show.
+        Log("box %d", MessageBox(hWnd, "\x8A\x6D\x94\x46", "NKVL Fixture", MB_OKCANCEL));
+      }
       return 0;
     case WM_SYSCOMMAND:
       Log("sys %04X", wParam);
