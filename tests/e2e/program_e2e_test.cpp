@@ -52,6 +52,8 @@ class ProgramTest : public ::testing::Test {
     if (firstStart) {
       ASSERT_TRUE(Eventually([&] { return boxes_.box().has_value(); }, 15s)) << "no pattern message";
       x_.key(XK_Return);
+      // The box is modal: until it has gone, a click on the icon would be lost.
+      ASSERT_TRUE(Eventually([&] { return !boxes_.box(); })) << "the pattern message stays";
     }
   }
   // A first start, ended again, so that later starts find the pattern file.
