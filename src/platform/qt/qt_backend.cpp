@@ -136,7 +136,10 @@ bool QtBackend::lock(HWND hWnd, Entry& entry) {
   hideIcon(entry);
   x11::RoundTrip();  // the icon is off the screen before the snapshot
   WindowRecord* rec = FindWindowRecord(hWnd);
-  if (!rec) return false;
+  if (!rec) {
+    x11::UngrabInput();
+    return false;
+  }
   if (!rec->hasBackground) SnapshotDesktop(*rec);
   entry.window->setGeometry(ToQRect(rec->rect));
   entry.window->show();
