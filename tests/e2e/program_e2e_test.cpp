@@ -50,7 +50,8 @@ class ProgramTest : public ::testing::Test {
         args);
     ASSERT_TRUE(app_->started());
     if (firstStart) {
-      ASSERT_TRUE(Eventually([&] { return boxes_.box().has_value(); }, 15s)) << "no pattern message";
+      ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }, 15s))
+          << "no pattern message with the keyboard focus";
       x_.key(XK_Return);
       // The box is modal: until it has gone, a click on the icon would be lost.
       ASSERT_TRUE(Eventually([&] { return !boxes_.box(); })) << "the pattern message stays";
