@@ -126,6 +126,9 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
   start({}, true);
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon after the message";
+  const auto icon = windows_.icon();
+  const auto iconPixels = x_.image(icon->x, icon->y, icon->width, icon->height);
+  EXPECT_NE(std::count(iconPixels.begin(), iconPixels.end(), kField), 0) << "the program's own icon is not shown";
   EXPECT_FALSE(windows_.lockWindow());
   EXPECT_TRUE(screenFree());
 
