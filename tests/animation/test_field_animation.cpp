@@ -11,6 +11,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 #include "shell/NKVL.h"
+#include "support/test_window.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ class Lock : public MainWindow {
   Lock() = default;
 };
 
-LRESULT CALLBACK TestProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 // The lit pixels of every test frame: not all, so that unlit ones are seen too.
 bool Lit(int x, int y) { return (x + 2 * y) % 3 != 0; }
@@ -44,15 +44,10 @@ std::uint32_t Background(int x, int y) { return 0x200000u | static_cast<std::uin
 class FieldAnimationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = TestProc;
-    wc.lpszClassName = "AnimationTest";
-    RegisterClass(&wc);  // fails harmlessly when an earlier test registered it
     const RECT desk = backend().desktopRect();
     width = desk.right - desk.left;
     height = desk.bottom - desk.top;
-    hwnd = CreateWindowEx(WS_EX_TOPMOST, "AnimationTest", "", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                          nullptr, nullptr);
+    hwnd = nkvl_test::MakeTestWindow(width, height, WS_EX_TOPMOST);
     ASSERT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_RESTORE);
     Picture& px = surface();

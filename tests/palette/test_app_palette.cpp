@@ -9,12 +9,12 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 #include "shell/NKVL.h"
+#include "support/test_window.h"
 
 namespace {
 
 constexpr char kSection[] = "Windows-Korvel";
 
-LRESULT CALLBACK TestProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 std::string Key(int slot) { return "ApplicationColor(" + std::to_string(slot) + ")"; }
 
@@ -42,11 +42,7 @@ Rgb EntryColour(const AppPalette& p, int i) {
 class AppPaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = TestProc;
-    wc.lpszClassName = "PaletteTest";
-    RegisterClass(&wc);  // fails harmlessly when an earlier test registered it
-    hwnd = CreateWindowEx(0, "PaletteTest", "", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr);
+    hwnd = nkvl_test::MakeTestWindow(32, 32);
     ASSERT_NE(hwnd, nullptr);
   }
   void TearDown() override {

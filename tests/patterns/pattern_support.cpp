@@ -1,20 +1,13 @@
 #include "pattern_support.h"
 
+#include "support/test_window.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace nkvl_test {
 
-Harness::Harness() {
-  static const bool registered = [] {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "PatternHarness";
-    return RegisterClass(&wc) != 0;
-  }();
-  if (registered)
-    hWnd = CreateWindowEx(0, "PatternHarness", "", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
-}
+Harness::Harness() { hWnd = MakeTestWindow(16, 16); }
 
 Harness::~Harness() {
   DeleteBitmap();
