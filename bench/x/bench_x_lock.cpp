@@ -1,0 +1,365 @@
+// Timing of the running lock as the X server shows it. The program is started
+// locked (-o, its pattern file made by a first start) over a solid window of ours,
+// pressed at the screen's centre through XTEST, and the 400 x 400 box around the
+// press is read back through shared memory until the field wave has come and gone.
+//   BM_RoundTrip, BM_ReadBox*  what a round trip and our reads of the box cost
+//   BM_PressToFirstFrame       from the XTEST press (flushed) to the first field-colour pixel
+//   BM_Wave/<type>             the whole call: 19 steps (74 for the swarm), inferred from
+//                              shown_ms, the span from the first frame to the restored
+//                              background, which is one step shorter (the last, empty
+//                              step restores and then waits)
+//   cpu_share                  the program's user + system time (/proc/<pid>/stat, all
+//                              threads) over the time from the press to the background
+// Needs $DISPLAY: bench/x/run.sh starts a private server.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "x_client.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr char kTitle[] = "Windows K.V.L";  // the lock window and its icon
+constexpr std::uint32_t kField = 0xFF8800;
+constexpr std::uint32_t kBackground = 0x204060;
+constexpr int kSide = 400;  // the hexagon wave's box, the largest of the three
+// Columns of the lit pixels reach 140 from the press in the hexagon wave, 120 in
+// the octagon wave and 79 in the swarm.
+constexpr int kOctagonReach = 120;
+constexpr auto kSwarmAtLeast = 550ms;  // 74 steps of 10 ms; the waves show 18 of 20 ms
+
+// Until the first frame the box is read without a pause; after it every few ms, so
+// that our reads hardly delay the program's own requests on the server.
+constexpr auto kPoll = 2ms;
+
+enum Type { kHexagon, kOctagon, kSwarm };
+constexpr int kSteps[] = {19, 19, 74};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+template <class F>
+bool Eventually(F condition, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The program's user + system time in seconds, all threads.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream rest(all.substr(all.rfind(')') + 2));  // the name may hold spaces
+  std::string field;
+  for (int i = 3; i < 14; ++i) rest >> field;  // fields 3 .. 13
+  unsigned long long utime = 0, stime = 0;
+  rest >> utime >> stime;
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A connection of our own for the timed part: presses, and the box read through
+// shared memory (a plain XGetImage of it costs the server about 2 ms, which the
+// program's own requests would wait behind).
+class Probe {
+ public:
+  Probe() : d_(XOpenDisplay(nullptr)) {
+    if (!d_ || !XShmQueryExtension(d_)) return;
+    const int screen = DefaultScreen(d_);
+    image_ = XShmCreateImage(d_, DefaultVisual(d_, screen), static_cast<unsigned>(DefaultDepth(d_, screen)), ZPixmap,
+                             nullptr, &shm_, kSide, kSide);
+    if (!image_) return;
+    shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * kSide, IPC_CREAT | 0600);
+    if (shm_.shmid < 0) return;
+    shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+    shmctl(shm_.shmid, IPC_RMID, nullptr);  // gone once both sides have let go
+    shm_.readOnly = False;
+    attached_ = image_->data != reinterpret_cast<char*>(-1) && XShmAttach(d_, &shm_);
+    XSync(d_, False);
+  }
+  ~Probe() {
+    if (attached_) XShmDetach(d_, &shm_);
+    if (image_) {
+      if (shm_.shmaddr && shm_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_.shmaddr);
+      image_->data = nullptr;
+      XDestroyImage(image_);
+    }
+    if (d_) XCloseDisplay(d_);
+  }
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+  bool usable() const { return attached_ && image_->bits_per_pixel == 32; }
+
+  void moveTo(int x, int y) {
+    XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
+    XSync(d_, False);
+  }
+  void roundTrip() { XSync(d_, False); }
+  void button(bool down) {
+    XTestFakeButtonEvent(d_, 1, down ? True : False, CurrentTime);
+    XFlush(d_);
+  }
+
+  struct Look {
+    bool ok = false, lit = false, background = true;
+    int reach = 0;  // the farthest lit column from the box's centre
+  };
+  // Reads the box of kSide centred at (cx, cy).
+  Look read(int cx, int cy) {
+    Look look;
+    if (!XShmGetImage(d_, DefaultRootWindow(d_), image_, cx - kSide / 2, cy - kSide / 2, AllPlanes)) return look;
+    look.ok = true;
+    for (int y = 0; y < kSide; ++y) {
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
+      for (int x = 0; x < kSide; ++x) {
+        const std::uint32_t p = row[x] & 0x00FFFFFFu;
+        if (p != kBackground) look.background = false;
+        if (p == kField) {
+          look.lit = true;
+          look.reach = std::max(look.reach, std::abs(x - kSide / 2));
+        }
+      }
+    }
+    return look;
+  }
+  // The same box read the plain way, for comparison.
+  void readPlain(int cx, int cy) {
+    if (XImage* img = XGetImage(d_, DefaultRootWindow(d_), cx - kSide / 2, cy - kSide / 2, kSide, kSide, AllPlanes,
+                                ZPixmap))
+      XDestroyImage(img);
+  }
+
+ private:
+  Display* d_;
+  XShmSegmentInfo shm_{};
+  XImage* image_ = nullptr;
+  bool attached_ = false;
+};
+
+// What one press showed.
+struct Press {
+  Type type = kHexagon;
+  double latencyMs = 0;  // press to the first frame
+  double shownMs = 0;    // first frame to the background again
+  double wallMs = 0;     // press to the background again
+  double cpuSeconds = 0;
+};
+
+// The program running locked over our background, on a screen that is ours alone.
+class Session {
+ public:
+  static Session& get() {
+    static Session session;
+    return session;
+  }
+  const std::string& error() const { return error_; }
+  Probe::Look readBox() { return probe_.read(cx_, cy_); }
+  void readBoxPlain() { probe_.readPlain(cx_, cy_); }
+  void roundTrip() { probe_.roundTrip(); }
+
+  // One press at the centre, observed until the screen is back to the background
+  // and the call has surely returned.
+  std::optional<Press> press() {
+    Press p;
+    const double cpuBefore = CpuSeconds(program_->pid());
+    const auto start = Clock::now();
+    probe_.button(true);
+    Probe::Look look;
+    while (!(look = probe_.read(cx_, cy_)).lit) {
+      if (!look.ok || Clock::now() - start > 2s) return fail("no field frame appeared after a press");
+    }
+    const auto first = Clock::now();
+    int reach = look.reach;
+    for (;;) {
+      std::this_thread::sleep_for(kPoll);
+      look = probe_.read(cx_, cy_);
+      reach = std::max(reach, look.reach);
+      if (look.background) break;
+      if (!look.ok || Clock::now() - first > 3s) return fail("the screen did not come back after a wave");
+    }
+    const auto end = Clock::now();
+    probe_.button(false);
+    std::this_thread::sleep_for(100ms);  // the last step's wait, and the release handled
+    p.cpuSeconds = CpuSeconds(program_->pid()) - cpuBefore;
+    p.latencyMs = Ms(first - start);
+    p.shownMs = Ms(end - first);
+    p.wallMs = Ms(end - start);
+    p.type = end - first > kSwarmAtLeast ? kSwarm : reach > kOctagonReach ? kHexagon : kOctagon;
+    return p;
+  }
+
+ private:
+  Session() {
+    if (!std::getenv("DISPLAY")) {
+      error_ = "needs an X display in $DISPLAY (bench/x/run.sh starts a private one)";
+      return;
+    }
+    if (!x_.connected()) {
+      error_ = "cannot connect to $DISPLAY";
+      return;
+    }
+    if (!probe_.usable()) {
+      error_ = "the X server offers no shared-memory images of 32 bits per pixel";
+      return;
+    }
+    // The program's Windows directory and working directory are ours, never the user's.
+    char dir[] = "/tmp/nkvl-xbench-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) {
+      error_ = "no temporary directory";
+      return;
+    }
+    dir_ = dir;
+    cx_ = x_.screenWidth() / 2;
+    cy_ = x_.screenHeight() / 2;
+    x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kBackground, false);
+    if (!firstStart()) return;
+    program_ = start();
+    if (!Eventually([&] { return lockShown() && x_.pixel(cx_, cy_) == kBackground; }, 15s)) {
+      error_ = "the program did not lock the screen over the background";
+      return;
+    }
+    probe_.moveTo(cx_, cy_);
+  }
+  ~Session() {
+    program_.reset();
+    if (dir_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::current_path("/", ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::unique_ptr<e2e::ChildProcess> start() {
+    return std::make_unique<e2e::ChildProcess>(
+        NKVL_PROGRAM,
+        std::map<std::string, std::string>{
+            {"NKVL_WINDIR", dir_}, {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "dummy"}},
+        std::vector<std::string>{"-o"});
+  }
+  bool lockShown() {
+    for (const e2e::WindowInfo& w : x_.viewableWindows(kTitle))
+      if (w.width == x_.screenWidth() && w.height == x_.screenHeight()) return true;
+    return false;
+  }
+  // The first start asks before it makes the pattern file, then locks.
+  bool firstStart() {
+    auto first = start();
+    if (!Eventually([&] { return !x_.viewableWindows("Windows Korvel").empty(); }, 15s)) {
+      error_ = "the first start showed no message box";
+      return false;
+    }
+    x_.key(XK_Return);
+    if (!Eventually([&] { return lockShown(); }, 30s) || !std::filesystem::exists(dir_ + "/nkvlbmp.dat")) {
+      error_ = "the first start did not make the pattern file and lock";
+      return false;
+    }
+    first.reset();
+    return Eventually([&] { return !lockShown(); }, 5s);
+  }
+
+  std::optional<Press> fail(const char* why) {
+    error_ = why;
+    return std::nullopt;
+  }
+
+  e2e::XClient x_;
+  Probe probe_;
+  std::string dir_, error_;
+  int cx_ = 0, cy_ = 0;
+  std::unique_ptr<e2e::ChildProcess> program_;
+};
+
+// Presses until one of the wanted type has been seen.
+std::optional<Press> PressOf(Type type) {
+  for (int tries = 0; tries < 30; ++tries) {
+    std::optional<Press> p = Session::get().press();
+    if (!p || p->type == type) return p;
+  }
+  return std::nullopt;
+}
+
+void Skip(benchmark::State& state) {
+  const std::string& why = Session::get().error();
+  state.SkipWithError(why.empty() ? "the presses never gave the wanted wave" : why.c_str());
+}
+
+// What the polling itself costs: one read of the 400 x 400 box and its scan, and
+// a plain XGetImage of it.
+void BM_ReadBox(benchmark::State& state) {
+  if (!Session::get().error().empty()) return Skip(state);
+  for (auto _ : state) benchmark::DoNotOptimize(Session::get().readBox());
+}
+void BM_ReadBoxPlain(benchmark::State& state) {
+  if (!Session::get().error().empty()) return Skip(state);
+  for (auto _ : state) Session::get().readBoxPlain();
+}
+
+void BM_PressToFirstFrame(benchmark::State& state) {
+  if (!Session::get().error().empty()) return Skip(state);
+  for (auto _ : state) {
+    const std::optional<Press> p = Session::get().press();
+    if (!p) return Skip(state);
+    state.SetIterationTime(p->latencyMs / 1000);
+  }
+}
+
+void BM_Wave(benchmark::State& state, Type type) {
+  if (!Session::get().error().empty()) return Skip(state);
+  const int steps = kSteps[type];
+  double shown = 0, wall = 0, cpu = 0;
+  for (auto _ : state) {
+    const std::optional<Press> p = PressOf(type);
+    if (!p) return Skip(state);
+    state.SetIterationTime(p->shownMs * steps / (steps - 1) / 1000);
+    shown += p->shownMs;
+    wall += p->wallMs;
+    cpu += p->cpuSeconds;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["shown_ms"] = shown / n;
+  state.counters["cpu_share"] = cpu * 1000 / wall;
+}
+
+// A request with a reply and nothing to do: what every round trip costs at least.
+void BM_RoundTrip(benchmark::State& state) {
+  if (!Session::get().error().empty()) return Skip(state);
+  for (auto _ : state) Session::get().roundTrip();
+}
+
+BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadBox)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadBoxPlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PressToFirstFrame)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Wave, hexagon, kHexagon)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Wave, octagon, kOctagon)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Wave, swarm, kSwarm)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
