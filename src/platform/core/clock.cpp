@@ -15,11 +15,13 @@ DWORD GetTickCount() {
 }
 
 void Sleep(DWORD msec) {
+  // The wait counts from the call: pushing what was drawn is part of it, so that a
+  // step of an animation lasts its wait, not its wait plus the trip to the screen.
+  const DWORD start = GetTickCount();
   // What was drawn must be on the screen while we wait, not after.
   platform::PresentDirty();
   platform::CurrentBackend().flush();
   // Sleep against the tick count so that the wait is never shorter than asked.
-  const DWORD start = GetTickCount();
   for (;;) {
     const DWORD passed = GetTickCount() - start;
     if (passed >= msec) return;
