@@ -51,10 +51,11 @@ void MainWindow::PlayBitmapAnimation(int x, int y, int anipattern, int wait, int
     case 2: table = pattern3; break;
     default: ReleaseDC(hWnd, dc); return;
   }
-  const COLORREF fcolor = appPalette->GetRGB(anipattern);
+  // The lock window allows for a missing palette object: the default colour then.
+  const COLORREF fcolor = appPalette ? appPalette->GetRGB(anipattern) : PALETTERGB(KVLCR, KVLCG, KVLCB);
   // Only selected here: realizing the palette is the lock window's business.
   HPALETTE oldPalette = nullptr;
-  if (HPALETTE pal = appPalette->Palette()) oldPalette = SelectPalette(dc, pal, FALSE);
+  if (HPALETTE pal = appPalette ? appPalette->Palette() : nullptr) oldPalette = SelectPalette(dc, pal, FALSE);
 
   HDC memdc = CreateCompatibleDC(dc);
   HDC bitdc = CreateCompatibleDC(dc);
