@@ -192,6 +192,17 @@ TEST_F(FieldAnimationTest, PaletteDisplayPaintsTheSlotColourThroughTheAppPalette
   EXPECT_EQ(Look(pictures[0], 46, 56, kFrameSide, kFrameSide, SlotPixel(1)), Seen::Drawn);
 }
 
+TEST_F(FieldAnimationTest, WithoutAPaletteObjectTheDefaultFieldColourIsUsed) {
+  delete lock.appPalette;
+  lock.appPalette = nullptr;
+  lock.pattern1[0] = Frame(-4, -4);
+  lock.pattern1[1] = End();
+  pictures.clear();
+  lock.PlayBitmapAnimation(50, 60, 0, 1, 1);
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(Look(pictures[0], 46, 56, kFrameSide, kFrameSide, 0xFF8800u), Seen::Drawn);
+}
+
 TEST_F(FieldAnimationTest, TransparentOptionRepaintsTheWholeScreenAfterEachSequence) {
   lock.pattern1[0] = Frame(0, 0);
   lock.pattern1[1] = End();
