@@ -128,20 +128,23 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ obj) {
   return nullptr;  // palettes go through SelectPalette
 }
 
-COLORREF SetTextColor(HDC handle, COLORREF color) {
+namespace {
+
+// Sets one of a DC's two colours and gives the one it replaces.
+COLORREF ReplaceColour(HDC handle, COLORREF DeviceContext::*field, COLORREF color) {
   DeviceContext* dc = Find<DeviceContext>(handle);
   if (!dc) return CLR_INVALID;
-  const COLORREF previous = dc->text;
-  dc->text = color;
+  const COLORREF previous = dc->*field;
+  dc->*field = color;
   return previous;
 }
 
+}  // namespace
+
+COLORREF SetTextColor(HDC handle, COLORREF color) { return ReplaceColour(handle, &DeviceContext::text, color); }
+
 COLORREF SetBkColor(HDC handle, COLORREF color) {
-  DeviceContext* dc = Find<DeviceContext>(handle);
-  if (!dc) return CLR_INVALID;
-  const COLORREF previous = dc->background;
-  dc->background = color;
-  return previous;
+  return ReplaceColour(handle, &DeviceContext::background, color);
 }
 
 COLORREF GetPixel(HDC handle, int x, int y) {
