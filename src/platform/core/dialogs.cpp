@@ -28,7 +28,7 @@ struct CursorRecord {
 HCURSOR StandardCursor(CursorShape shape) {
   static HCURSOR cursors[2] = {};
   HCURSOR& cursor = cursors[shape == CursorShape::Wait ? 1 : 0];
-  if (!cursor) cursor = MakeHandle<HCURSOR>(Handles().add(HandleKind::Cursor, std::make_unique<CursorRecord>(shape)));
+  if (!cursor) cursor = MakeHandle<HCURSOR>(Handles().add(HandleKind::Cursor, std::make_unique<CursorRecord>(CursorRecord{shape})));
   return cursor;
 }
 
@@ -92,7 +92,7 @@ HICON LoadIcon(HINSTANCE, LPCSTR name) {
     HICON& icon = loaded[res];
     if (!icon)
       icon = platform::MakeHandle<HICON>(platform::Handles().add(
-          platform::HandleKind::Icon, std::make_unique<platform::IconRecord>(platform::Decode(*res))));
+          platform::HandleKind::Icon, std::make_unique<platform::IconRecord>(platform::IconRecord{platform::Decode(*res)})));
     return icon;
   }
   return nullptr;
