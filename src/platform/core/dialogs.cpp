@@ -106,6 +106,12 @@ const char* FallbackText(UINT id) {
     case IDS_LOCK_KEYBOARD_BUSY: return "The screen could not be locked: another program holds the keyboard.";
     case IDS_LOCK_POINTER_BUSY: return "The screen could not be locked: another program holds the pointer.";
     case IDS_LOCK_REFUSED: return "The screen could not be locked: the display refused the input grab.";
+    case IDS_MENU_RESTORE: return "&Restore";
+    case IDS_MENU_MOVE: return "&Move";
+    case IDS_MENU_SIZE: return "&Size";
+    case IDS_MENU_MINIMIZE: return "Mi&nimize";
+    case IDS_MENU_MAXIMIZE: return "Ma&ximize";
+    case IDS_MENU_CLOSE: return "&Close";
     default: return nullptr;
   }
 }
