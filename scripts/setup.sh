@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libxcb1-dev libx11-dev libx11-xcb-dev libxtst-dev
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev libxcb-shm0-dev libxcb-shape0-dev libx11-dev libx11-xcb-dev libxtst-dev
   libsdl2-dev
   fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "palette/APPALDLG.h"
@@ -50,7 +51,8 @@ class FieldAnimationTest : public ::testing::Test {
     hwnd = nkvl_test::MakeTestWindow(width, height, WS_EX_TOPMOST);
     ASSERT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_RESTORE);
-    Picture& px = surface();
+    const std::span<std::uint32_t> px = platform::FindWindowRecord(hwnd)->surface.pixels;
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) px[static_cast<std::size_t>(y) * width + x] = Background(x, y);
     lock.hWnd = hwnd;
@@ -67,7 +69,10 @@ class FieldAnimationTest : public ::testing::Test {
   }
 
   static platform::headless::HeadlessBackend& backend() { return platform::headless::Instance(); }
-  Picture& surface() { return platform::FindWindowRecord(hwnd)->surface.pixels; }
+  Picture surface() {
+    const std::span<const std::uint32_t> px = platform::FindWindowRecord(hwnd)->surface.pixels;
+    return Picture(px.begin(), px.end());
+  }
 
   // Slot k's colour is kSlot[k]; made after the display mode is chosen.
   void MakePalette() {

@@ -4,6 +4,7 @@
 // entry points of platform/core/events.h. It never reads the core's records.
 // Exactly one back end is installed before WinMain runs.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,13 +35,27 @@ struct WindowTraits {
 
 // A window's pixels as the core holds them: 0x00RRGGBB words, row-major, top row
 // first, `stride` words a row. Valid until the core announces the next surface of
-// the window or the window's destruction.
+// the window or the window's destruction. Empty (no pixels) while the window has
+// no surface: a window without background has none while it is iconic.
 struct SurfaceView {
   const std::uint32_t* pixels = nullptr;
   int width = 0;
   int height = 0;
   int stride = 0;
 };
+
+// The memory of a surface's words. The back end gives it out, so that it can be
+// memory the display server reads and writes itself (then the surface is the very
+// buffer pushed to the screen, and the desktop snapshot lands in it); the core owns
+// it while the window has that surface.
+class SurfaceMemory {
+ public:
+  virtual ~SurfaceMemory() = default;
+  virtual std::uint32_t* words() = 0;
+};
+
+// Zeroed memory of the heap: what a back end gives when it has nothing better.
+std::unique_ptr<SurfaceMemory> HeapSurfaceMemory(std::size_t words);
 
 // One item of a window's system menu as the user sees it. Text UTF-8.
 struct MenuEntry {
@@ -62,6 +77,12 @@ class Backend {
 
   virtual RECT desktopRect() = 0;
 
+  // Zeroed memory for a surface of width x height words (width a row); null when
+  // none can be had, and the window then draws nothing.
+  virtual std::unique_ptr<SurfaceMemory> allocateSurface(int width, int height) {
+    return HeapSurfaceMemory(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  }
+
   // A window was created, with what it is, or is about to be destroyed.
   virtual void windowCreated(HWND hWnd, const WindowTraits& traits) = 0;
   virtual void windowDestroyed(HWND hWnd) = 0;
@@ -71,9 +92,13 @@ class Backend {
   virtual void menuChanged(HWND hWnd, const std::vector<MenuEntry>& items) = 0;
 
   // Moves the window into a state. A window without background that is restored
-  // first gets the desktop under it through events::DesktopSnapshot. A lock window
-  // takes its grabs before it is shown; when they cannot be had it stays as it was
-  // and the reason is given back.
+  // first gets the desktop under it into its surface: written straight into memory
+  // the back end gave, else reported through events::DesktopSnapshot. The screen
+  // already shows those pixels, so nothing of them is pushed. A transparent window
+  // shows only the pixels that differ from that snapshot, and the live desktop
+  // everywhere else. A lock window takes its grabs before it is shown (unless it
+  // holds them from grabAhead); when they cannot be had it stays as it was and the
+  // reason is given back.
   virtual LockFailure setWindowState(HWND hWnd, WindowState state) = 0;
 
   // Pushes the dirty box of the window's surface towards the display.

@@ -66,6 +66,23 @@ WindowTraits TraitsOf(const WindowRecord& rec) {
   return t;
 }
 
+// A window without background is refilled from the desktop whenever it is restored,
+// so while iconic it needs no pixels.
+bool NeedsSurface(const WindowRecord& rec, WindowState state) {
+  return rec.hasBackground || state != WindowState::Iconic;
+}
+
+// Gives the window pixels or takes them away, and tells the back end.
+void AnnounceSurface(HWND hWnd, WindowRecord& rec, bool present) {
+  if (present == !rec.surface.pixels.empty()) return;
+  if (present) {
+    rec.surface.allocate();
+  } else {
+    rec.surface.release();
+  }
+  CurrentBackend().surfaceChanged(hWnd, rec.rect, rec.surface.view());
+}
+
 // The user is told, in the program's language, why the screen stayed unlocked.
 void ReportLockFailure(HWND hWnd, LockFailure failure) {
   UINT id;
@@ -84,14 +101,34 @@ void ReportLockFailure(HWND hWnd, LockFailure failure) {
 }  // namespace
 
 void Surface::resize(int w, int h) {
-  std::vector<std::uint32_t> next(static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)));
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  if (w == width && h == height) return;
+  std::unique_ptr<SurfaceMemory> next = held_ && w && h ? CurrentBackend().allocateSurface(w, h) : nullptr;
+  std::uint32_t* out = next ? next->words() : nullptr;
   const int cw = std::min(w, width), ch = std::min(h, height);
-  for (int y = 0; y < ch; ++y)
-    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, cw,
-                next.begin() + static_cast<std::ptrdiff_t>(y) * w);
-  pixels = std::move(next);
-  width = std::max(w, 0);
-  height = std::max(h, 0);
+  for (int y = 0; out && !pixels.empty() && y < ch; ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, cw, out + static_cast<std::ptrdiff_t>(y) * w);
+  memory_ = std::move(next);
+  pixels = out ? std::span<std::uint32_t>(out, static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+               : std::span<std::uint32_t>();
+  width = w;
+  height = h;
+}
+
+void Surface::allocate() {
+  held_ = true;
+  if (memory_ || !width || !height) return;
+  memory_ = CurrentBackend().allocateSurface(width, height);
+  if (memory_)
+    pixels = std::span<std::uint32_t>(memory_->words(),
+                                      static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+}
+
+void Surface::release() {
+  held_ = false;
+  pixels = {};
+  memory_.reset();
 }
 
 WindowRecord* FindWindowRecord(HWND hWnd) {
@@ -146,6 +183,7 @@ void DesktopSnapshot(HWND hWnd, const std::uint32_t* pixels, int width, int heig
   WindowRecord* rec = FindWindowRecord(hWnd);
   if (!rec || !pixels || stride < width) return;
   Surface& s = rec->surface;
+  if (s.pixels.empty()) return;
   const int w = std::min(s.width, width), h = std::min(s.height, height);
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(y) * stride;
@@ -200,8 +238,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   rec.style = style & ~(WS_VISIBLE | WS_MINIMIZE);  // set when it is shown below
   rec.exStyle = exStyle;
   rec.rect = rect;
-  rec.surface.resize(rect.right - rect.left, rect.bottom - rect.top);
   rec.hasBackground = wc.hbrBackground != nullptr;
+  rec.surface.resize(rect.right - rect.left, rect.bottom - rect.top);
+  const bool startsIconic = (style & WS_VISIBLE) && (style & WS_MINIMIZE);
+  if (platform::NeedsSurface(rec, startsIconic ? WindowState::Iconic : WindowState::Hidden)) rec.surface.allocate();
   rec.lock = platform::IsLock(style, exStyle, rect, platform::CurrentBackend().desktopRect());
   rec.icon = wc.hIcon;
   rec.extra.assign(static_cast<std::size_t>(wc.cbWndExtra), 0);
@@ -253,13 +293,19 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     default: next = WindowState::Restored; break;
   }
   if (next == rec->state) return wasVisible;
+  // Pixels come before the back end shows the window (the snapshot goes into them)
+  // and go once it no longer shows them.
+  const bool had = !rec->surface.pixels.empty();
+  if (!had && platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, true);
   const platform::LockFailure failure = platform::CurrentBackend().setWindowState(hWnd, next);
   if (failure != platform::LockFailure::None) {
+    if (!had) platform::AnnounceSurface(hWnd, *rec, false);
     platform::ReportLockFailure(hWnd, failure);
     return wasVisible;
   }
   rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
   if (!rec) return wasVisible;
+  if (!platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, false);
   rec->state = next;
   rec->style &= ~(WS_VISIBLE | WS_MINIMIZE);
   if (next != WindowState::Hidden) rec->style |= WS_VISIBLE;

@@ -2,6 +2,8 @@
 // engine. Back ends never see it: they are told what they need (backend.h).
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,13 +13,26 @@
 
 namespace platform {
 
-// A window's pixels: 32-bit 0x00RRGGBB, row-major, top row first.
+// A window's pixels: 32-bit 0x00RRGGBB, row-major, top row first, in memory that
+// the back end gave. Without memory it keeps its size but has no pixels, and
+// drawing on it draws nothing.
 struct Surface {
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> pixels;
+  std::span<std::uint32_t> pixels;  // width x height words, or none
+
+  // A new size; while it holds pixels they move to memory of that size, keeping
+  // what fits.
   void resize(int w, int h);
-  SurfaceView view() const { return SurfaceView{pixels.data(), width, height, width}; }
+  // It holds pixels from now on: zeroed memory of its size, when it has none.
+  void allocate();
+  // It holds none until the next allocate.
+  void release();
+  SurfaceView view() const { return pixels.empty() ? SurfaceView{} : SurfaceView{pixels.data(), width, height, width}; }
+
+ private:
+  std::unique_ptr<SurfaceMemory> memory_;
+  bool held_ = false;
 };
 
 struct MenuItem {

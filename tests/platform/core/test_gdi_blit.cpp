@@ -183,7 +183,7 @@ TEST(GdiBlit, FramePaintsExactlyItsLitPixelsInTheFieldColour) {
       const std::vector<BYTE> noise = gdi_test::NoiseBytes(surface.pixels.size() * 4, 3);
       std::memcpy(surface.pixels.data(), noise.data(), noise.size());
       for (std::uint32_t& px : surface.pixels) px &= 0xFFFFFF;
-      const std::vector<std::uint32_t> before = surface.pixels;
+      const std::vector<std::uint32_t> before(surface.pixels.begin(), surface.pixels.end());
 
       const int rowBytes = (kFrameW + 15) / 16 * 2;
       const std::vector<BYTE> rows = gdi_test::NoiseBytes(rowBytes * kFrameH, 11);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/events.h"
 #include "platform/core/window_registry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
@@ -134,6 +135,59 @@ TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
   ShowWindow(h, SW_RESTORE);
   EXPECT_TRUE(backend.anyLocked());
   EXPECT_EQ(backend.locksTaken, 1);
+}
+
+// A window without background is refilled from the desktop at every restore, so it
+// holds no pixels while iconic; one with a background keeps its own.
+TEST(Windows, AWindowWithoutBackgroundHoldsPixelsOnlyWhileNotIconic) {
+  auto& backend = platform::headless::Instance();
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "with background" : "without background");
+    backend.desktop = RECT{0, 0, 1024, 768};
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = background ? brush : nullptr;
+    wc.lpszClassName = background ? "Painted" : "Bare";
+    RegisterClass(&wc);
+    HWND h = CreateWindowEx(WS_EX_TOPMOST, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE | WS_MINIMIZE, 0, 0, 1024, 768,
+                            nullptr, nullptr, nullptr, nullptr);
+    const auto shown = [&] { return backend.windows[h].surface; };
+    EXPECT_EQ(shown().pixels != nullptr, background) << "created iconic";
+
+    ShowWindow(h, SW_RESTORE);
+    ASSERT_NE(shown().pixels, nullptr);
+    EXPECT_EQ(shown().width, 1024);
+    HDC dc = GetDC(h);
+    HBRUSH dot = CreateSolidBrush(RGB(9, 8, 7));
+    const RECT at{5, 6, 6, 7};
+    FillRect(dc, &at, dot);
+    DeleteObject(dot);
+    ReleaseDC(h, dc);
+    ShowWindow(h, SW_SHOWMINIMIZED);
+    EXPECT_EQ(shown().pixels != nullptr, background);
+    if (background) {
+      EXPECT_EQ(shown().pixels[6 * 1024 + 5], 0x090807u);
+    }
+
+    backend.lockFailure = platform::LockFailure::KeyboardBusy;
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_TRUE(IsIconic(h));
+    EXPECT_EQ(shown().pixels != nullptr, background) << "a refused lock keeps no pixels";
+    backend.lockFailure = platform::LockFailure::None;
+
+    // The size follows the desktop while iconic; the pixels come at the restore.
+    backend.desktop = RECT{0, 0, 1280, 1024};
+    platform::events::DesktopChanged();
+    ShowWindow(h, SW_RESTORE);
+    ASSERT_NE(shown().pixels, nullptr);
+    EXPECT_EQ(shown().width, 1280);
+    EXPECT_EQ(shown().height, 1024);
+    EXPECT_EQ(shown().pixels[6 * 1280 + 5], background ? 0x090807u : 0u);
+    DestroyWindow(h);
+  }
+  backend.desktop = RECT{0, 0, 1024, 768};
+  DeleteObject(brush);
 }
 
 // Windows, menus, icons and cursors share one table of 16-bit handles.
