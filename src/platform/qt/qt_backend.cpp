@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 
 #include "platform/core/events.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/screen_repaint.h"
+#include "platform/qt/shm_surface.h"
 #include "platform/qt/stacking_guard.h"
 #include "platform/qt/surface_window.h"
 #include "platform/qt/window_icon.h"
@@ -23,17 +23,6 @@ namespace {
 constexpr std::chrono::milliseconds kGrabPatience{1000};
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-
-// A window without background shows what lay under it when it appeared.
-void SnapshotDesktop(HWND hWnd, const RECT& rect) {
-  const QRect area = ToQRect(rect);
-  const QImage shot = QGuiApplication::primaryScreen()
-                          ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                          .toImage()
-                          .convertToFormat(QImage::Format_RGB32);
-  events::DesktopSnapshot(hWnd, reinterpret_cast<const std::uint32_t*>(shot.constBits()), shot.width(), shot.height(),
-                          static_cast<int>(shot.bytesPerLine() / 4));
-}
 
 }  // namespace
 
@@ -57,6 +46,11 @@ RECT QtBackend::desktopRect() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect r = screen ? screen->virtualGeometry() : QRect(0, 0, 640, 480);
   return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+std::unique_ptr<SurfaceMemory> QtBackend::allocateSurface(int width, int height) {
+  if (std::unique_ptr<ShmSurface> shared = ShmSurface::Create(width, height)) return shared;
+  return Backend::allocateSurface(width, height);
 }
 
 void QtBackend::windowCreated(HWND hWnd, const WindowTraits& traits) {
@@ -101,17 +95,17 @@ LockFailure QtBackend::setWindowState(HWND hWnd, WindowState state) {
   Entry& entry = it->second;
   switch (state) {
     case WindowState::Restored:
-      if (entry.traits.lock) return lock(hWnd, entry);
-      restore(hWnd, entry);
+      if (entry.traits.lock) return lock(entry);
+      restore(entry);
       return LockFailure::None;
     case WindowState::Iconic:
       release(entry);
-      entry.window->hide();
+      entry.window->disappear();
       showIcon(hWnd, entry);
       break;
     case WindowState::Hidden:
       release(entry);
-      entry.window->hide();
+      entry.window->disappear();
       hideIcon(entry);
       break;
   }
@@ -119,18 +113,15 @@ LockFailure QtBackend::setWindowState(HWND hWnd, WindowState state) {
   return LockFailure::None;
 }
 
-void QtBackend::restore(HWND hWnd, Entry& entry) {
+void QtBackend::restore(Entry& entry) {
   hideIcon(entry);
-  x11::RoundTrip();
-  if (!entry.traits.hasBackground) SnapshotDesktop(hWnd, entry.rect);
-  entry.window->show();
-  entry.window->raise();
+  x11::RoundTrip();  // the icon is off the screen before the snapshot
+  entry.window->appear(!entry.traits.hasBackground);
   entry.window->requestActivate();
-  entry.window->presentAll();
   x11::RoundTrip();
 }
 
-LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
+LockFailure QtBackend::lock(Entry& entry) {
   // The grabs come first: a lock that would not hold the input is no lock.
   switch (x11::GrabInput(kGrabPatience)) {
     case x11::GrabOutcome::Taken: break;
@@ -140,11 +131,9 @@ LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
   }
   hideIcon(entry);
   x11::RoundTrip();  // the icon is off the screen before the snapshot
-  if (!entry.traits.hasBackground) SnapshotDesktop(hWnd, entry.rect);
   entry.window->setGeometry(ToQRect(entry.rect));
-  entry.window->show();
+  entry.window->appear(!entry.traits.hasBackground);
   guard_->guard(static_cast<xcb_window_t>(entry.window->winId()));
-  entry.window->presentAll();
   x11::RoundTrip();
   return LockFailure::None;
 }
@@ -166,7 +155,7 @@ void QtBackend::hideIcon(Entry& entry) {
 
 void QtBackend::present(HWND hWnd, const RECT& dirty) {
   auto it = windows_.find(hWnd);
-  if (it != windows_.end() && it->second.window->isVisible()) it->second.window->present(ToQRect(dirty));
+  if (it != windows_.end()) it->second.window->present(ToQRect(dirty));
 }
 
 void QtBackend::flush() { x11::RoundTrip(); }
@@ -193,9 +182,8 @@ void QtBackend::setCursor(CursorShape shape) {
 }
 
 void QtBackend::invalidateScreen() {
-  for (auto& [hWnd, entry] : windows_)
-    if (entry.window->isVisible()) entry.window->presentAll();
-  x11::ExposeRoot();
+  // Our own windows under the cover are exposed like every other and repaint too.
+  RepaintScreen(ToQRect(desktopRect()), guard_->guarded());
   x11::RoundTrip();
 }
 

@@ -23,6 +23,7 @@ class QtBackend : public Backend {
 
   void processEvents(bool block) override;
   RECT desktopRect() override;
+  std::unique_ptr<SurfaceMemory> allocateSurface(int width, int height) override;
   void windowCreated(HWND hWnd, const WindowTraits& traits) override;
   void windowDestroyed(HWND hWnd) override;
   void surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& surface) override;
@@ -45,8 +46,8 @@ class QtBackend : public Backend {
     std::unique_ptr<WindowIcon> icon;  // made when the window is first minimised
   };
 
-  void restore(HWND hWnd, Entry& entry);
-  LockFailure lock(HWND hWnd, Entry& entry);
+  void restore(Entry& entry);
+  LockFailure lock(Entry& entry);
   void showIcon(HWND hWnd, Entry& entry);
   void hideIcon(Entry& entry);
   // Ends the lock of a lock window: its grabs and its guard.

@@ -1,58 +1,213 @@
 #include "platform/qt/surface_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
+#include <QScreen>
+
+#include <cstdlib>
 
 #include "platform/core/events.h"
 #include "platform/qt/key_input.h"
+#include "platform/qt/server_grab.h"
+#include "platform/qt/shm_surface.h"
+#include "platform/qt/x11.h"
 
 namespace platform::qt {
+namespace {
+
+void SelectEvents(xcb_window_t window, std::uint32_t mask) {
+  if (xcb_connection_t* c = x11::Connection()) xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+}  // namespace
 
 SurfaceWindow::SurfaceWindow(HWND hWnd, const WindowTraits& traits)
-    : hWnd_(hWnd), lock_(traits.lock), store_(this) {
+    : hWnd_(hWnd), lock_(traits.lock), transparent_(traits.transparent) {
   setSurfaceType(QSurface::RasterSurface);
   Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
   if (lock_) flags |= Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
   setFlags(flags);
   setTitle(QString::fromStdString(traits.title));
+  QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+SurfaceWindow::~SurfaceWindow() {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
 }
 
 void SurfaceWindow::setSurface(const RECT& rect, const SurfaceView& surface) {
   surface_ = surface;
+  shared_ = ShmSurface::Find(surface.pixels);
+  // Qt's backing store would be a second copy of the surface: only without sharing.
+  if (shared_ || !surface.pixels) {
+    store_.reset();
+  } else if (!store_) {
+    store_ = std::make_unique<QBackingStore>(this);
+  }
+  if (transparent_) shape_.resize(surface);
   setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
+xcb_window_t SurfaceWindow::nativeWindow() {
+  const auto id = static_cast<xcb_window_t>(winId());  // makes it when needed
+  xcb_connection_t* c = x11::Connection();
+  if (id == native_ || !c) return id;
+  native_ = id;
+  // The server paints nothing where the window appears: the screen keeps what it
+  // showed, which is what the snapshot holds.
+  const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+  xcb_change_window_attributes(c, native_, XCB_CW_BACK_PIXMAP, &none);
+  xcb_generic_error_t* error = nullptr;
+  if (xcb_get_window_attributes_reply_t* attrs =
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, native_), &error)) {
+    eventMask_ = attrs->your_event_mask;
+    std::free(attrs);
+  }
+  std::free(error);
+  return native_;
+}
+
+void SurfaceWindow::snapshotThroughQt() {
+  const QRect area = geometry();
+  const QImage shot = QGuiApplication::primaryScreen()
+                          ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
+  events::DesktopSnapshot(hWnd_, reinterpret_cast<const std::uint32_t*>(shot.constBits()), shot.width(),
+                          shot.height(), static_cast<int>(shot.bytesPerLine() / 4));
+}
+
+void SurfaceWindow::appear(bool snapshot) {
+  const xcb_window_t window = nativeWindow();
+  const QRect area = geometry();
+  const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+  const bool direct = shared_ && snapshot && screen.contains(area);
+  mapShowsSurface_ = false;
+  exposed_ = QRect();
+  if (direct && !transparent_) {
+    // Taken and mapped while no other client can change the screen: what the
+    // window shows at its map is exactly its surface.
+    xcb_shm_get_image_cookie_t shot;
+    {
+      ServerGrab hold;
+      x11::Raise(window);
+      shot = shared_->requestSnapshot(area.x(), area.y());
+      show();
+    }
+    mapShowsSurface_ = shared_->snapshotTaken(shot);
+    return;
+  }
+  if (direct) {
+    shared_->snapshotTaken(shared_->requestSnapshot(area.x(), area.y()));
+  } else if (snapshot) {
+    snapshotThroughQt();
+  }
+  if (transparent_) shape_.start(window, surface_);  // nothing of it shows yet
+  x11::Raise(window);
+  show();
+  if (store_ && !transparent_) presentAll();
+}
+
+void SurfaceWindow::disappear() {
+  hide();
+  shape_.stop();
+  mapShowsSurface_ = false;
+  exposed_ = QRect();
+}
+
 void SurfaceWindow::present(const QRect& box) {
-  if (!isExposed() || !surface_.pixels) return;
-  if (store_.size() != size()) store_.resize(size());
+  if (!isVisible() || !surface_.pixels) return;
+  if (!transparent_) {
+    push(box);
+    return;
+  }
+  // The new shape and the pixels inside it reach the screen together. The shape's
+  // growth would expose the window where the push paints anyway: not asked for
+  // (Qt's backing store, though, draws only once it has been exposed).
+  ServerGrab hold;
+  if (shared_) SelectEvents(native_, eventMask_ & ~XCB_EVENT_MASK_EXPOSURE);
+  shape_.update(surface_, box);
+  push(box);
+  if (shared_) SelectEvents(native_, eventMask_);
+}
+
+void SurfaceWindow::presentAll() { present(QRect(QPoint(0, 0), size())); }
+
+void SurfaceWindow::push(const QRect& box) {
+  if (shared_) {
+    shared_->put(native_, box);
+    return;
+  }
+  if (!store_ || !isExposed()) return;
+  if (store_->size() != size()) store_->resize(size());
   const QRect area = box & QRect(0, 0, surface_.width, surface_.height) & QRect(QPoint(0, 0), size());
   if (area.isEmpty()) return;
   // The surface's 0x00RRGGBB words are RGB32 pixels whose unused byte is zero.
   const QImage image(reinterpret_cast<const uchar*>(surface_.pixels), surface_.width, surface_.height,
                      static_cast<qsizetype>(surface_.stride) * 4, QImage::Format_RGB32);
   const QRegion region(area);
-  store_.beginPaint(region);
+  store_->beginPaint(region);
   {
-    QPainter painter(store_.paintDevice());
+    QPainter painter(store_->paintDevice());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(area.topLeft(), image, area);
   }
-  store_.endPaint();
-  store_.flush(region);
+  store_->endPaint();
+  store_->flush(region);
 }
 
-void SurfaceWindow::presentAll() { present(QRect(QPoint(0, 0), size())); }
+bool SurfaceWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  const int type = event->response_type & 0x7F;
+  if (type == XCB_EXPOSE) {
+    const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
+    if (!shared_ || native_ == XCB_NONE || e->window != native_) return false;
+    if (!mapShowsSurface_) exposed_ |= QRect(e->x, e->y, e->width, e->height);
+    if (e->count == 0) {
+      mapShowsSurface_ = false;
+      if (!exposed_.isEmpty() && isVisible()) {
+        shared_->put(native_, exposed_);
+        x11::RoundTrip();  // read before the core draws on
+      }
+      exposed_ = QRect();
+    }
+    return true;
+  }
+  if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+    // With owner events the grab reports on the root what no window of ours got:
+    // a press where a transparent lock has no pixel of its own.
+    const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
+    if (!lock_ || !isVisible() || e->event != x11::Root()) return false;
+    if (type == XCB_BUTTON_RELEASE || QGuiApplication::modalWindow()) return true;  // as Qt does for a blocked window
+    events::Button button;
+    switch (e->detail) {
+      case 1: button = events::Button::Left; break;
+      case 2: button = events::Button::Middle; break;
+      case 3: button = events::Button::Right; break;
+      default: return true;
+    }
+    events::MousePressed(hWnd_, button, e->root_x - x(), e->root_y - y());
+    return true;
+  }
+  return false;
+}
 
 void SurfaceWindow::exposeEvent(QExposeEvent*) {
-  if (isExposed()) presentAll();
+  if (store_ && isExposed()) presentAll();
 }
 
-void SurfaceWindow::resizeEvent(QResizeEvent* event) { store_.resize(event->size()); }
+void SurfaceWindow::resizeEvent(QResizeEvent* event) {
+  if (store_) store_->resize(event->size());
+}
 
 void SurfaceWindow::mousePressEvent(QMouseEvent* event) {
   events::Button button;

@@ -1,26 +1,47 @@
 // A top-level window of the core shown on the desktop: it shows the surface the
-// core handed down and reports mouse presses and typed keys.
+// core handed down and reports mouse presses and typed keys. When the surface's
+// memory is shared with the X server, pushes go from it straight to the window
+// and this class answers the window's exposures itself; otherwise Qt's backing
+// store draws it.
 #pragma once
+#include <QAbstractNativeEventFilter>
 #include <QBackingStore>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <memory>
+
 #include "platform/core/backend.h"
+#include "platform/qt/pixel_shape.h"
 
 namespace platform::qt {
 
-class SurfaceWindow : public QWindow {
+class ShmSurface;
+
+class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
  public:
   // A lock window bypasses the window manager and ignores every close request; any
   // other window reports a close request to the core.
   SurfaceWindow(HWND hWnd, const WindowTraits& traits);
+  ~SurfaceWindow() override;
 
   HWND handle() const { return hWnd_; }
   bool isLock() const { return lock_; }
 
   void setSurface(const RECT& rect, const SurfaceView& surface);
-  // Paints exactly this box of the surface (window coordinates) and flushes it.
+  // Maps the window on top. With snapshot set, the desktop under it is first taken
+  // into its surface: then the screen already shows the surface and nothing is
+  // pushed (a transparent window shows none of it yet).
+  void appear(bool snapshot);
+  void disappear();
+  // Pushes exactly this box of the surface (window coordinates) to the screen.
   void present(const QRect& box);
   void presentAll();
+
+  // Exposures of a window whose surface is shared, and the presses that the lock's
+  // pointer grab reports on the root (where a transparent lock shows no pixel).
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  protected:
   void exposeEvent(QExposeEvent* event) override;
@@ -30,10 +51,22 @@ class SurfaceWindow : public QWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The X window, made when first needed and readied for pushes of our own.
+  xcb_window_t nativeWindow();
+  void snapshotThroughQt();
+  void push(const QRect& box);
+
   HWND hWnd_;
   bool lock_;
+  bool transparent_;
   SurfaceView surface_;
-  QBackingStore store_;
+  ShmSurface* shared_ = nullptr;            // the surface's memory, when the server shares it
+  std::unique_ptr<QBackingStore> store_;    // otherwise Qt draws it
+  PixelShape shape_;                        // a transparent window's shown pixels
+  xcb_window_t native_ = XCB_NONE;
+  std::uint32_t eventMask_ = 0;             // what Qt selected on the X window
+  bool mapShowsSurface_ = false;            // the exposure of the map needs no push
+  QRect exposed_;
 };
 
 }  // namespace platform::qt

@@ -123,12 +123,6 @@ void Focus(xcb_window_t window) {
   Check("focus", xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
 }
 
-void ExposeRoot() {
-  xcb_connection_t* c = Connection();
-  if (!c) return;
-  Check("root repaint", xcb_clear_area_checked(c, 1, Root(), 0, 0, 0, 0));
-}
-
 bool IsOwnWindow(xcb_window_t window) {
   xcb_connection_t* c = Connection();
   if (!c) return false;

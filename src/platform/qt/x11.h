@@ -25,8 +25,6 @@ void UngrabInput();
 
 void Raise(xcb_window_t window);
 void Focus(xcb_window_t window);
-// Clears the root window and asks it to repaint.
-void ExposeRoot();
 
 // The window was created by this client (its id lies in our resource range).
 bool IsOwnWindow(xcb_window_t window);

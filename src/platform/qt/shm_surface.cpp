@@ -1,0 +1,144 @@
+#include "platform/qt/shm_surface.h"
+
+#include <QtGlobal>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <cstdlib>
+#include <map>
+
+#include "platform/qt/x11.h"
+
+namespace platform::qt {
+namespace {
+
+std::map<const std::uint32_t*, ShmSurface*>& Registry() {
+  static std::map<const std::uint32_t*, ShmSurface*> registry;
+  return registry;
+}
+
+// The core's words go to the screen untouched only on a 24-bit true-colour screen
+// that keeps them as 32-bit little-endian pixels.
+bool ScreenTakesWords(xcb_connection_t* c) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  if (std::endian::native != std::endian::little || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+    return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+  if (!screen || screen->root_depth != 24) return false;
+  bool packed = false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == 24) packed = f.data->bits_per_pixel == 32;
+  if (!packed) return false;
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == screen->root_visual)
+        return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000u &&
+               v.data->green_mask == 0x00FF00u && v.data->blue_mask == 0x0000FFu;
+  return false;
+}
+
+// Asked once per connection: sharing needs the extension and a screen of our words.
+bool Shareable(xcb_connection_t* c) {
+  static xcb_connection_t* asked = nullptr;
+  static bool shareable = false;
+  if (asked != c) {
+    asked = c;
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+    shareable = shm && shm->present && ScreenTakesWords(c);
+  }
+  return shareable;
+}
+
+// One context serves every push: all our windows share the root's depth.
+xcb_gcontext_t PushContext(xcb_connection_t* c) {
+  static xcb_connection_t* made = nullptr;
+  static xcb_gcontext_t gc = XCB_NONE;
+  if (made != c) {
+    made = c;
+    gc = xcb_generate_id(c);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(c, gc, x11::Root(), XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+  }
+  return gc;
+}
+
+void Log(const char* what, xcb_generic_error_t* error) {
+  if (!error) return;
+  qWarning("X error in %s: code %d, request %d.%d", what, error->error_code, error->major_code, error->minor_code);
+  std::free(error);
+}
+
+}  // namespace
+
+std::unique_ptr<ShmSurface> ShmSurface::Create(int width, int height) {
+  xcb_connection_t* c = x11::Connection();
+  if (!c || width <= 0 || height <= 0 || !Shareable(c)) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (id < 0) return nullptr;
+  void* address = shmat(id, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    shmctl(id, IPC_RMID, nullptr);
+    return nullptr;
+  }
+  const xcb_shm_seg_t segment = xcb_generate_id(c);
+  xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, id, 0));
+  shmctl(id, IPC_RMID, nullptr);  // gone once both sides have let go
+  if (error) {  // a server on another machine cannot attach it
+    std::free(error);
+    shmdt(address);
+    return nullptr;
+  }
+  return std::unique_ptr<ShmSurface>(new ShmSurface(width, height, static_cast<std::uint32_t*>(address), segment));
+}
+
+ShmSurface* ShmSurface::Find(const std::uint32_t* pixels) {
+  const auto it = Registry().find(pixels);
+  return it == Registry().end() ? nullptr : it->second;
+}
+
+ShmSurface::ShmSurface(int width, int height, std::uint32_t* words, xcb_shm_seg_t segment)
+    : width_(width), height_(height), words_(words), segment_(segment) {
+  Registry()[words_] = this;
+}
+
+ShmSurface::~ShmSurface() {
+  Registry().erase(words_);
+  // The server keeps its own attachment until it has handled the detach.
+  if (xcb_connection_t* c = x11::Connection()) {
+    xcb_shm_detach(c, segment_);
+    xcb_flush(c);
+  }
+  shmdt(words_);
+}
+
+xcb_shm_get_image_cookie_t ShmSurface::requestSnapshot(int x, int y) {
+  // Only the colour planes: the top byte of every word stays zero.
+  return xcb_shm_get_image(x11::Connection(), x11::Root(), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                           static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_), 0x00FFFFFFu,
+                           XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0);
+}
+
+bool ShmSurface::snapshotTaken(xcb_shm_get_image_cookie_t cookie) {
+  xcb_generic_error_t* error = nullptr;
+  xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(x11::Connection(), cookie, &error);
+  const bool taken = reply && !error;
+  Log("desktop snapshot", error);
+  std::free(reply);
+  return taken;
+}
+
+void ShmSurface::put(xcb_window_t window, const QRect& box) {
+  const QRect area = box & QRect(0, 0, width_, height_);
+  xcb_connection_t* c = x11::Connection();
+  if (area.isEmpty() || !c) return;
+  const auto x = static_cast<std::int16_t>(area.x()), y = static_cast<std::int16_t>(area.y());
+  xcb_shm_put_image(c, window, PushContext(c), static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_),
+                    static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
+                    static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()), x, y, 24,
+                    XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+}
+
+}  // namespace platform::qt
