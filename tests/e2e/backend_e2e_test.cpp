@@ -32,10 +32,10 @@ class LockWindowTest : public ::testing::Test {
     ASSERT_TRUE(x_.connected());
     log_ = nkvl_test::TestWorkDir() + "/fixture.log";
     // The test's own NKVL_WINDIR and working directory are inherited.
-    app_ = std::make_unique<e2e::ChildProcess>(
-        NKVL_LOCK_FIXTURE,
-        std::map<std::string, std::string>{
-            {"QT_QPA_PLATFORM", "xcb"}, {"NKVL_FIXTURE_LOG", log_}, {"SDL_AUDIODRIVER", "dummy"}});
+    std::map<std::string, std::string> env{
+        {"QT_QPA_PLATFORM", "xcb"}, {"NKVL_FIXTURE_LOG", log_}, {"SDL_AUDIODRIVER", "dummy"}};
+    if (transparent_) env["NKVL_FIXTURE_TRANSPARENT"] = "1";
+    app_ = std::make_unique<e2e::ChildProcess>(NKVL_LOCK_FIXTURE, env);
     ASSERT_TRUE(app_->started());
     ASSERT_TRUE(Eventually([&] { return hasLine("ready") && icon(); }, 15s)) << "the fixture shows no icon";
   }
@@ -82,6 +82,7 @@ class LockWindowTest : public ::testing::Test {
     return l && stackIndex(l->id) > stackIndex(window);
   }
 
+  bool transparent_ = false;
   e2e::XClient x_;
   e2e::ProgramWindows windows_{x_, kTitle};
   std::string log_;
@@ -129,6 +130,36 @@ TEST_F(LockWindowTest, MouseButtonsPostTheirPoint) {
   EXPECT_TRUE(Eventually([&] {
     return hasLine("button 0201 100 200") && hasLine("button 0204 300 40") && hasLine("button 0207 5 6");
   }));
+}
+
+// A transparent lock shows nothing of its own where it has drawn nothing: there the
+// pointer is over what lies under it, and still every press is the lock's, at its
+// point, the keys too, and no other client gets the input.
+class TransparentLockTest : public LockWindowTest {
+ protected:
+  void SetUp() override {
+    transparent_ = true;
+    LockWindowTest::SetUp();
+  }
+};
+
+TEST_F(TransparentLockTest, PressesWhereItShowsNothingAreTheLocksAndTheInputStaysHeld) {
+  const unsigned long under = x_.mapWindow(0, 0, 400, 300, 0x00FF00, false);
+  lock();
+  EXPECT_TRUE(Eventually([&] { return lockAbove(under); }));
+  EXPECT_EQ(x_.pixel(200, 150), 0x00FF00u) << "the desktop does not show through";
+  x_.click(100, 200, 1);
+  x_.click(300, 40, 3);
+  x_.click(700, 600, 2);
+  x_.type(U"a");
+  EXPECT_TRUE(Eventually([&] {
+    return hasLine("button 0201 100 200") && hasLine("button 0204 300 40") && hasLine("button 0207 700 600") &&
+           chars() == "a";
+  }));
+  EXPECT_EQ(x_.grabKeyboard(), kAlreadyGrabbed);
+  EXPECT_EQ(x_.grabPointer(), kAlreadyGrabbed);
+  x_.paint(under, 0x0000FF);
+  EXPECT_TRUE(Eventually([&] { return x_.pixel(200, 150) == 0x0000FFu; })) << "the desktop shows as it was";
 }
 
 TEST_F(LockWindowTest, WindowAboveIsCoveredAgainByTheSnapshot) {

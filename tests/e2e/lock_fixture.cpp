@@ -8,7 +8,8 @@
 //   button XXXX X Y            a button-down message and its point
 //   close                      WM_CLOSE
 //   box N                      the answer of the message box that 'm' opens
-// Escape (27) minimises the window again, as the program does on an unlock.
+// Escape (27) minimises the window again, as the program does on an unlock. With
+// $NKVL_FIXTURE_TRANSPARENT set the window is transparent (WS_EX_TRANSPARENT).
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +90,8 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
 
   RECT desktop;
   GetWindowRect(GetDesktopWindow(), &desktop);
-  HWND hWnd = CreateWindowEx(WS_EX_TOPMOST, "NKVL Fixture", "NKVL Fixture", 0xB0080000u, 0, 0,
+  const DWORD exStyle = WS_EX_TOPMOST | (std::getenv("NKVL_FIXTURE_TRANSPARENT") ? WS_EX_TRANSPARENT : 0);
+  HWND hWnd = CreateWindowEx(exStyle, "NKVL Fixture", "NKVL Fixture", 0xB0080000u, 0, 0,
                              desktop.right - desktop.left, desktop.bottom - desktop.top, nullptr, nullptr,
                              hInstance, nullptr);
   if (!hWnd) return 3;

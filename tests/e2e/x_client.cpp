@@ -219,13 +219,43 @@ unsigned long XClient::mapWindow(int x, int y, int w, int h, std::uint32_t rgb, 
   XSetWindowAttributes attrs{};
   attrs.background_pixel = rgb;  // a true-colour screen: the pixel is the colour
   attrs.override_redirect = overrideRedirect;
+  attrs.event_mask = ExposureMask;
   const Window win = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                   0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect,
-                                   &attrs);
+                                   0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWBackPixel | CWOverrideRedirect | CWEventMask, &attrs);
   XMapRaised(d, win);
   XSync(d, False);
   own_.push_back(win);
   return win;
+}
+
+void XClient::paint(unsigned long window, std::uint32_t rgb) {
+  XSetWindowBackground(D(display_), window, rgb);
+  XClearWindow(D(display_), window);
+  XSync(D(display_), False);
+}
+
+void XClient::paintRoot(std::uint32_t rgb) { paint(DefaultRootWindow(D(display_)), rgb); }
+
+bool XClient::exposedWhole(unsigned long window) {
+  Display* d = D(display_);
+  XSync(d, False);
+  for (XEvent e; XCheckTypedEvent(d, Expose, &e);) {
+    auto [it, fresh] = exposed_.try_emplace(e.xexpose.window,
+                                            std::vector<int>{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                                             e.xexpose.y + e.xexpose.height});
+    std::vector<int>& b = it->second;
+    if (!fresh) {
+      b = {std::min(b[0], e.xexpose.x), std::min(b[1], e.xexpose.y), std::max(b[2], e.xexpose.x + e.xexpose.width),
+           std::max(b[3], e.xexpose.y + e.xexpose.height)};
+    }
+  }
+  XWindowAttributes a;
+  const auto it = exposed_.find(window);
+  const bool whole = it != exposed_.end() && XGetWindowAttributes(d, window, &a) && it->second[0] == 0 &&
+                     it->second[1] == 0 && it->second[2] == a.width && it->second[3] == a.height;
+  exposed_.erase(window);
+  return whole;
 }
 
 void XClient::raise(unsigned long window) {

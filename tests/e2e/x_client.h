@@ -3,6 +3,7 @@
 // grabs the keyboard, maps windows of its own and reads the screen.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ class XClient {
 
   // A solid window of our own, mapped at once.
   unsigned long mapWindow(int x, int y, int w, int h, std::uint32_t rgb, bool overrideRedirect);
+  // Repaints a window of ours, or the root, all in one new colour.
+  void paint(unsigned long window, std::uint32_t rgb);
+  void paintRoot(std::uint32_t rgb);
+  // Whether a window of ours has been exposed all over since the last ask: someone
+  // asked every window to repaint.
+  bool exposedWhole(unsigned long window);
   void raise(unsigned long window);
   void destroy(unsigned long window);
   // What a window manager sends for a close button: WM_PROTOCOLS / WM_DELETE_WINDOW.
@@ -71,6 +78,7 @@ class XClient {
   void* display_ = nullptr;  // Display*, kept out of this header
   std::vector<unsigned> remapped_;
   std::vector<unsigned long> own_;
+  std::map<unsigned long, std::vector<int>> exposed_;  // x0, y0, x1, y1 since the last ask
 };
 
 }  // namespace e2e
