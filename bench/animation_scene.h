@@ -22,10 +22,10 @@ class Lock : public MainWindow {
 
 inline LRESULT CALLBACK SceneProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
-inline HBITMAP MakeFrame() {
+inline HBITMAP MakeFrame(std::uint32_t seed) {
   const int rowBytes = (kSide + 15) / 16 * 2;
   std::vector<BYTE> bits(static_cast<std::size_t>(rowBytes) * kSide);
-  std::uint32_t state = 1;
+  std::uint32_t state = seed;
   for (BYTE& b : bits) {
     state = state * 1103515245u + 12345u;
     b = static_cast<BYTE>((state >> 16) & 0x11);  // a sparse dot pattern, like a field frame
@@ -34,19 +34,21 @@ inline HBITMAP MakeFrame() {
 }
 
 struct Scene {
-  Scene(int width, int height) {
+  // exStyle: WS_EX_TRANSPARENT added for a transparent lock.
+  Scene(int width, int height, DWORD exStyle = WS_EX_TOPMOST) {
     WNDCLASS wc{};
     wc.lpfnWndProc = SceneProc;
     wc.lpszClassName = "AnimationBench";
     RegisterClass(&wc);
-    hwnd = CreateWindowEx(WS_EX_TOPMOST, "AnimationBench", "", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                          nullptr, nullptr);
+    hwnd = CreateWindowEx(exStyle, "AnimationBench", "", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr,
+                          nullptr);
     ShowWindow(hwnd, SW_RESTORE);
     auto* set = new PaletteSet[3];
     for (int k = 0; k < 3; ++k) set[k] = PaletteSet{"slot", KVLCR, KVLCG, KVLCB};
     lock.hWnd = hwnd;
     lock.appPalette = new AppPalette(nullptr, hwnd, "Windows-Korvel", set, 3);
-    frame = MakeFrame();
+    frame = MakeFrame(1);
+    other = MakeFrame(2);
     lock.pattern1[0] = BitmapAnimation{frame, -kSide / 2, -kSide / 2, kSide, kSide};
     lock.pattern1[1] = BitmapAnimation{EndOfSequence, 0, 0, 0, 0};
     x = width / 2;
@@ -55,6 +57,7 @@ struct Scene {
   ~Scene() {
     delete lock.appPalette;
     DeleteObject(frame);
+    DeleteObject(other);
     DestroyWindow(hwnd);
   }
   Scene(const Scene&) = delete;
@@ -63,14 +66,18 @@ struct Scene {
   Lock lock;
   HWND hwnd = nullptr;
   HBITMAP frame = nullptr;
+  HBITMAP other = nullptr;  // another frame of the same kind, for steps that all differ
   int x = 0, y = 0;
 };
 
-// The drawing objects of one playback, with the box under the frame saved.
+// The drawing objects of one playback, with the box under the frame saved. With
+// alternate set every step draws the other of the scene's two frames, so that
+// each differs from the one before, as in a wave.
 class Step {
  public:
-  explicit Step(const Scene& scene)
-      : hwnd_(scene.hwnd),
+  explicit Step(const Scene& scene, bool alternate = false)
+      : frames_{scene.frame, alternate ? scene.other : scene.frame},
+        hwnd_(scene.hwnd),
         dc_(GetDC(hwnd_)),
         memdc_(CreateCompatibleDC(dc_)),
         bitdc_(CreateCompatibleDC(dc_)),
@@ -98,6 +105,8 @@ class Step {
     BitBlt(dc_, bx_, by_, kSide, kSide, memdc_, 0, 0, SRCCOPY);
     SetBkColor(dc_, RGB(0, 0, 0));
     SetTextColor(dc_, RGB(255, 255, 255));
+    SelectObject(bitdc_, frames_[next_]);
+    next_ ^= 1;
     BitBlt(dc_, bx_, by_, kSide, kSide, bitdc_, 0, 0, SRCAND);
     SetTextColor(dc_, RGB(0, 0, 0));
     SetBkColor(dc_, fcolor_);
@@ -106,6 +115,8 @@ class Step {
   }
 
  private:
+  HBITMAP frames_[2];
+  int next_ = 0;
   HWND hwnd_;
   HDC dc_, memdc_, bitdc_;
   HBITMAP save_;

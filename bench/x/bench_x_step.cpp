@@ -2,7 +2,9 @@
 // $DISPLAY, on a full-screen lock window of the screen's size: restoring the
 // 400 x 400 box, painting one frame (two blits), pushing the dirty box and the
 // round trip after it. Run it on a small and a large screen (bench/x/run.sh): the
-// cost should follow the box, not the screen.
+// cost should follow the box, not the screen. BM_StepTransparent does the same on
+// a transparent lock, whose shape follows the frame's pixels at every push: two
+// frames in turn, so that the shape changes all over at every step.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -37,10 +39,10 @@ bool BoxShowsFrame(const bench::Scene& scene) {
   return false;
 }
 
-void BM_Step(benchmark::State& state) {
+void BM_Step(benchmark::State& state, DWORD exStyle) {
   const RECT desktop = platform::CurrentBackend().desktopRect();
-  bench::Scene scene(desktop.right - desktop.left, desktop.bottom - desktop.top);
-  bench::Step step(scene);
+  bench::Scene scene(desktop.right - desktop.left, desktop.bottom - desktop.top, exStyle);
+  bench::Step step(scene, (exStyle & WS_EX_TRANSPARENT) != 0);
   // A window that is not exposed yet pushes nothing: wait until a step shows.
   QElapsedTimer waited;
   waited.start();
@@ -80,14 +82,22 @@ int main(int argc, char** argv) {
     backend.emplace();
     platform::SetBackend(&*backend);
     const QSize size = QGuiApplication::primaryScreen()->size();
-    const std::string name = "BM_Step/" + std::to_string(size.width()) + "x" + std::to_string(size.height());
-    // The machine's load moves single runs a lot: the least of several is the cost.
-    benchmark::RegisterBenchmark(name.c_str(), BM_Step)
-        ->Iterations(2000)
-        ->Repetitions(7)
-        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMicrosecond);
+    const std::string screen = "/" + std::to_string(size.width()) + "x" + std::to_string(size.height());
+    const struct {
+      const char* name;
+      DWORD exStyle;
+      int iterations;
+    } kinds[] = {{"BM_Step", WS_EX_TOPMOST, 2000}, {"BM_StepTransparent", WS_EX_TOPMOST | WS_EX_TRANSPARENT, 300}};
+    for (const auto& kind : kinds) {
+      // The machine's load moves single runs a lot: the least of several is the cost.
+      benchmark::RegisterBenchmark((kind.name + screen).c_str(), BM_Step, kind.exStyle)
+          ->Iterations(kind.iterations)
+          ->Repetitions(7)
+          ->ComputeStatistics("min",
+                              [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+          ->ReportAggregatesOnly(true)
+          ->Unit(benchmark::kMicrosecond);
+    }
   } else {
     benchmark::RegisterBenchmark("BM_Step", BM_NoDisplay);
   }

@@ -28,7 +28,10 @@ large=$display
 DISPLAY=$small "$build/bench/bench_x_lock"
 DISPLAY=$small "$build/bench/bench_x_step" --benchmark_out=/tmp/nkvl-step-small.csv --benchmark_out_format=csv
 DISPLAY=$large "$build/bench/bench_x_step" --benchmark_out=/tmp/nkvl-step-large.csv --benchmark_out_format=csv
-# The ratio of the large screen's step to the small one's, by median.
-median() { grep '_median"' "$1" | cut -d, -f3; }
-awk -v s="$(median /tmp/nkvl-step-small.csv)" -v l="$(median /tmp/nkvl-step-large.csv)" \
-  'BEGIN { printf "step 3840x2160 / 1280x1024 (median): %.2f\n", l / s }'
+# The ratio of the large screen's step to the small one's, by median, for the
+# opaque and the transparent lock.
+median() { grep "^\"$2/[0-9x]*_median\"" "$1" | cut -d, -f3; }
+for kind in BM_Step BM_StepTransparent; do
+  awk -v k="$kind" -v s="$(median /tmp/nkvl-step-small.csv "$kind")" -v l="$(median /tmp/nkvl-step-large.csv "$kind")" \
+    'BEGIN { printf "%s 3840x2160 / 1280x1024 (median): %.2f\n", k, l / s }'
+done

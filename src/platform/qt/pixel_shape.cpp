@@ -29,6 +29,7 @@ void PixelShape::start(xcb_window_t window, const SurfaceView& surface) {
     std::copy_n(surface.pixels + static_cast<std::ptrdiff_t>(y) * surface.stride, width_,
                 reference_.begin() + static_cast<std::ptrdiff_t>(y) * width_);
   rows_.assign(static_cast<std::size_t>(height_), {});
+  sent_ = true;  // whatever it had: cleared now
   send();
 }
 
@@ -54,6 +55,7 @@ void PixelShape::update(const SurfaceView& surface, const QRect& box) {
   const QRect area = box & QRect(0, 0, width_, height_);
   if (area.isEmpty()) return;
   const int left = area.left(), right = area.right() + 1;
+  bool changed = false;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     std::vector<Run>& row = rows_[static_cast<std::size_t>(y)];
     std::vector<Run> next;
@@ -73,9 +75,11 @@ void PixelShape::update(const SurfaceView& surface, const QRect& box) {
     }
     for (const Run& r : row)
       if (r.right > right) Append(next, Run{std::max(r.left, right), r.right});
+    if (next == row) continue;
     row = std::move(next);
+    changed = true;
   }
-  send();
+  if (changed) send();
 }
 
 void PixelShape::stop() {
@@ -101,17 +105,18 @@ void PixelShape::send() {
                                       static_cast<std::uint16_t>(end - y)});
     y = end;
   }
-  // Split to the server's request size: the first part replaces the shape, the
-  // others add to it.
+  // The old shape goes first, the new one follows: the server paints what the
+  // windows under it get back while their visible part is simple. In one step it
+  // would paint many exposed boxes each through many clip boxes, which grows with
+  // the square of the pixels.
+  if (sent_) xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, window_, 0,
+                                  0, 0, nullptr);
+  // Split to the server's request size.
   const std::size_t perRequest = (xcb_get_maximum_request_length(c) - 4) / 2;
-  std::size_t sent = 0;
-  do {
-    const std::size_t n = std::min(perRequest, rects.size() - sent);
-    xcb_shape_rectangles(c, sent ? XCB_SHAPE_SO_UNION : XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                         XCB_CLIP_ORDERING_YX_BANDED, window_, 0, 0, static_cast<std::uint32_t>(n),
-                         rects.data() + sent);
-    sent += n;
-  } while (sent < rects.size());
+  for (std::size_t at = 0; at < rects.size(); at += perRequest)
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, window_, 0, 0,
+                         static_cast<std::uint32_t>(std::min(perRequest, rects.size() - at)), rects.data() + at);
+  sent_ = !rects.empty();
 }
 
 }  // namespace platform::qt

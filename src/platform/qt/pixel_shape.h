@@ -24,7 +24,8 @@ class PixelShape {
   // surface itself does, and is zero elsewhere.
   void resize(const SurfaceView& surface);
   // The box of the surface was drawn: its pixels are compared again and the new
-  // shape is sent (the caller decides when the screen may show it).
+  // shape is sent in several requests (the caller holds the server, so that the
+  // screen shows the change as one).
   void update(const SurfaceView& surface, const QRect& box);
   void stop();
 
@@ -40,6 +41,7 @@ class PixelShape {
   int height_ = 0;
   std::vector<std::uint32_t> reference_;
   std::vector<std::vector<Run>> rows_;  // the shown pixels, row by row
+  bool sent_ = false;                   // the server's shape is not empty
 };
 
 }  // namespace platform::qt
