@@ -21,6 +21,8 @@ namespace {
 
 // Another client's grab (an open menu) usually ends within a moment.
 constexpr std::chrono::milliseconds kGrabPatience{1000};
+// A cursor asked for longer ago than this shows even while no event is handled.
+constexpr std::chrono::milliseconds kCursorPatience{100};
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
@@ -36,6 +38,7 @@ QtBackend::QtBackend() : guard_(std::make_unique<StackingGuard>()) {
 QtBackend::~QtBackend() = default;
 
 void QtBackend::processEvents(bool block) {
+  showCursor();
   QCoreApplication::processEvents(block ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                         : QEventLoop::AllEvents);
   // Outside an event loop Qt would keep its deferred deletions for ever.
@@ -158,9 +161,14 @@ void QtBackend::present(HWND hWnd, const RECT& dirty) {
   if (it != windows_.end()) it->second.window->present(ToQRect(dirty));
 }
 
-void QtBackend::flush() { x11::RoundTrip(); }
+void QtBackend::flush() {
+  // Long work that pushes what it draws shows the cursor asked for before it.
+  if (std::chrono::steady_clock::now() - cursorAsked_ >= kCursorPatience) showCursor();
+  x11::RoundTrip();
+}
 
 int QtBackend::messageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
+  showCursor();
   // Over a lock the box must stay visible: the lock stops pushing itself above it.
   const bool locked = guard_->guarded() != XCB_NONE;
   if (locked) guard_->pause();
@@ -170,15 +178,22 @@ int QtBackend::messageBox(HWND, const std::string& text, const std::string& capt
 }
 
 void QtBackend::setCursor(CursorShape shape) {
+  // Shown once events are handled (the loop or a box runs) or after a while: a
+  // change undone before then, like the hourglass around loading the frames from
+  // their file, never loads a cursor theme nor reaches the X server.
   const bool wait = shape == CursorShape::Wait;
-  if (wait == waitCursor_) return;
-  waitCursor_ = wait;
-  if (wait) {
+  if (wait != wantWait_) cursorAsked_ = std::chrono::steady_clock::now();
+  wantWait_ = wait;
+}
+
+void QtBackend::showCursor() {
+  if (wantWait_ == waitCursor_) return;
+  waitCursor_ = wantWait_;
+  if (waitCursor_) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   } else {
     QGuiApplication::restoreOverrideCursor();
   }
-  x11::RoundTrip();  // long work may follow without any event processing
 }
 
 void QtBackend::invalidateScreen() {

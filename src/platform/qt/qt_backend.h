@@ -3,6 +3,7 @@
 #pragma once
 #include <QObject>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -52,11 +53,15 @@ class QtBackend : public Backend {
   void hideIcon(Entry& entry);
   // Ends the lock of a lock window: its grabs and its guard.
   void release(Entry& entry);
+  // Puts up the cursor last asked for.
+  void showCursor();
 
   std::map<HWND, Entry> windows_;
   std::unique_ptr<StackingGuard> guard_;
   QObject context_;  // ties the screen signals to this back end's life
-  bool waitCursor_ = false;
+  bool waitCursor_ = false;  // shown
+  bool wantWait_ = false;    // asked for
+  std::chrono::steady_clock::time_point cursorAsked_{};
 };
 
 }  // namespace platform::qt
