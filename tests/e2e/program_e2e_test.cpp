@@ -37,17 +37,15 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(x_.connected());
     desktop_ = x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kDesktop, false);
     capture_ = nkvl_test::TestWorkDir() + "/capture.raw";
+    env_ = {{"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_}};
   }
 
   // Starts the program in the test's Windows directory and working directory. On
   // a first start the pattern message comes and is answered with Return.
-  void start(const std::vector<std::string>& args = {}, bool firstStart = false) {
+  void start(const std::vector<std::string>& args = {}, bool firstStart = false,
+             const e2e::ChildProcess::Output& output = {}) {
     app_.reset();
-    app_ = std::make_unique<e2e::ChildProcess>(
-        NKVL_PROGRAM,
-        std::map<std::string, std::string>{
-            {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_}},
-        args);
+    app_ = std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env_, args, output);
     ASSERT_TRUE(app_->started());
     if (firstStart) {
       ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }, 15s))
@@ -81,6 +79,10 @@ class ProgramTest : public ::testing::Test {
   void setSound(int slot, const std::string& value) {
     const std::string key = "ApplicationSound(" + std::to_string(slot) + ")";
     WriteProfileString(kSection, key.c_str(), value.c_str());
+  }
+  void unlockWith(const std::u32string& password) {
+    x_.type(password);
+    x_.key(XK_Return);
   }
   bool screenFree() {
     const bool free = x_.grabKeyboard() == kGrabSuccess;
@@ -120,6 +122,7 @@ class ProgramTest : public ::testing::Test {
   e2e::ProgramWindows boxes_{x_, "Windows Korvel"};
   unsigned long desktop_ = 0;
   std::string capture_;
+  std::map<std::string, std::string> env_;  // for the program, beside the test's own
   std::unique_ptr<e2e::ChildProcess> app_;
 };
 
@@ -308,6 +311,63 @@ TEST_F(ProgramTest, CloseIsIgnoredWhileLockedAndTheIconMenuEndsTheProgram) {
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }));
   closeFromIconMenu();
   EXPECT_EQ(app_->waitForExit(5s), 0);
+}
+
+TEST_F(ProgramTest, WithExitAfterUnlockTheUnlockEndsTheProgramWithZero) {
+  // The auto-lock line starts locked; without -o the first lock from the icon counts.
+  for (const bool startLocked : {true, false}) {
+    SCOPED_TRACE(startLocked ? "-o --exit-after-unlock" : "--exit-after-unlock");
+    if (startLocked) prepare();
+    WriteProfileString(kSection, "DefaultPassword", "kvl");
+    if (startLocked) {
+      start({"-o", "--exit-after-unlock"});
+      ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s)) << "not locked";
+    } else {
+      start({"--exit-after-unlock"});
+      ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
+      std::this_thread::sleep_for(300ms);
+      EXPECT_FALSE(app_->waitForExit(0ms)) << "ended before any lock";
+      lock();
+    }
+    EXPECT_FALSE(screenFree());
+    unlockWith(U"wrong");
+    x_.sync();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(app_->waitForExit(0ms)) << "a wrong password ended the program";
+    EXPECT_TRUE(windows_.lockWindow());
+    unlockWith(U"kvl");
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+    EXPECT_TRUE(Eventually([&] { return screenFree(); })) << "the grabs outlive the program";
+    EXPECT_FALSE(windows_.lockWindow());
+    EXPECT_FALSE(windows_.icon());
+  }
+}
+
+// The output in normal use: a first start with its message, a lock, a click, the
+// unlock, the close. The sound back end probes the machine's devices with the
+// driver a desktop would use.
+TEST_F(ProgramTest, ANormalRunPrintsNothing) {
+  const std::string out = nkvl_test::TestWorkDir() + "/stdout", err = nkvl_test::TestWorkDir() + "/stderr";
+  env_["SDL_AUDIODRIVER"] = "";
+  env_.erase("SDL_DISKAUDIOFILE");
+  start({}, true, {out, err});
+  lock();
+  pressAndWatch(640, 512, 1);
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }));
+  closeFromIconMenu();
+  ASSERT_EQ(app_->waitForExit(5s), 0);
+  EXPECT_EQ(nkvl_test::ReadFile(out), "");
+  // The lines of the sound library's ALSA probe are not the layer's; another
+  // change silences them.
+  const std::string all = nkvl_test::ReadFile(err);
+  std::string others;
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t end = std::min(all.find('\n', at), all.size());
+    if (all.compare(at, 9, "ALSA lib ") != 0) others += all.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  EXPECT_EQ(others, "");
 }
 
 }  // namespace

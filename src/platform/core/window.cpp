@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "platform/core/backend.h"
+#include "platform/core/exit_after_unlock.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/window_internal.h"
 #include "platform/core/window_registry.h"
@@ -197,11 +198,13 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   if (!platform::CurrentBackend().setWindowState(hWnd, next)) return wasVisible;
   rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
   if (!rec) return wasVisible;
+  const WindowState previous = rec->state;
   rec->state = next;
   rec->style &= ~(WS_VISIBLE | WS_MINIMIZE);
   if (next != WindowState::Hidden) rec->style |= WS_VISIBLE;
   if (next == WindowState::Iconic) rec->style |= WS_MINIMIZE;
   rec->dirty = RECT{};  // a restored window starts from its fresh snapshot
+  platform::WindowStateChanged(hWnd, previous, next);
   return wasVisible;
 }
 

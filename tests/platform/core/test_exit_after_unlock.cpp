@@ -1,0 +1,52 @@
+// --exit-after-unlock: a close request for a window minimised after it was restored.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/exit_after_unlock.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/win.h"
+#include "support/test_window.h"
+
+namespace {
+
+// The messages posted so far, for any window, in order.
+std::vector<MSG> Posted() {
+  PostQuitMessage(0);
+  std::vector<MSG> out;
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) out.push_back(m);
+  return out;
+}
+
+TEST(ExitAfterUnlock, OnlyAMinimiseAfterARestoreAsksTheWindowToClose) {
+  const struct {
+    const char* name;
+    bool option;
+    bool refuseRestore;
+    std::vector<int> shows;
+    bool closes;
+  } cases[] = {
+      {"locked, then unlocked", true, false, {SW_SHOWMINIMIZED, SW_RESTORE, SW_SHOWMINIMIZED}, true},
+      {"started locked, then unlocked", true, false, {SW_RESTORE, SW_SHOWMINIMIZED}, true},
+      {"only ever an icon", true, false, {SW_SHOWMINIMIZED, SW_MINIMIZE}, false},
+      {"the lock could not be had", true, true, {SW_SHOWMINIMIZED, SW_RESTORE, SW_SHOWMINIMIZED}, false},
+      {"restored, then hidden", true, false, {SW_RESTORE, SW_HIDE}, false},
+      {"without the option", false, false, {SW_SHOWMINIMIZED, SW_RESTORE, SW_SHOWMINIMIZED}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::SetExitAfterUnlock(c.option);
+    platform::headless::Instance().refuseLock = c.refuseRestore;
+    HWND h = nkvl_test::MakeTestWindow(64, 64, WS_EX_TOPMOST);
+    ASSERT_NE(h, nullptr);
+    for (int show : c.shows) ShowWindow(h, show);
+    int closes = 0;
+    for (const MSG& m : Posted()) closes += m.hwnd == h && m.message == WM_CLOSE;
+    EXPECT_EQ(closes, c.closes ? 1 : 0);
+    DestroyWindow(h);
+  }
+  platform::SetExitAfterUnlock(false);
+}
+
+}  // namespace
