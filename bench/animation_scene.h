@@ -102,8 +102,7 @@ class Step {
     SetTextColor(dc_, RGB(0, 0, 0));
     SetBkColor(dc_, fcolor_);
     BitBlt(dc_, bx_, by_, kSide, kSide, bitdc_, 0, 0, SRCPAINT);
-    platform::PresentDirty();
-    platform::CurrentBackend().flush();
+    platform::PresentPending();
   }
 
  private:

@@ -21,7 +21,23 @@ struct IconResource {
   int colourCount;
 };
 
+// One text of the program's string table, code page 932.
+struct StringResource {
+  unsigned id;
+  const char* text;
+};
+
 }  // namespace platform
+
+// Ids of the texts the layer itself shows (through LoadString); the program's
+// string table gives them in its own language.
+#define IDS_LOCK_KEYBOARD_BUSY 0xF100
+#define IDS_LOCK_POINTER_BUSY 0xF101
+#define IDS_LOCK_REFUSED 0xF102
+
+// Defined by the program, ended by an entry with a null text. Weak: a program
+// without a string table links too, and the layer falls back on English.
+extern "C" const platform::StringResource nkvl_string_resources[] __attribute__((weak));
 
 // Defined by the program, ended by an entry with a null name. Weak: a program
 // without icons links too.

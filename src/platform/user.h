@@ -128,6 +128,7 @@ BOOL DestroyWindow(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 BOOL IsIconic(HWND hWnd);
+BOOL SetWindowText(HWND hWnd, LPCSTR text);
 void UpdateWindow(HWND hWnd);
 HWND GetDesktopWindow();
 void GetWindowRect(HWND hWnd, RECT* rect);
@@ -159,6 +160,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+// Copies the text of the string table's entry into buffer (at most max - 1 bytes,
+// never half a double-byte character, and a NUL); gives the bytes copied, 0 when
+// there is no such entry.
+int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int max);
 
 // Asks every window to repaint (hWnd null: the whole screen).
 BOOL InvalidateRect(HWND hWnd, const RECT* rect, BOOL erase);

@@ -2,8 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/core/backend.h"
-#include "platform/core/window_registry.h"
+#include "platform/core/presentation.h"
 #include "platform/kernel.h"
 
 DWORD GetTickCount() {
@@ -19,8 +18,7 @@ void Sleep(DWORD msec) {
   // step of an animation lasts its wait, not its wait plus the trip to the screen.
   const DWORD start = GetTickCount();
   // What was drawn must be on the screen while we wait, not after.
-  platform::PresentDirty();
-  platform::CurrentBackend().flush();
+  platform::PresentPending();
   // Sleep against the tick count so that the wait is never shorter than asked.
   for (;;) {
     const DWORD passed = GetTickCount() - start;

@@ -92,4 +92,15 @@ std::optional<std::string> Utf8ToCp932(std::string_view text) {
   return out;
 }
 
+std::size_t Cp932Prefix(const char* text, std::size_t max) {
+  std::size_t n = 0;
+  while (text[n] && n < max) {
+    const bool lead = IsCp932LeadByte(static_cast<unsigned char>(text[n]));
+    const std::size_t width = lead && text[n + 1] ? 2 : 1;
+    if (n + width > max) break;
+    n += width;
+  }
+  return n;
+}
+
 }  // namespace platform

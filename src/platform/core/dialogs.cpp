@@ -1,7 +1,9 @@
 // Message boxes, cursors and icons.
 #include <strings.h>
 
+#include <cstring>
 #include <map>
+#include <memory>
 
 #include "platform/core/backend.h"
 #include "platform/core/codepage.h"
@@ -18,18 +20,26 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 namespace platform {
 namespace {
 
-// The standard cursors have fixed handle values.
-constexpr std::uintptr_t kArrowCursor = 2;
-constexpr std::uintptr_t kWaitCursor = 3;
-std::uintptr_t g_cursor = kArrowCursor;
+// The standard cursors: made on first use, like every handle, in the one table.
+struct CursorRecord {
+  CursorShape shape;
+};
 
-HandleTable<IconImage>& Icons() {
-  static HandleTable<IconImage> table;
-  return table;
+HCURSOR StandardCursor(CursorShape shape) {
+  static HCURSOR cursors[2] = {};
+  HCURSOR& cursor = cursors[shape == CursorShape::Wait ? 1 : 0];
+  if (!cursor) cursor = MakeHandle<HCURSOR>(Handles().add(HandleKind::Cursor, std::make_unique<CursorRecord>(shape)));
+  return cursor;
 }
 
-std::unique_ptr<IconImage> Decode(const IconResource& res) {
-  auto img = std::make_unique<IconImage>();
+HCURSOR g_cursor = nullptr;  // null until the first SetCursor: the arrow
+
+struct IconRecord {
+  std::shared_ptr<const IconImage> image;
+};
+
+std::shared_ptr<const IconImage> Decode(const IconResource& res) {
+  auto img = std::make_shared<IconImage>();
   img->width = res.width;
   img->height = res.height;
   img->argb.assign(static_cast<std::size_t>(res.width) * static_cast<std::size_t>(res.height), 0);
@@ -48,23 +58,27 @@ std::unique_ptr<IconImage> Decode(const IconResource& res) {
 
 }  // namespace
 
-const IconImage* IconPixels(HICON icon) { return Icons().find(HandleValue(icon)); }
+std::shared_ptr<const IconImage> IconPixels(HICON icon) {
+  const IconRecord* rec = Handles().find<IconRecord>(HandleKind::Icon, HandleValue(icon));
+  return rec ? rec->image : nullptr;
+}
 
 }  // namespace platform
 
 HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
-  if (name == IDC_ARROW) return platform::MakeHandle<HCURSOR>(platform::kArrowCursor);
-  if (name == IDC_WAIT) return platform::MakeHandle<HCURSOR>(platform::kWaitCursor);
+  if (name == IDC_ARROW) return platform::StandardCursor(platform::CursorShape::Arrow);
+  if (name == IDC_WAIT) return platform::StandardCursor(platform::CursorShape::Wait);
   return nullptr;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  const auto previous = platform::MakeHandle<HCURSOR>(platform::g_cursor);
-  const std::uintptr_t v = platform::HandleValue(cursor);
-  if (v == platform::kArrowCursor || v == platform::kWaitCursor) {
-    platform::g_cursor = v;
-    platform::CurrentBackend().setCursor(v == platform::kWaitCursor ? platform::CursorShape::Wait
-                                                                    : platform::CursorShape::Arrow);
+  using platform::CursorShape;
+  const HCURSOR previous = platform::g_cursor ? platform::g_cursor : platform::StandardCursor(CursorShape::Arrow);
+  const auto* rec = platform::Handles().find<platform::CursorRecord>(platform::HandleKind::Cursor,
+                                                                      platform::HandleValue(cursor));
+  if (rec) {
+    platform::g_cursor = cursor;
+    platform::CurrentBackend().setCursor(rec->shape);
   }
   return previous;
 }
@@ -76,8 +90,44 @@ HICON LoadIcon(HINSTANCE, LPCSTR name) {
   for (const platform::IconResource* res = nkvl_icon_resources; res->name; ++res) {
     if (strcasecmp(res->name, name) != 0) continue;
     HICON& icon = loaded[res];
-    if (!icon) icon = platform::MakeHandle<HICON>(platform::Icons().add(platform::Decode(*res)));
+    if (!icon)
+      icon = platform::MakeHandle<HICON>(platform::Handles().add(
+          platform::HandleKind::Icon, std::make_unique<platform::IconRecord>(platform::Decode(*res))));
     return icon;
   }
   return nullptr;
+}
+
+namespace {
+
+// The layer's own messages, for a program that brings no text for them.
+const char* FallbackText(UINT id) {
+  switch (id) {
+    case IDS_LOCK_KEYBOARD_BUSY: return "The screen could not be locked: another program holds the keyboard.";
+    case IDS_LOCK_POINTER_BUSY: return "The screen could not be locked: another program holds the pointer.";
+    case IDS_LOCK_REFUSED: return "The screen could not be locked: the display refused the input grab.";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int LoadString(HINSTANCE, UINT id, LPSTR buffer, int max) {
+  if (!buffer || max <= 0) return 0;
+  const char* text = nullptr;
+  if (nkvl_string_resources)
+    for (const platform::StringResource* res = nkvl_string_resources; res->text; ++res)
+      if (res->id == id) {
+        text = res->text;
+        break;
+      }
+  if (!text) text = FallbackText(id);
+  if (!text) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  const std::size_t n = platform::Cp932Prefix(text, static_cast<std::size_t>(max - 1));
+  std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+  return static_cast<int>(n);
 }

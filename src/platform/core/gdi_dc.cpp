@@ -101,8 +101,7 @@ int ReleaseDC(HWND hWnd, HDC handle) {
   Deselect(*dc);
   Erase(handle);
   // The frames drawn through this DC reach the screen now.
-  platform::PresentDirty();
-  platform::CurrentBackend().flush();
+  platform::PresentPending();
   return 1;
 }
 

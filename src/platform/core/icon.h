@@ -1,6 +1,7 @@
 // Icons as the back ends need them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/types.h"
@@ -14,6 +15,6 @@ struct IconImage {
 };
 
 // Null for a handle that LoadIcon did not give.
-const IconImage* IconPixels(HICON icon);
+std::shared_ptr<const IconImage> IconPixels(HICON icon);
 
 }  // namespace platform

@@ -2,18 +2,22 @@
 #include <cstring>
 
 #include "platform/core/backend.h"
+#include "platform/core/codepage.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/window_internal.h"
 
 namespace platform {
 namespace {
 
-// A system menu's handle has the value of its window's handle.
-WindowRecord* MenuOwner(HMENU menu) { return FindWindowRecord(MakeHandle<HWND>(HandleValue(menu))); }
+std::vector<MenuItem> StandardSystemMenu() {
+  return {{SC_RESTORE, false, "Restore"}, {SC_MOVE, false, "Move"},         {SC_SIZE, false, "Size"},
+          {SC_MINIMIZE, false, "Minimize"}, {SC_MAXIMIZE, false, "Maximize"}, {0, true, ""},
+          {SC_CLOSE, false, "Close"}};
+}
 
 std::vector<MenuItem>* MenuItems(HMENU menu) {
-  WindowRecord* rec = MenuOwner(menu);
-  return rec ? &rec->systemMenu : nullptr;
+  MenuRecord* rec = FindMenuRecord(menu);
+  return rec ? &rec->items : nullptr;
 }
 
 // Index of the item named by position or by command, or -1.
@@ -24,24 +28,44 @@ int FindItem(const std::vector<MenuItem>& items, UINT position, UINT flags) {
   return -1;
 }
 
+// The back end shows the menu as it is now.
 void Changed(HMENU menu) {
-  if (WindowRecord* rec = MenuOwner(menu)) CurrentBackend().windowMenuChanged(rec->handle);
+  const MenuRecord* rec = FindMenuRecord(menu);
+  if (!rec || !FindWindowRecord(rec->owner)) return;
+  std::vector<MenuEntry> entries;
+  entries.reserve(rec->items.size());
+  for (const MenuItem& item : rec->items) entries.push_back({item.id, item.separator, Cp932ToUtf8(item.text)});
+  CurrentBackend().menuChanged(rec->owner, entries);
 }
 
 }  // namespace
+
+MenuRecord* FindMenuRecord(HMENU menu) { return Handles().find<MenuRecord>(HandleKind::Menu, HandleValue(menu)); }
+
+HMENU CreateSystemMenu(HWND owner) {
+  auto rec = std::make_unique<MenuRecord>();
+  rec->owner = owner;
+  rec->items = StandardSystemMenu();
+  const HMENU menu = MakeHandle<HMENU>(Handles().add(HandleKind::Menu, std::move(rec)));
+  Changed(menu);
+  return menu;
+}
+
+void DestroyMenuRecord(HMENU menu) { Handles().remove(HandleKind::Menu, HandleValue(menu)); }
+
 }  // namespace platform
 
 using platform::MenuItem;
 
 HMENU GetSystemMenu(HWND hWnd, BOOL revert) {
   platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
-  if (!rec || !(rec->style & WS_SYSMENU)) return nullptr;
+  if (!rec || !rec->systemMenu) return nullptr;
   if (revert) {
-    rec->systemMenu = platform::StandardSystemMenu();
-    platform::CurrentBackend().windowMenuChanged(hWnd);
+    platform::FindMenuRecord(rec->systemMenu)->items = platform::StandardSystemMenu();
+    platform::Changed(rec->systemMenu);
     return nullptr;
   }
-  return rec->systemMenuHandle;
+  return rec->systemMenu;
 }
 
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
@@ -99,5 +123,5 @@ int GetMenuString(HMENU menu, UINT item, LPSTR text, int max, UINT flags) {
 }
 
 void DrawMenuBar(HWND hWnd) {
-  if (platform::FindWindowRecord(hWnd)) platform::CurrentBackend().windowMenuChanged(hWnd);
+  if (platform::WindowRecord* rec = platform::FindWindowRecord(hWnd)) platform::Changed(rec->systemMenu);
 }

@@ -65,8 +65,7 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
       platform::CurrentBackend().processEvents(false);
       if (!q.messages.empty()) continue;
     }
-    platform::PresentDirty();
-    platform::CurrentBackend().flush();
+    platform::PresentPending();
     platform::CurrentBackend().processEvents(true);
   }
 }

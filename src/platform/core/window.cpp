@@ -6,11 +6,15 @@
 #include <strings.h>
 
 #include "platform/core/backend.h"
+#include "platform/core/codepage.h"
+#include "platform/core/events.h"
 #include "platform/core/exit_after_unlock.h"
 #include "platform/core/handle_table.h"
+#include "platform/core/icon.h"
 #include "platform/core/window_internal.h"
 #include "platform/core/window_registry.h"
 #include "platform/gdi.h"
+#include "platform/resource.h"
 
 namespace platform {
 namespace {
@@ -29,18 +33,13 @@ std::map<std::string, ClassRecord, CaseLess>& Classes() {
   return classes;
 }
 
-HandleTable<WindowRecord>& Windows() {
-  static HandleTable<WindowRecord> table;
-  return table;
-}
-
 // The desktop is a window of its own that no program creates.
 HWND DesktopHandle() {
   static HWND desktop = [] {
     auto rec = std::make_unique<WindowRecord>();
     rec->className = "#desktop";
     rec->state = WindowState::Restored;
-    HWND h = MakeHandle<HWND>(Windows().add(std::move(rec)));
+    HWND h = MakeHandle<HWND>(Handles().add(HandleKind::Window, std::move(rec)));
     FindWindowRecord(h)->handle = h;
     return h;
   }();
@@ -48,6 +47,40 @@ HWND DesktopHandle() {
 }
 
 bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// A topmost popup that covers the whole desktop locks the screen while restored.
+bool IsLock(DWORD style, DWORD exStyle, const RECT& rect, const RECT& desktop) {
+  return (style & WS_POPUP) && (exStyle & WS_EX_TOPMOST) && rect.left <= desktop.left && rect.top <= desktop.top &&
+         rect.right >= desktop.right && rect.bottom >= desktop.bottom;
+}
+
+WindowTraits TraitsOf(const WindowRecord& rec) {
+  WindowTraits t;
+  t.lock = rec.lock;
+  t.transparent = (rec.exStyle & WS_EX_TRANSPARENT) != 0;
+  t.hasBackground = rec.hasBackground;
+  t.style = rec.style;
+  t.exStyle = rec.exStyle;
+  t.rect = rec.rect;
+  t.title = Cp932ToUtf8(rec.title);
+  t.icon = IconPixels(rec.icon);
+  return t;
+}
+
+// The user is told, in the program's language, why the screen stayed unlocked.
+void ReportLockFailure(HWND hWnd, LockFailure failure) {
+  UINT id;
+  switch (failure) {
+    case LockFailure::KeyboardBusy: id = IDS_LOCK_KEYBOARD_BUSY; break;
+    case LockFailure::PointerBusy: id = IDS_LOCK_POINTER_BUSY; break;
+    default: id = IDS_LOCK_REFUSED; break;
+  }
+  char text[256];
+  LoadString(nullptr, id, text, sizeof text);
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  const std::string caption = rec ? rec->title : std::string();
+  MessageBox(hWnd, text, caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
 
 }  // namespace
 
@@ -63,16 +96,14 @@ void Surface::resize(int w, int h) {
 }
 
 WindowRecord* FindWindowRecord(HWND hWnd) {
-  WindowRecord* rec = Windows().find(HandleValue(hWnd));
-  return rec;
+  return Handles().find<WindowRecord>(HandleKind::Window, HandleValue(hWnd));
 }
 
 std::vector<HWND> AllWindows() {
   std::vector<HWND> out;
   const HWND desktop = DesktopHandle();
-  Windows().forEach([&](std::uintptr_t v, const WindowRecord&) {
+  for (std::uintptr_t v : Handles().live(HandleKind::Window))
     if (MakeHandle<HWND>(v) != desktop) out.push_back(MakeHandle<HWND>(v));
-  });
   return out;
 }
 
@@ -82,6 +113,7 @@ void SetWindowRect(HWND hWnd, const RECT& rect) {
   rec->rect = rect;
   rec->surface.resize(rect.right - rect.left, rect.bottom - rect.top);
   rec->dirty = RECT{};
+  CurrentBackend().surfaceChanged(hWnd, rect, rec->surface.view());
 }
 
 void MarkDirty(HWND hWnd, const RECT& box) {
@@ -98,7 +130,7 @@ void MarkDirty(HWND hWnd, const RECT& box) {
   }
 }
 
-void PresentDirty() {
+void PresentPending() {
   for (HWND h : AllWindows()) {
     WindowRecord* rec = FindWindowRecord(h);
     if (IsEmpty(rec->dirty)) continue;
@@ -106,14 +138,35 @@ void PresentDirty() {
     rec->dirty = RECT{};
     if (rec->state == WindowState::Restored) CurrentBackend().present(h, d);
   }
+  CurrentBackend().flush();
 }
 
-std::vector<MenuItem> StandardSystemMenu() {
-  return {{SC_RESTORE, false, "Restore"}, {SC_MOVE, false, "Move"},         {SC_SIZE, false, "Size"},
-          {SC_MINIMIZE, false, "Minimize"}, {SC_MAXIMIZE, false, "Maximize"}, {0, true, ""},
-          {SC_CLOSE, false, "Close"}};
+namespace events {
+
+void DesktopSnapshot(HWND hWnd, const std::uint32_t* pixels, int width, int height, int stride) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec || !pixels || stride < width) return;
+  Surface& s = rec->surface;
+  const int w = std::min(s.width, width), h = std::min(s.height, height);
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    std::uint32_t* out = s.pixels.data() + static_cast<std::ptrdiff_t>(y) * s.width;
+    for (int x = 0; x < w; ++x) out[x] = in[x] & 0x00FFFFFFu;
+  }
 }
 
+void DesktopChanged() {
+  const RECT desktop = CurrentBackend().desktopRect();
+  for (HWND h : AllWindows()) {
+    WindowRecord* rec = FindWindowRecord(h);
+    if (!rec->lock) continue;
+    SetWindowRect(h, desktop);
+    MarkDirty(h, RECT{0, 0, desktop.right - desktop.left, desktop.bottom - desktop.top});
+  }
+  PresentPending();
+}
+
+}  // namespace events
 }  // namespace platform
 
 using platform::FindWindowRecord;
@@ -139,6 +192,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   if (it == platform::Classes().end()) return nullptr;
   const WNDCLASS& wc = it->second.wc;
 
+  const RECT rect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
   auto owned = std::make_unique<WindowRecord>();
   WindowRecord& rec = *owned;
   rec.className = it->second.name;
@@ -146,15 +200,19 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   rec.proc = wc.lpfnWndProc;
   rec.style = style & ~(WS_VISIBLE | WS_MINIMIZE);  // set when it is shown below
   rec.exStyle = exStyle;
+  rec.rect = rect;
+  rec.surface.resize(rect.right - rect.left, rect.bottom - rect.top);
   rec.hasBackground = wc.hbrBackground != nullptr;
+  rec.lock = platform::IsLock(style, exStyle, rect, platform::CurrentBackend().desktopRect());
   rec.icon = wc.hIcon;
   rec.extra.assign(static_cast<std::size_t>(wc.cbWndExtra), 0);
-  if (style & WS_SYSMENU) rec.systemMenu = platform::StandardSystemMenu();
-  const HWND hWnd = platform::MakeHandle<HWND>(platform::Windows().add(std::move(owned)));
+  const HWND hWnd =
+      platform::MakeHandle<HWND>(platform::Handles().add(platform::HandleKind::Window, std::move(owned)));
+  if (!hWnd) return nullptr;  // every handle in use
   rec.handle = hWnd;
-  rec.systemMenuHandle = platform::MakeHandle<HMENU>(platform::HandleValue(hWnd));
-  platform::SetWindowRect(hWnd, RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)});
-  platform::CurrentBackend().windowCreated(hWnd);
+  platform::CurrentBackend().windowCreated(hWnd, platform::TraitsOf(rec));
+  platform::CurrentBackend().surfaceChanged(hWnd, rect, rec.surface.view());
+  if (style & WS_SYSMENU) rec.systemMenu = platform::CreateSystemMenu(hWnd);
 
   CREATESTRUCT cs{param, instance, nullptr, parent, height, width, y, x, static_cast<LONG>(style),
                   windowName,   className, exStyle};
@@ -177,7 +235,8 @@ BOOL DestroyWindow(HWND hWnd) {
   SendMessage(hWnd, WM_NCDESTROY, 0, 0);
   platform::CurrentBackend().windowDestroyed(hWnd);
   platform::DiscardMessagesFor(hWnd);
-  platform::Windows().remove(platform::HandleValue(hWnd));
+  if (WindowRecord* gone = FindWindowRecord(hWnd)) platform::DestroyMenuRecord(gone->systemMenu);
+  platform::Handles().remove(platform::HandleKind::Window, platform::HandleValue(hWnd));
   return TRUE;
 }
 
@@ -195,7 +254,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     default: next = WindowState::Restored; break;
   }
   if (next == rec->state) return wasVisible;
-  if (!platform::CurrentBackend().setWindowState(hWnd, next)) return wasVisible;
+  const platform::LockFailure failure = platform::CurrentBackend().setWindowState(hWnd, next);
+  if (failure != platform::LockFailure::None) {
+    platform::ReportLockFailure(hWnd, failure);
+    return wasVisible;
+  }
   rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
   if (!rec) return wasVisible;
   const WindowState previous = rec->state;
@@ -208,13 +271,21 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   return wasVisible;
 }
 
+BOOL SetWindowText(HWND hWnd, LPCSTR text) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec) return FALSE;
+  rec->title = text ? text : "";
+  platform::CurrentBackend().titleChanged(hWnd, platform::Cp932ToUtf8(rec->title));
+  return TRUE;
+}
+
 BOOL IsIconic(HWND hWnd) {
   const WindowRecord* rec = FindWindowRecord(hWnd);
   return rec && rec->state == WindowState::Iconic;
 }
 
 void UpdateWindow(HWND hWnd) {
-  if (FindWindowRecord(hWnd)) platform::PresentDirty();
+  if (FindWindowRecord(hWnd)) platform::PresentPending();
 }
 
 HWND GetDesktopWindow() { return platform::DesktopHandle(); }

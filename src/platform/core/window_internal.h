@@ -1,12 +1,13 @@
 // Pieces of the window manager shared between its own source files.
 #pragma once
-#include <vector>
-
 #include "platform/core/window_registry.h"
 
 namespace platform {
 
-std::vector<MenuItem> StandardSystemMenu();
+// Makes the window's system menu with the platform's standard items and tells the
+// back end; gives its handle.
+HMENU CreateSystemMenu(HWND owner);
+void DestroyMenuRecord(HMENU menu);
 // Drops the queued messages of a window that is going away.
 void DiscardMessagesFor(HWND hWnd);
 // Queues one WM_PAINT for the window unless one is queued already.

@@ -1,11 +1,12 @@
-// The core's record of each window, shared by the window manager, the drawing
-// engine and the back ends.
+// The core's record of each window, shared by the window manager and the drawing
+// engine. Back ends never see it: they are told what they need (backend.h).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/presentation.h"
 #include "platform/user.h"
 
 namespace platform {
@@ -16,12 +17,18 @@ struct Surface {
   int height = 0;
   std::vector<std::uint32_t> pixels;
   void resize(int w, int h);
+  SurfaceView view() const { return SurfaceView{pixels.data(), width, height, width}; }
 };
 
 struct MenuItem {
   UINT id = 0;        // 0 for a separator
   bool separator = false;
   std::string text;   // code page 932
+};
+
+struct MenuRecord {
+  HWND owner = nullptr;
+  std::vector<MenuItem> items;
 };
 
 struct WindowRecord {
@@ -33,11 +40,11 @@ struct WindowRecord {
   DWORD exStyle = 0;
   RECT rect{};
   bool hasBackground = false;
+  bool lock = false;  // decided at creation: see WindowTraits::lock
   HICON icon = nullptr;
   WindowState state = WindowState::Hidden;
   std::vector<unsigned char> extra;  // cbWndExtra bytes
-  std::vector<MenuItem> systemMenu;
-  HMENU systemMenuHandle = nullptr;
+  HMENU systemMenu = nullptr;        // null without WS_SYSMENU
   Surface surface;
   RECT dirty{};  // empty when left >= right
   bool destroying = false;
@@ -45,16 +52,15 @@ struct WindowRecord {
 
 // Null for a handle that is not a live window.
 WindowRecord* FindWindowRecord(HWND hWnd);
-// Every live window, in creation order.
+MenuRecord* FindMenuRecord(HMENU menu);
+// Every live window but the desktop.
 std::vector<HWND> AllWindows();
 
-// The back end moved or resized the window (a screen-size change); the surface
-// follows, keeping what fits.
+// Moves or resizes the window; the surface follows, keeping what fits, and the back
+// end is told.
 void SetWindowRect(HWND hWnd, const RECT& rect);
 
 // Marks a box of the window's surface as drawn; clipped to the surface.
 void MarkDirty(HWND hWnd, const RECT& box);
-// Pushes every window's dirty box to the back end and clears it.
-void PresentDirty();
 
 }  // namespace platform

@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/core/codepage.h"
-#include "platform/core/window_registry.h"
+#include "platform/core/events.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/stacking_guard.h"
 #include "platform/qt/surface_window.h"
@@ -22,36 +21,18 @@ namespace {
 
 // Another client's grab (an open menu) usually ends within a moment.
 constexpr std::chrono::milliseconds kGrabPatience{1000};
-constexpr char kLockFailed[] =
-    "The screen could not be locked: another program holds the keyboard or the pointer.";
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-// A topmost popup that covers the desktop locks the screen while it is restored.
-bool IsLockWindow(const WindowRecord& rec, const RECT& desktop) {
-  return (rec.style & WS_POPUP) && (rec.exStyle & WS_EX_TOPMOST) && rec.rect.left <= desktop.left &&
-         rec.rect.top <= desktop.top && rec.rect.right >= desktop.right && rec.rect.bottom >= desktop.bottom;
-}
-
 // A window without background shows what lay under it when it appeared.
-void SnapshotDesktop(WindowRecord& rec) {
-  Surface& s = rec.surface;
-  const QRect area = ToQRect(rec.rect);
+void SnapshotDesktop(HWND hWnd, const RECT& rect) {
+  const QRect area = ToQRect(rect);
   const QImage shot = QGuiApplication::primaryScreen()
                           ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                           .toImage()
                           .convertToFormat(QImage::Format_RGB32);
-  const int w = std::min(s.width, shot.width()), h = std::min(s.height, shot.height());
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-    std::uint32_t* out = s.pixels.data() + static_cast<std::ptrdiff_t>(y) * s.width;
-    for (int x = 0; x < w; ++x) out[x] = row[x] & 0x00FFFFFFu;
-  }
-}
-
-std::string TitleOf(HWND hWnd) {
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  return rec ? Cp932ToUtf8(rec->title) : std::string();
+  events::DesktopSnapshot(hWnd, reinterpret_cast<const std::uint32_t*>(shot.constBits()), shot.width(), shot.height(),
+                          static_cast<int>(shot.bytesPerLine() / 4));
 }
 
 }  // namespace
@@ -60,7 +41,7 @@ QtBackend::QtBackend() : guard_(std::make_unique<StackingGuard>()) {
   // Our windows come and go with the program's states; only WinMain ends the run.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   if (QScreen* screen = QGuiApplication::primaryScreen())
-    QObject::connect(screen, &QScreen::virtualGeometryChanged, &context_, [this] { followScreen(); });
+    QObject::connect(screen, &QScreen::virtualGeometryChanged, &context_, [] { events::DesktopChanged(); });
 }
 
 QtBackend::~QtBackend() = default;
@@ -78,10 +59,32 @@ RECT QtBackend::desktopRect() {
   return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
-void QtBackend::windowCreated(HWND hWnd) {
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  if (!rec) return;
-  windows_[hWnd].window = std::make_unique<SurfaceWindow>(hWnd, IsLockWindow(*rec, desktopRect()));
+void QtBackend::windowCreated(HWND hWnd, const WindowTraits& traits) {
+  Entry& entry = windows_[hWnd];
+  entry.traits = traits;
+  entry.window = std::make_unique<SurfaceWindow>(hWnd, traits);
+}
+
+void QtBackend::surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& surface) {
+  auto it = windows_.find(hWnd);
+  if (it == windows_.end()) return;
+  it->second.rect = rect;
+  it->second.window->setSurface(rect, surface);
+}
+
+void QtBackend::titleChanged(HWND hWnd, const std::string& title) {
+  auto it = windows_.find(hWnd);
+  if (it == windows_.end()) return;
+  it->second.traits.title = title;
+  it->second.window->setTitle(QString::fromStdString(title));
+  if (it->second.icon) it->second.icon->setTitle(title);
+}
+
+void QtBackend::menuChanged(HWND hWnd, const std::vector<MenuEntry>& items) {
+  auto it = windows_.find(hWnd);
+  if (it == windows_.end()) return;
+  it->second.menu = items;
+  if (it->second.icon) it->second.icon->setMenu(items);
 }
 
 void QtBackend::windowDestroyed(HWND hWnd) {
@@ -92,12 +95,15 @@ void QtBackend::windowDestroyed(HWND hWnd) {
   x11::RoundTrip();
 }
 
-bool QtBackend::setWindowState(HWND hWnd, WindowState state) {
+LockFailure QtBackend::setWindowState(HWND hWnd, WindowState state) {
   auto it = windows_.find(hWnd);
-  if (it == windows_.end()) return true;
+  if (it == windows_.end()) return LockFailure::None;
   Entry& entry = it->second;
   switch (state) {
-    case WindowState::Restored: return entry.window->isLock() ? lock(hWnd, entry) : restore(hWnd, entry);
+    case WindowState::Restored:
+      if (entry.traits.lock) return lock(hWnd, entry);
+      restore(hWnd, entry);
+      return LockFailure::None;
     case WindowState::Iconic:
       release(entry);
       entry.window->hide();
@@ -110,53 +116,47 @@ bool QtBackend::setWindowState(HWND hWnd, WindowState state) {
       break;
   }
   x11::RoundTrip();
-  return true;
+  return LockFailure::None;
 }
 
-bool QtBackend::restore(HWND hWnd, Entry& entry) {
+void QtBackend::restore(HWND hWnd, Entry& entry) {
   hideIcon(entry);
   x11::RoundTrip();
-  WindowRecord* rec = FindWindowRecord(hWnd);
-  if (rec && !rec->hasBackground) SnapshotDesktop(*rec);
+  if (!entry.traits.hasBackground) SnapshotDesktop(hWnd, entry.rect);
   entry.window->show();
   entry.window->raise();
   entry.window->requestActivate();
   entry.window->presentAll();
   x11::RoundTrip();
-  return true;
 }
 
-bool QtBackend::lock(HWND hWnd, Entry& entry) {
+LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
   // The grabs come first: a lock that would not hold the input is no lock.
-  if (!x11::GrabInput(kGrabPatience)) {
-    qWarning("screen lock: the keyboard or pointer grab could not be had");
-    messageBox(hWnd, kLockFailed, TitleOf(hWnd), MB_OK | MB_ICONEXCLAMATION);
-    return false;
+  switch (x11::GrabInput(kGrabPatience)) {
+    case x11::GrabOutcome::Taken: break;
+    case x11::GrabOutcome::KeyboardBusy: return LockFailure::KeyboardBusy;
+    case x11::GrabOutcome::PointerBusy: return LockFailure::PointerBusy;
+    case x11::GrabOutcome::Refused: return LockFailure::Refused;
   }
   hideIcon(entry);
   x11::RoundTrip();  // the icon is off the screen before the snapshot
-  WindowRecord* rec = FindWindowRecord(hWnd);
-  if (!rec) {
-    x11::UngrabInput();
-    return false;
-  }
-  if (!rec->hasBackground) SnapshotDesktop(*rec);
-  entry.window->setGeometry(ToQRect(rec->rect));
+  if (!entry.traits.hasBackground) SnapshotDesktop(hWnd, entry.rect);
+  entry.window->setGeometry(ToQRect(entry.rect));
   entry.window->show();
   guard_->guard(static_cast<xcb_window_t>(entry.window->winId()));
   entry.window->presentAll();
   x11::RoundTrip();
-  return true;
+  return LockFailure::None;
 }
 
 void QtBackend::release(Entry& entry) {
-  if (!entry.window->isLock() || guard_->guarded() != static_cast<xcb_window_t>(entry.window->winId())) return;
+  if (!entry.traits.lock || guard_->guarded() != static_cast<xcb_window_t>(entry.window->winId())) return;
   guard_->guard(XCB_NONE);
   x11::UngrabInput();
 }
 
 void QtBackend::showIcon(HWND hWnd, Entry& entry) {
-  if (!entry.icon) entry.icon = std::make_unique<WindowIcon>(hWnd);
+  if (!entry.icon) entry.icon = std::make_unique<WindowIcon>(hWnd, entry.traits.title, entry.traits.icon, entry.menu);
   entry.icon->show();
 }
 
@@ -170,13 +170,6 @@ void QtBackend::present(HWND hWnd, const RECT& dirty) {
 }
 
 void QtBackend::flush() { x11::RoundTrip(); }
-
-void QtBackend::windowMenuChanged(HWND hWnd) {
-  auto it = windows_.find(hWnd);
-  if (it == windows_.end()) return;
-  it->second.window->refreshTitle();
-  if (it->second.icon) it->second.icon->refresh();
-}
 
 int QtBackend::messageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
   // Over a lock the box must stay visible: the lock stops pushing itself above it.
@@ -204,16 +197,6 @@ void QtBackend::invalidateScreen() {
     if (entry.window->isVisible()) entry.window->presentAll();
   x11::ExposeRoot();
   x11::RoundTrip();
-}
-
-void QtBackend::followScreen() {
-  const RECT desktop = desktopRect();
-  for (auto& [hWnd, entry] : windows_) {
-    if (!entry.window->isLock()) continue;
-    SetWindowRect(hWnd, desktop);
-    entry.window->setGeometry(ToQRect(desktop));
-    if (entry.window->isVisible()) entry.window->presentAll();
-  }
 }
 
 }  // namespace platform::qt

@@ -23,12 +23,14 @@ class QtBackend : public Backend {
 
   void processEvents(bool block) override;
   RECT desktopRect() override;
-  void windowCreated(HWND hWnd) override;
+  void windowCreated(HWND hWnd, const WindowTraits& traits) override;
   void windowDestroyed(HWND hWnd) override;
-  bool setWindowState(HWND hWnd, WindowState state) override;
+  void surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& surface) override;
+  void titleChanged(HWND hWnd, const std::string& title) override;
+  void menuChanged(HWND hWnd, const std::vector<MenuEntry>& items) override;
+  LockFailure setWindowState(HWND hWnd, WindowState state) override;
   void present(HWND hWnd, const RECT& dirty) override;
   void flush() override;
-  void windowMenuChanged(HWND hWnd) override;
   int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
   void setCursor(CursorShape shape) override;
   void invalidateScreen() override;
@@ -36,17 +38,19 @@ class QtBackend : public Backend {
 
  private:
   struct Entry {
+    WindowTraits traits;
+    RECT rect{};
+    std::vector<MenuEntry> menu;
     std::unique_ptr<SurfaceWindow> window;
     std::unique_ptr<WindowIcon> icon;  // made when the window is first minimised
   };
 
-  bool restore(HWND hWnd, Entry& entry);
-  bool lock(HWND hWnd, Entry& entry);
+  void restore(HWND hWnd, Entry& entry);
+  LockFailure lock(HWND hWnd, Entry& entry);
   void showIcon(HWND hWnd, Entry& entry);
   void hideIcon(Entry& entry);
   // Ends the lock of a lock window: its grabs and its guard.
   void release(Entry& entry);
-  void followScreen();
 
   std::map<HWND, Entry> windows_;
   std::unique_ptr<StackingGuard> guard_;

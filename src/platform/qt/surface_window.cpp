@@ -8,38 +8,33 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "platform/core/codepage.h"
-#include "platform/core/window_registry.h"
+#include "platform/core/events.h"
 #include "platform/qt/key_input.h"
-#include "platform/user.h"
 
 namespace platform::qt {
 
-SurfaceWindow::SurfaceWindow(HWND hWnd, bool lock) : hWnd_(hWnd), lock_(lock), store_(this) {
+SurfaceWindow::SurfaceWindow(HWND hWnd, const WindowTraits& traits)
+    : hWnd_(hWnd), lock_(traits.lock), store_(this) {
   setSurfaceType(QSurface::RasterSurface);
   Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-  if (lock) flags |= Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
+  if (lock_) flags |= Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
   setFlags(flags);
-  if (const WindowRecord* rec = FindWindowRecord(hWnd)) {
-    setGeometry(rec->rect.left, rec->rect.top, rec->rect.right - rec->rect.left, rec->rect.bottom - rec->rect.top);
-  }
-  refreshTitle();
+  setTitle(QString::fromStdString(traits.title));
 }
 
-void SurfaceWindow::refreshTitle() {
-  if (const WindowRecord* rec = FindWindowRecord(hWnd_)) setTitle(QString::fromStdString(Cp932ToUtf8(rec->title)));
+void SurfaceWindow::setSurface(const RECT& rect, const SurfaceView& surface) {
+  surface_ = surface;
+  setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
 void SurfaceWindow::present(const QRect& box) {
-  const WindowRecord* rec = FindWindowRecord(hWnd_);
-  if (!rec || !isExposed()) return;
-  const Surface& s = rec->surface;
+  if (!isExposed() || !surface_.pixels) return;
   if (store_.size() != size()) store_.resize(size());
-  const QRect area = box & QRect(0, 0, s.width, s.height) & QRect(QPoint(0, 0), size());
+  const QRect area = box & QRect(0, 0, surface_.width, surface_.height) & QRect(QPoint(0, 0), size());
   if (area.isEmpty()) return;
   // The surface's 0x00RRGGBB words are RGB32 pixels whose unused byte is zero.
-  const QImage image(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
-                     static_cast<qsizetype>(s.width) * 4, QImage::Format_RGB32);
+  const QImage image(reinterpret_cast<const uchar*>(surface_.pixels), surface_.width, surface_.height,
+                     static_cast<qsizetype>(surface_.stride) * 4, QImage::Format_RGB32);
   const QRegion region(area);
   store_.beginPaint(region);
   {
@@ -60,27 +55,26 @@ void SurfaceWindow::exposeEvent(QExposeEvent*) {
 void SurfaceWindow::resizeEvent(QResizeEvent* event) { store_.resize(event->size()); }
 
 void SurfaceWindow::mousePressEvent(QMouseEvent* event) {
-  UINT message;
+  events::Button button;
   switch (event->button()) {
-    case Qt::LeftButton: message = WM_LBUTTONDOWN; break;
-    case Qt::RightButton: message = WM_RBUTTONDOWN; break;
-    case Qt::MiddleButton: message = WM_MBUTTONDOWN; break;
+    case Qt::LeftButton: button = events::Button::Left; break;
+    case Qt::RightButton: button = events::Button::Right; break;
+    case Qt::MiddleButton: button = events::Button::Middle; break;
     default: return;
   }
   const QPoint at = event->position().toPoint();
-  PostMessage(hWnd_, message, 0, MAKELPARAM(at.x(), at.y()));
+  events::MousePressed(hWnd_, button, at.x(), at.y());
 }
 
 void SurfaceWindow::keyPressEvent(QKeyEvent* event) {
-  for (const char byte : TypedBytes(event->key(), event->modifiers(), event->text()))
-    PostMessage(hWnd_, WM_CHAR, static_cast<unsigned char>(byte), 0);
+  events::Typed(hWnd_, TypedBytes(event->key(), event->modifiers(), event->text()));
 }
 
 void SurfaceWindow::closeEvent(QCloseEvent* event) {
   // Qt never closes our windows itself: the program decides (and ignores a close
   // of the lock from outside altogether).
   event->ignore();
-  if (!lock_) PostMessage(hWnd_, WM_CLOSE, 0, 0);
+  if (!lock_) events::CloseRequested(hWnd_);
 }
 
 }  // namespace platform::qt

@@ -13,9 +13,7 @@
 
 #include <functional>
 
-#include "platform/core/codepage.h"
-#include "platform/core/icon.h"
-#include "platform/core/window_registry.h"
+#include "platform/core/events.h"
 #include "platform/user.h"
 
 namespace platform::qt {
@@ -24,14 +22,7 @@ namespace {
 constexpr int kIconWidth = 96;
 constexpr int kIconHeight = 80;
 
-QString Title(HWND hWnd) {
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  return rec ? QString::fromStdString(Cp932ToUtf8(rec->title)) : QString();
-}
-
-QImage IconImageOf(HWND hWnd) {
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  const IconImage* icon = rec ? IconPixels(rec->icon) : nullptr;
+QImage ToImage(const std::shared_ptr<const IconImage>& icon) {
   if (!icon || icon->width <= 0 || icon->height <= 0) return {};
   QImage image(icon->width, icon->height, QImage::Format_ARGB32);
   for (int y = 0; y < icon->height; ++y)
@@ -89,7 +80,9 @@ class DesktopIconWindow : public QWidget {
   QImage icon_;
 };
 
-WindowIcon::WindowIcon(HWND hWnd) : hWnd_(hWnd) {
+WindowIcon::WindowIcon(HWND hWnd, const std::string& title, const std::shared_ptr<const IconImage>& icon,
+                       const std::vector<MenuEntry>& menu)
+    : hWnd_(hWnd), image_(ToImage(icon)) {
   clickTimer_.setSingleShot(true);
   QObject::connect(&clickTimer_, &QTimer::timeout, &menu_, [this] { menu_.popup(pressPos_); });
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -100,9 +93,11 @@ WindowIcon::WindowIcon(HWND hWnd) : hWnd_(hWnd) {
     });
   } else {
     desktop_ = std::make_unique<DesktopIconWindow>([this](const QPoint& at) { pressed(at); },
-                                                   [this] { PostMessage(hWnd_, WM_CLOSE, 0, 0); });
+                                                   [this] { events::CloseRequested(hWnd_); });
   }
-  refresh();
+  if (tray_) tray_->setIcon(QIcon(QPixmap::fromImage(image_)));
+  setTitle(title);
+  setMenu(menu);
 }
 
 WindowIcon::~WindowIcon() = default;
@@ -122,39 +117,32 @@ void WindowIcon::hide() {
   if (desktop_) desktop_->hide();
 }
 
-void WindowIcon::refresh() {
-  const QString title = Title(hWnd_);
-  const QImage icon = IconImageOf(hWnd_);
-  if (tray_) {
-    tray_->setToolTip(title);
-    tray_->setIcon(QIcon(QPixmap::fromImage(icon)));
-  }
-  if (desktop_) desktop_->setContent(title, icon);
-  rebuildMenu();
+void WindowIcon::setTitle(const std::string& title) {
+  const QString text = QString::fromStdString(title);
+  if (tray_) tray_->setToolTip(text);
+  if (desktop_) desktop_->setContent(text, image_);
 }
 
 void WindowIcon::pressed(const QPoint& globalPos) {
   if (clickTimer_.isActive()) {
     clickTimer_.stop();
-    PostMessage(hWnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+    events::SystemCommand(hWnd_, SC_RESTORE);
     return;
   }
   pressPos_ = globalPos;
   clickTimer_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 
-void WindowIcon::rebuildMenu() {
+void WindowIcon::setMenu(const std::vector<MenuEntry>& items) {
   menu_.clear();
-  const WindowRecord* rec = FindWindowRecord(hWnd_);
-  if (!rec) return;
-  for (const MenuItem& item : rec->systemMenu) {
+  for (const MenuEntry& item : items) {
     if (item.separator) {
       menu_.addSeparator();
       continue;
     }
     const UINT id = item.id;
-    QObject::connect(menu_.addAction(QString::fromStdString(Cp932ToUtf8(item.text))), &QAction::triggered, &menu_,
-                     [this, id] { PostMessage(hWnd_, WM_SYSCOMMAND, id, 0); });
+    QObject::connect(menu_.addAction(QString::fromStdString(item.text)), &QAction::triggered, &menu_,
+                     [this, id] { events::SystemCommand(hWnd_, id); });
   }
 }
 

@@ -3,13 +3,16 @@
 // program's icon and the window's title. A click opens the window's system menu, a
 // double click restores the window.
 #pragma once
+#include <QImage>
 #include <QMenu>
 #include <QPoint>
 #include <QTimer>
 
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "platform/types.h"
+#include "platform/core/backend.h"
 
 class QSystemTrayIcon;
 
@@ -19,21 +22,22 @@ class DesktopIconWindow;
 
 class WindowIcon {
  public:
-  explicit WindowIcon(HWND hWnd);
+  WindowIcon(HWND hWnd, const std::string& title, const std::shared_ptr<const IconImage>& icon,
+             const std::vector<MenuEntry>& menu);
   ~WindowIcon();
   WindowIcon(const WindowIcon&) = delete;
   WindowIcon& operator=(const WindowIcon&) = delete;
 
   void show();
   void hide();
-  // The window's title or system menu changed.
-  void refresh();
+  void setTitle(const std::string& title);
+  void setMenu(const std::vector<MenuEntry>& items);
 
  private:
   void pressed(const QPoint& globalPos);
-  void rebuildMenu();
 
   HWND hWnd_;
+  QImage image_;
   QMenu menu_;
   QTimer clickTimer_;  // a press opens the menu only once no second press followed
   QPoint pressPos_;

@@ -83,9 +83,9 @@ void RoundTrip() {
   Log("round trip", error);
 }
 
-bool GrabInput(std::chrono::milliseconds patience) {
+GrabOutcome GrabInput(std::chrono::milliseconds patience) {
   xcb_connection_t* c = Connection();
-  if (!c) return false;
+  if (!c) return GrabOutcome::Refused;
   const auto deadline = std::chrono::steady_clock::now() + patience;
   bool keyboard = false, pointer = false;
   for (;;) {
@@ -93,12 +93,14 @@ bool GrabInput(std::chrono::milliseconds patience) {
     keyboard = k == GrabResult::Taken;
     GrabResult p = pointer ? GrabResult::Taken : GrabPointer(c);
     pointer = p == GrabResult::Taken;
-    if (keyboard && pointer) return true;
-    if (k == GrabResult::Refused || p == GrabResult::Refused || std::chrono::steady_clock::now() >= deadline) break;
+    if (keyboard && pointer) return GrabOutcome::Taken;
+    if (k == GrabResult::Refused || p == GrabResult::Refused || std::chrono::steady_clock::now() >= deadline) {
+      UngrabInput();
+      if (k == GrabResult::Refused || p == GrabResult::Refused) return GrabOutcome::Refused;
+      return keyboard ? GrabOutcome::PointerBusy : GrabOutcome::KeyboardBusy;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  UngrabInput();
-  return false;
 }
 
 void UngrabInput() {

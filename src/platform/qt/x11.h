@@ -15,10 +15,12 @@ xcb_window_t Root();
 // Everything sent so far has been handled by the X server when this returns.
 void RoundTrip();
 
+enum class GrabOutcome { Taken, KeyboardBusy, PointerBusy, Refused };
+
 // Takes the keyboard and pointer grabs on the root window (owner events on, so our
 // own windows still get their input). Another client's grab makes the tries fail:
 // they are repeated until patience runs out. On failure nothing stays grabbed.
-bool GrabInput(std::chrono::milliseconds patience);
+GrabOutcome GrabInput(std::chrono::milliseconds patience);
 void UngrabInput();
 
 void Raise(xcb_window_t window);

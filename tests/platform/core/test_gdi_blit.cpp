@@ -200,7 +200,7 @@ TEST(GdiBlit, FramePaintsExactlyItsLitPixelsInTheFieldColour) {
       HPALETTE previous = SelectPalette(dc, palette, FALSE);
       {
         MemoryDC bitdc(frame, dc);
-        platform::PresentDirty();  // start from no dirty box
+        platform::PresentPending();  // start from no dirty box
         PaintFrame(dc, p.x, p.y, kFrameW, kFrameH, bitdc, c.fcolor);
       }
       const RECT dirty = platform::FindWindowRecord(window)->dirty;
@@ -334,7 +334,7 @@ TEST(GdiWindowDc, DrawsIntoTheSurfaceMarksTheBoxAndPresentsOnRelease) {
   EXPECT_EQ(GetDC(nullptr), nullptr);
   HWND window = gdi_test::MakeWindow(40, 30);
   HWND other = gdi_test::MakeWindow(10, 10);
-  platform::PresentDirty();
+  platform::PresentPending();
   auto& backend = platform::headless::Instance();
   HDC dc = GetDC(window);
   ASSERT_NE(dc, nullptr);

@@ -64,12 +64,106 @@ TEST(Windows, ShowStatesFollowTheBackEnd) {
   ASSERT_TRUE(IsIconic(h));
   ShowWindow(h, SW_RESTORE);
   EXPECT_FALSE(IsIconic(h));
+  EXPECT_EQ(platform::headless::Instance().windows[h].state, platform::WindowState::Restored);
   ShowWindow(h, SW_SHOWMINIMIZED);
   EXPECT_TRUE(IsIconic(h));
-  // A lock the back end cannot take leaves the window an icon.
-  platform::headless::Instance().refuseLock = true;
+  EXPECT_EQ(platform::headless::Instance().windows[h].state, platform::WindowState::Iconic);
+}
+
+// The core decides what a lock is: a topmost popup that covers the whole desktop.
+TEST(Windows, ALockIsATopmostPopupCoveringTheDesktop) {
+  struct Case {
+    DWORD style, exStyle;
+    int width, height;
+    bool lock;
+  } cases[] = {
+      {WS_POPUP, WS_EX_TOPMOST, 1024, 768, true},
+      {WS_POPUP, WS_EX_TOPMOST | WS_EX_TRANSPARENT, 1280, 1024, true},
+      {WS_POPUP, 0, 1024, 768, false},
+      {WS_POPUP, WS_EX_TOPMOST, 1024, 767, false},
+      {0, WS_EX_TOPMOST, 1024, 768, false},
+  };
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "LockShape";
+  RegisterClass(&wc);
+  for (const Case& c : cases) {
+    HWND h = CreateWindowEx(c.exStyle, "LockShape", "", c.style | WS_VISIBLE | WS_MINIMIZE, 0, 0, c.width, c.height,
+                            nullptr, nullptr, nullptr, nullptr);
+    auto& shown = platform::headless::Instance().windows[h];
+    EXPECT_EQ(shown.traits.lock, c.lock) << c.width << "x" << c.height << " ex " << c.exStyle;
+    EXPECT_EQ(shown.traits.transparent, (c.exStyle & WS_EX_TRANSPARENT) != 0);
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_EQ(shown.locked, c.lock);
+    ShowWindow(h, SW_SHOWMINIMIZED);
+    EXPECT_FALSE(shown.locked);
+    DestroyWindow(h);
+  }
+}
+
+// A lock whose grabs cannot be had leaves the window an icon, and the core tells
+// the user why in the program's language, under the window's title.
+TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
+  struct Case {
+    platform::LockFailure failure;
+    const char* text;
+  } cases[] = {
+      {platform::LockFailure::KeyboardBusy, "画面をロックできません。ほかのプログラムがキーボードを使用中です。"},
+      {platform::LockFailure::PointerBusy, "画面をロックできません。ほかのプログラムがマウスを使用中です。"},
+      {platform::LockFailure::Refused, "画面をロックできません。X サーバーが入力の独占を認めませんでした。"},
+  };
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "Refused";
+  RegisterClass(&wc);
+  auto& backend = platform::headless::Instance();
+  HWND h = CreateWindowEx(WS_EX_TOPMOST, "Refused", "Windows K.V.L", WS_POPUP | WS_VISIBLE | WS_MINIMIZE, 0, 0, 1024,
+                          768, nullptr, nullptr, nullptr, nullptr);
+  for (const Case& c : cases) {
+    backend.lockFailure = c.failure;
+    backend.boxes.clear();
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_TRUE(IsIconic(h));
+    EXPECT_FALSE(backend.anyLocked());
+    ASSERT_EQ(backend.boxes.size(), 1u);
+    EXPECT_EQ(backend.boxes[0].text, c.text);
+    EXPECT_EQ(backend.boxes[0].caption, "Windows K.V.L");
+    EXPECT_EQ(backend.boxes[0].owner, h);
+  }
+  backend.lockFailure = platform::LockFailure::None;
   ShowWindow(h, SW_RESTORE);
-  EXPECT_TRUE(IsIconic(h));
+  EXPECT_TRUE(backend.anyLocked());
+  EXPECT_EQ(backend.locksTaken, 1);
+}
+
+// Windows, menus, icons and cursors share one table of 16-bit handles.
+TEST(Handles, AStaleHandleNeverReachesANewWindowAndValuesStayIn16Bits) {
+  HWND first = MakeWindow();
+  DestroyWindow(first);
+  std::vector<HWND> live;
+  for (int cycle = 0; cycle < 5000; ++cycle) {
+    HWND h = MakeWindow();
+    ASSERT_NE(h, nullptr);
+    const auto v = reinterpret_cast<std::uintptr_t>(h);
+    ASSERT_GT(v, 1u);
+    ASSERT_LT(v, 0x10000u);
+    ASSERT_NE(h, first) << "a destroyed window's handle came back after " << cycle << " creations";
+    if (cycle % 100 == 0) {
+      live.push_back(h);  // some stay, so slots are reused around them
+    } else {
+      DestroyWindow(h);
+    }
+  }
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_FALSE(PostMessage(first, WM_USER, 0, 0));
+  EXPECT_EQ(GetWindowLongPtr(first, 0), 0);
+  for (HWND h : live) EXPECT_TRUE(IsWindow(h));
+  // A handle of another kind is no window, and a window is no menu.
+  HWND h = live.front();
+  EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(GetSystemMenu(h, FALSE))));
+  EXPECT_EQ(GetMenuItemCount(reinterpret_cast<HMENU>(h)), -1);
+  EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(LoadCursor(nullptr, IDC_ARROW))));
+  for (HWND l : live) DestroyWindow(l);
 }
 
 TEST(Queue, PostedMessagesComeInOrderThenQuit) {
@@ -153,8 +247,16 @@ TEST(SystemMenu, StandardItemsThenEditsByPositionAndCommand) {
   char small[4];
   EXPECT_EQ(GetMenuString(menu, 0xE100, small, sizeof small, MF_BYCOMMAND), 3);
   EXPECT_STREQ(small, "bef");
+  // The back end is told the menu as it is now, in UTF-8.
+  const auto& shown = platform::headless::Instance().windows[h].menu;
+  ASSERT_EQ(shown.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(shown[i].id, expected[i].first);
+    EXPECT_EQ(shown[i].text, expected[i].second);
+  }
   EXPECT_EQ(GetSystemMenu(h, TRUE), nullptr);  // revert: the standard menu again
   EXPECT_EQ(GetMenuItemCount(GetSystemMenu(h, FALSE)), 7);
+  EXPECT_EQ(platform::headless::Instance().windows[h].menu.size(), 7u);
 }
 
 TEST(Cursor, SetCursorReturnsThePreviousAndTellsTheBackEnd) {

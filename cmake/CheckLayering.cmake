@@ -1,0 +1,35 @@
+# The layering rules, checked on every build (cmake -DSRC=<src dir> -P CheckLayering.cmake):
+# the program and the layer's core include no window-system header, the back ends
+# include nothing of the program, and no back end reads the core's window records.
+set(window_system "#include[ \t]*[<\"](Q[A-Za-z]*|xcb/|X11/|SDL|wayland)")
+set(program_dirs shell patterns animation palette sound dialogs resources)
+string(JOIN "|" program_alt ${program_dirs})
+set(program_include "#include[ \t]*\"(${program_alt})/")
+set(core_records "#include[ \t]*\"platform/core/(window_registry|window_internal)\\.h\"")
+set(program_platform "#include[ \t]*\"platform/(core|qt|audio|headless)/")
+
+set(failures "")
+function(check glob pattern why)
+  file(GLOB_RECURSE files "${SRC}/${glob}")
+  foreach(f ${files})
+    file(STRINGS "${f}" hits REGEX "${pattern}")
+    foreach(h ${hits})
+      string(APPEND failures "  ${f}: ${h}  (${why})\n")
+    endforeach()
+  endforeach()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+foreach(d ${program_dirs})
+  check("${d}/*" "${window_system}" "the program calls only the layer")
+  check("${d}/*" "${program_platform}" "the program sees only the layer's API headers")
+endforeach()
+check("platform/core/*" "${window_system}" "the core knows no window system")
+foreach(b qt audio headless)
+  check("platform/${b}/*" "${program_include}" "a back end never includes the program")
+  check("platform/${b}/*" "${core_records}" "a back end is told what to show, it never reads the core's records")
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "Layering rules broken:\n${failures}")
+endif()
