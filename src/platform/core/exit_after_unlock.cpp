@@ -1,5 +1,6 @@
 #include "platform/core/exit_after_unlock.h"
 
+#include "platform/core/window_registry.h"
 #include "platform/user.h"
 
 namespace platform {
@@ -10,8 +11,9 @@ bool g_exitAfterUnlock = false;
 void SetExitAfterUnlock(bool on) { g_exitAfterUnlock = on; }
 
 void WindowStateChanged(HWND hWnd, WindowState from, WindowState to) {
-  if (g_exitAfterUnlock && from == WindowState::Restored && to == WindowState::Iconic)
-    PostMessage(hWnd, WM_CLOSE, 0, 0);
+  if (!g_exitAfterUnlock || from != WindowState::Restored || to != WindowState::Iconic) return;
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  if (rec && rec->lock) PostMessage(hWnd, WM_CLOSE, 0, 0);
 }
 
 }  // namespace platform

@@ -9,8 +9,8 @@ namespace platform {
 void SetExitAfterUnlock(bool on);
 
 // ShowWindow's report of a window that went from one state to another. With the
-// option on, a window minimised after it was restored (the lock window at an
-// unlock) is asked to close; the program honours that while minimised, destroys
+// option on, a lock window minimised after it was restored (an unlock) is asked
+// to close; the program honours that while minimised, destroys
 // its window and ends with its normal exit code.
 void WindowStateChanged(HWND hWnd, WindowState from, WindowState to);
 

@@ -1,4 +1,5 @@
-// --exit-after-unlock: a close request for a window minimised after it was restored.
+// --exit-after-unlock: a close request for a lock window minimised after it was
+// restored.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,22 +24,26 @@ TEST(ExitAfterUnlock, OnlyAMinimiseAfterARestoreAsksTheWindowToClose) {
   const struct {
     const char* name;
     bool option;
-    bool refuseRestore;
+    bool lockWindow;
+    bool refuseLock;
     std::vector<int> shows;
     bool closes;
   } cases[] = {
-      {"locked, then unlocked", true, false, {SW_SHOWMINIMIZED, SW_RESTORE, SW_SHOWMINIMIZED}, true},
-      {"started locked, then unlocked", true, false, {SW_RESTORE, SW_SHOWMINIMIZED}, true},
-      {"only ever an icon", true, false, {SW_SHOWMINIMIZED, SW_MINIMIZE}, false},
-      {"the lock could not be had", true, true, {SW_SHOWMINIMIZED, SW_RESTORE, SW_SHOWMINIMIZED}, false},
-      {"restored, then hidden", true, false, {SW_RESTORE, SW_HIDE}, false},
-      {"without the option", false, false, {SW_SHOWMINIMIZED, SW_RESTORE, SW_SHOWMINIMIZED}, false},
+      {"locked, then unlocked", true, true, false, {SW_SHOWMINIMIZED, SW_RESTORE, SW_SHOWMINIMIZED}, true},
+      {"started locked, then unlocked", true, true, false, {SW_RESTORE, SW_SHOWMINIMIZED}, true},
+      {"only ever an icon", true, true, false, {SW_SHOWMINIMIZED, SW_MINIMIZE}, false},
+      {"the lock could not be had", true, true, true, {SW_SHOWMINIMIZED, SW_RESTORE, SW_SHOWMINIMIZED}, false},
+      {"locked, then hidden", true, true, false, {SW_RESTORE, SW_HIDE}, false},
+      {"a window that is no lock", true, false, false, {SW_SHOWMINIMIZED, SW_RESTORE, SW_SHOWMINIMIZED}, false},
+      {"without the option", false, true, false, {SW_SHOWMINIMIZED, SW_RESTORE, SW_SHOWMINIMIZED}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::SetExitAfterUnlock(c.option);
-    platform::headless::Instance().refuseLock = c.refuseRestore;
-    HWND h = nkvl_test::MakeTestWindow(64, 64, WS_EX_TOPMOST);
+    platform::headless::Instance().lockFailure =
+        c.refuseLock ? platform::LockFailure::KeyboardBusy : platform::LockFailure::None;
+    // A topmost popup as large as the desktop is a lock.
+    HWND h = c.lockWindow ? nkvl_test::MakeTestWindow(1024, 768, WS_EX_TOPMOST) : nkvl_test::MakeTestWindow(64, 64);
     ASSERT_NE(h, nullptr);
     for (int show : c.shows) ShowWindow(h, show);
     int closes = 0;
