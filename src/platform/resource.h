@@ -5,20 +5,13 @@
 
 namespace platform {
 
-// A small icon as a character map: each row of `rows` is `width` characters, each
-// character one pixel whose colour (0xAARRGGBB) the first matching key gives.
-struct IconColour {
-  char key;
-  std::uint32_t argb;
-};
-
+// One picture of an icon: `width` x `height` pixels 0xAARRGGBB, row-major, top row
+// first. An icon drawn for several sizes has one entry per size under its name.
 struct IconResource {
   const char* name;  // compared without regard to case
   int width;
   int height;
-  const char* const* rows;
-  const IconColour* colours;
-  int colourCount;
+  const std::uint32_t* argb;
 };
 
 // One text of the program's string table, code page 932.

@@ -163,6 +163,21 @@ TEST_F(LockWindowTest, MessageBoxOverTheLockIsOnTopAndTheLockComesBackAfterIt) {
   EXPECT_TRUE(Eventually([&] { return chars() == "mx"; })) << "the lock did not get the keyboard back";
 }
 
+TEST_F(LockWindowTest, AMessageBoxIsWideEnoughForItsCaption) {
+  // The fixture's 'w' box: the text "OK" under this caption.
+  const std::string caption = "NKVL Fixture: a caption that is much wider than the text of its box";
+  lock();
+  x_.type(U"w");
+  std::vector<WindowInfo> boxes;
+  ASSERT_TRUE(Eventually([&] { return !(boxes = x_.viewableWindows(caption)).empty(); })) << "no box";
+  // A bold title font gives 6 pixels a character at the least; a window manager's
+  // title bar adds its icon and buttons.
+  EXPECT_GE(boxes.front().width, static_cast<int>(caption.size()) * 6 + 100);
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == boxes.front().id; })) << "the box has no keyboard focus";
+  x_.key(XK_Return);
+  EXPECT_TRUE(Eventually([&] { return hasLine("box 1"); }));
+}
+
 TEST_F(LockWindowTest, CloseRequestIsIgnoredWhileLockedAndHonouredOnTheIcon) {
   lock();
   x_.requestClose(lockWindow()->id);

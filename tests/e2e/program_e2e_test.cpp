@@ -14,7 +14,9 @@
 
 #include "child_process.h"
 #include "desktop.h"
+#include "platform/core/icon.h"
 #include "platform/kernel.h"
+#include "platform/user.h"
 #include "support/audio_capture.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
@@ -145,6 +147,44 @@ TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
         std::string("ApplicationColor(2)=255,136,0"), std::string("ApplicationSound(0)=0\n"),
         std::string("ApplicationSound(4)=0\n"), std::string("AllSoundDisable=Off")})
     EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+}
+
+TEST_F(ProgramTest, EveryWindowCarriesTheIconAtEverySizeAndTheDesktopIconStaysOutOfTaskBars) {
+  const std::vector<std::pair<int, int>> sizes = {{16, 16}, {22, 22}, {24, 24},   {32, 32},
+                                                  {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+  auto sorted = [](std::vector<std::pair<int, int>> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  start();
+  ASSERT_TRUE(Eventually([&] { return boxes_.box().has_value(); }, 15s)) << "no pattern message";
+  EXPECT_EQ(sorted(x_.iconSizes(boxes_.box()->id)), sizes) << "the message box";
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
+  const auto tile = windows_.icon();
+  EXPECT_EQ(sorted(x_.iconSizes(tile->id)), sizes) << "the desktop icon";
+  const std::vector<std::string> state = x_.netWmState(tile->id);
+  for (const char* s : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+    EXPECT_NE(std::find(state.begin(), state.end(), s), state.end()) << s;
+
+  // The tile shows the picture drawn for 32 pixels, unscaled, over its own colour.
+  const auto icon = platform::IconPixels(LoadIcon(nullptr, "nkvl"));
+  ASSERT_TRUE(icon);
+  const auto picture = std::find_if(icon->pictures.begin(), icon->pictures.end(),
+                                    [](const platform::IconPicture& p) { return p.width == 32; });
+  ASSERT_NE(picture, icon->pictures.end());
+  constexpr std::uint32_t kTileColour = 0x008080;
+  const std::vector<std::uint32_t> shown = x_.image(tile->x + (tile->width - 32) / 2, tile->y + 6, 32, 32);
+  ASSERT_EQ(shown.size(), 32u * 32u);
+  int differing = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::uint32_t src = picture->argb[i], alpha = src >> 24;
+    for (int shift : {0, 8, 16}) {
+      const int want = static_cast<int>((((src >> shift) & 0xFF) * alpha + ((kTileColour >> shift) & 0xFF) * (255 - alpha)) / 255);
+      differing += std::abs(static_cast<int>((shown[i] >> shift) & 0xFF) - want) > 2;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the desktop icon does not show the 32-pixel picture as drawn";
 }
 
 TEST_F(ProgramTest, EveryButtonSetsOffAWaveInTheFieldColourThatLeavesNoTrace) {

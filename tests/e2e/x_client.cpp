@@ -35,6 +35,25 @@ std::string PropertyText(Display* d, Window w, Atom property, Atom type) {
   return text;
 }
 
+// A property of 32-bit items, which Xlib hands over as longs.
+std::vector<unsigned long> PropertyItems(Display* d, Window w, const char* name, Atom type) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1 << 20, False, type, &actual, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    if (actual == type && format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      items.assign(longs, longs + count);
+    }
+    XFree(data);
+  }
+  return items;
+}
+
 std::string Title(Display* d, Window w) {
   std::string t = PropertyText(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False));
   return t.empty() ? PropertyText(d, w, XA_WM_NAME, XA_STRING) : t;
@@ -106,6 +125,27 @@ std::vector<WindowInfo> XClient::viewableOverrideRedirectWindows() {
     if (a.override_redirect && std::find(own_.begin(), own_.end(), w) == own_.end()) out.push_back(Info(d, w, a));
   });
   return out;
+}
+
+std::vector<std::pair<int, int>> XClient::iconSizes(unsigned long window) {
+  const std::vector<unsigned long> icon = PropertyItems(D(display_), window, "_NET_WM_ICON", XA_CARDINAL);
+  std::vector<std::pair<int, int>> sizes;
+  for (std::size_t at = 0; at + 2 <= icon.size();) {
+    const unsigned long w = icon[at], h = icon[at + 1];
+    sizes.emplace_back(static_cast<int>(w), static_cast<int>(h));
+    at += 2 + w * h;
+  }
+  return sizes;
+}
+
+std::vector<std::string> XClient::netWmState(unsigned long window) {
+  std::vector<std::string> names;
+  for (unsigned long atom : PropertyItems(D(display_), window, "_NET_WM_STATE", XA_ATOM))
+    if (char* name = XGetAtomName(D(display_), atom)) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  return names;
 }
 
 unsigned long XClient::focusWindow() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -29,6 +30,11 @@ class XClient {
   std::vector<WindowInfo> viewableWindows(const std::string& title);
   // Viewable override-redirect windows that this client did not make.
   std::vector<WindowInfo> viewableOverrideRedirectWindows();
+  // The sizes (width, height) of the pictures in a window's _NET_WM_ICON.
+  std::vector<std::pair<int, int>> iconSizes(unsigned long window);
+  // The names of the atoms in a window's _NET_WM_STATE.
+  std::vector<std::string> netWmState(unsigned long window);
+
   // The window that has the input focus, or 0 (None) / 1 (PointerRoot).
   unsigned long focusWindow();
   // The children of the root, bottom first.

@@ -1,9 +1,11 @@
 // Message boxes, cursors and icons.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/core/backend.h"
 #include "platform/core/codepage.h"
@@ -38,21 +40,17 @@ struct IconRecord {
   std::shared_ptr<const IconImage> image;
 };
 
-std::shared_ptr<const IconImage> Decode(const IconResource& res) {
+// Every picture of the icon of that name, smallest first; null when there is none.
+std::shared_ptr<const IconImage> Decode(const char* name) {
   auto img = std::make_shared<IconImage>();
-  img->width = res.width;
-  img->height = res.height;
-  img->argb.assign(static_cast<std::size_t>(res.width) * static_cast<std::size_t>(res.height), 0);
-  for (int y = 0; y < res.height; ++y) {
-    const char* row = res.rows[y];
-    for (int x = 0; x < res.width && row[x]; ++x)
-      for (int c = 0; c < res.colourCount; ++c)
-        if (res.colours[c].key == row[x]) {
-          img->argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(res.width) + static_cast<std::size_t>(x)] =
-              res.colours[c].argb;
-          break;
-        }
+  for (const IconResource* res = nkvl_icon_resources; res->name; ++res) {
+    if (strcasecmp(res->name, name) != 0 || res->width <= 0 || res->height <= 0 || !res->argb) continue;
+    const std::size_t count = static_cast<std::size_t>(res->width) * static_cast<std::size_t>(res->height);
+    img->pictures.push_back(IconPicture{res->width, res->height, std::vector<std::uint32_t>(res->argb, res->argb + count)});
   }
+  if (img->pictures.empty()) return nullptr;
+  std::stable_sort(img->pictures.begin(), img->pictures.end(),
+                   [](const IconPicture& a, const IconPicture& b) { return a.width * a.height < b.width * b.height; });
   return img;
 }
 
@@ -86,16 +84,16 @@ HCURSOR SetCursor(HCURSOR cursor) {
 HICON LoadIcon(HINSTANCE, LPCSTR name) {
   // Names, not the original's numeric resource ids: the program names its icon.
   if (!name || reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF || !nkvl_icon_resources) return nullptr;
-  static std::map<const platform::IconResource*, HICON> loaded;
-  for (const platform::IconResource* res = nkvl_icon_resources; res->name; ++res) {
-    if (strcasecmp(res->name, name) != 0) continue;
-    HICON& icon = loaded[res];
-    if (!icon)
-      icon = platform::MakeHandle<HICON>(platform::Handles().add(
-          platform::HandleKind::Icon, std::make_unique<platform::IconRecord>(platform::Decode(*res))));
-    return icon;
-  }
-  return nullptr;
+  struct CaseLess {
+    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+  };
+  static std::map<std::string, HICON, CaseLess> loaded;
+  HICON& icon = loaded[name];
+  if (!icon)
+    if (auto image = platform::Decode(name))
+      icon = platform::MakeHandle<HICON>(
+          platform::Handles().add(platform::HandleKind::Icon, std::make_unique<platform::IconRecord>(std::move(image))));
+  return icon;
 }
 
 namespace {
