@@ -27,6 +27,13 @@ struct StringResource {
 #define IDS_LOCK_KEYBOARD_BUSY 0xF100
 #define IDS_LOCK_POINTER_BUSY 0xF101
 #define IDS_LOCK_REFUSED 0xF102
+// The items of the standard system menu.
+#define IDS_MENU_RESTORE 0xF110
+#define IDS_MENU_MOVE 0xF111
+#define IDS_MENU_SIZE 0xF112
+#define IDS_MENU_MINIMIZE 0xF113
+#define IDS_MENU_MAXIMIZE 0xF114
+#define IDS_MENU_CLOSE 0xF115
 
 // Defined by the program, ended by an entry with a null text. Weak: a program
 // without a string table links too, and the layer falls back on English.

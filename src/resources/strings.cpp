@@ -6,5 +6,11 @@ extern "C" const platform::StringResource nkvl_string_resources[] = {
     {IDS_LOCK_KEYBOARD_BUSY, texts::kMsgLockKeyboardBusy},
     {IDS_LOCK_POINTER_BUSY, texts::kMsgLockPointerBusy},
     {IDS_LOCK_REFUSED, texts::kMsgLockRefused},
+    {IDS_MENU_RESTORE, texts::kMenuRestore},
+    {IDS_MENU_MOVE, texts::kMenuMove},
+    {IDS_MENU_SIZE, texts::kMenuSize},
+    {IDS_MENU_MINIMIZE, texts::kMenuMinimize},
+    {IDS_MENU_MAXIMIZE, texts::kMenuMaximize},
+    {IDS_MENU_CLOSE, texts::kMenuClose},
     {0, nullptr},
 };

@@ -31,4 +31,18 @@ inline constexpr char kMsgLockPointerBusy[] = "\x89\xE6\x96\xCA\x82\xF0\x83\x8D\
 // 画面をロックできません。X サーバーが入力の独占を認めませんでした。
 inline constexpr char kMsgLockRefused[] = "\x89\xE6\x96\xCA\x82\xF0\x83\x8D\x83" "b\x83N\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81" "BX \x83T\x81[\x83o\x81[\x82\xAA\x93\xFC\x97\xCD\x82\xCC\x93\xC6\x90\xE8\x82\xF0\x94" "F\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81" "B";
 
+// The platform's standard system-menu items as a Japanese desktop names them.
+// 元のサイズに戻す(&R)
+inline constexpr char kMenuRestore[] = "\x8C\xB3\x82\xCC\x83T\x83" "C\x83Y\x82\xC9\x96\xDF\x82\xB7(&R)";
+// 移動(&M)
+inline constexpr char kMenuMove[] = "\x88\xDA\x93\xAE(&M)";
+// サイズ変更(&S)
+inline constexpr char kMenuSize[] = "\x83T\x83" "C\x83Y\x95\xCF\x8DX(&S)";
+// 最小化(&N)
+inline constexpr char kMenuMinimize[] = "\x8D\xC5\x8F\xAC\x89\xBB(&N)";
+// 最大化(&X)
+inline constexpr char kMenuMaximize[] = "\x8D\xC5\x91\xE5\x89\xBB(&X)";
+// 閉じる(&C)
+inline constexpr char kMenuClose[] = "\x95\xC2\x82\xB6\x82\xE9(&C)";
+
 }  // namespace texts

@@ -92,15 +92,15 @@ std::optional<std::string> Utf8ToCp932(std::string_view text) {
   return out;
 }
 
-std::size_t Cp932Prefix(const char* text, std::size_t max) {
-  std::size_t n = 0;
-  while (text[n] && n < max) {
-    const bool lead = IsCp932LeadByte(static_cast<unsigned char>(text[n]));
-    const std::size_t width = lead && text[n + 1] ? 2 : 1;
-    if (n + width > max) break;
-    n += width;
+std::size_t Cp932Prefix(std::string_view bytes, std::size_t max) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const bool lead = IsCp932LeadByte(static_cast<unsigned char>(bytes[i]));
+    const std::size_t width = lead && i + 1 < bytes.size() ? 2 : 1;
+    if (i + width > max) break;
+    i += width;
   }
-  return n;
+  return i;
 }
 
 }  // namespace platform

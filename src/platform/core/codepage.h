@@ -16,9 +16,9 @@ std::optional<std::string> Utf8ToCp932(std::string_view text);
 // The first byte of a double-byte code page 932 character.
 constexpr bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-// The length of the longest start of the NUL-terminated text that has at most max
-// bytes and ends on a character boundary (never half a double-byte character).
-std::size_t Cp932Prefix(const char* text, std::size_t max);
+// The length of the longest start of the text that has at most max bytes and ends
+// on a character boundary (never half a double-byte character).
+std::size_t Cp932Prefix(std::string_view bytes, std::size_t max);
 
 // A byte that no code page 932 text holds: stands for a typed character that has
 // no code page 932 form, so that it can never complete a password.

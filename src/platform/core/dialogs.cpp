@@ -30,7 +30,7 @@ struct CursorRecord {
 HCURSOR StandardCursor(CursorShape shape) {
   static HCURSOR cursors[2] = {};
   HCURSOR& cursor = cursors[shape == CursorShape::Wait ? 1 : 0];
-  if (!cursor) cursor = MakeHandle<HCURSOR>(Handles().add(HandleKind::Cursor, std::make_unique<CursorRecord>(shape)));
+  if (!cursor) cursor = MakeHandle<HCURSOR>(Handles().add(HandleKind::Cursor, std::make_unique<CursorRecord>(CursorRecord{shape})));
   return cursor;
 }
 
@@ -46,7 +46,8 @@ std::shared_ptr<const IconImage> Decode(const char* name) {
   for (const IconResource* res = nkvl_icon_resources; res->name; ++res) {
     if (strcasecmp(res->name, name) != 0 || res->width <= 0 || res->height <= 0 || !res->argb) continue;
     const std::size_t count = static_cast<std::size_t>(res->width) * static_cast<std::size_t>(res->height);
-    img->pictures.push_back(IconPicture{res->width, res->height, std::vector<std::uint32_t>(res->argb, res->argb + count)});
+    img->pictures.push_back(
+        IconPicture{res->width, res->height, std::vector<std::uint32_t>(res->argb, res->argb + count)});
   }
   if (img->pictures.empty()) return nullptr;
   std::stable_sort(img->pictures.begin(), img->pictures.end(),
@@ -91,8 +92,8 @@ HICON LoadIcon(HINSTANCE, LPCSTR name) {
   HICON& icon = loaded[name];
   if (!icon)
     if (auto image = platform::Decode(name))
-      icon = platform::MakeHandle<HICON>(
-          platform::Handles().add(platform::HandleKind::Icon, std::make_unique<platform::IconRecord>(std::move(image))));
+      icon = platform::MakeHandle<HICON>(platform::Handles().add(
+          platform::HandleKind::Icon, std::make_unique<platform::IconRecord>(platform::IconRecord{std::move(image)})));
   return icon;
 }
 
@@ -104,6 +105,12 @@ const char* FallbackText(UINT id) {
     case IDS_LOCK_KEYBOARD_BUSY: return "The screen could not be locked: another program holds the keyboard.";
     case IDS_LOCK_POINTER_BUSY: return "The screen could not be locked: another program holds the pointer.";
     case IDS_LOCK_REFUSED: return "The screen could not be locked: the display refused the input grab.";
+    case IDS_MENU_RESTORE: return "&Restore";
+    case IDS_MENU_MOVE: return "&Move";
+    case IDS_MENU_SIZE: return "&Size";
+    case IDS_MENU_MINIMIZE: return "Mi&nimize";
+    case IDS_MENU_MAXIMIZE: return "Ma&ximize";
+    case IDS_MENU_CLOSE: return "&Close";
     default: return nullptr;
   }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/codepage.h"
 #include "platform/core/profile_text.h"
 #include "platform/core/windows_dir.h"
 #include "platform/kernel.h"
@@ -133,7 +134,7 @@ bool ReplaceProfile(const ProfileFile& file, std::string_view bytes) {
 // double-byte character; returns the bytes copied without the NUL.
 int CopyValue(std::string_view text, LPSTR out, int size) {
   text = text.substr(0, text.find('\0'));
-  const std::size_t n = platform::profile::Cp932Prefix(text, static_cast<std::size_t>(size) - 1);
+  const std::size_t n = platform::Cp932Prefix(text, static_cast<std::size_t>(size) - 1);
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
   return static_cast<int>(n);

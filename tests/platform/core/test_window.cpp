@@ -240,19 +240,21 @@ TEST(SystemMenu, StandardItemsThenEditsByPositionAndCommand) {
   EXPECT_FALSE(InsertMenu(menu, 0x1234, MF_BYCOMMAND, 1, "nowhere"));
 
   const std::vector<std::pair<UINT, std::string>> expected = {
-      {0xE200, "lock"}, {0xE000, "pass"}, {0, ""}, {SC_MOVE, "Move"}, {0, ""}, {0xE100, "before close"},
-      {SC_CLOSE, "Close"}, {0xE300, "last"}};
+      {0xE200, "lock"}, {0xE000, "pass"}, {0, ""}, {SC_MOVE, "\x88\xDA\x93\xAE(&M)"}, {0, ""},
+      {0xE100, "before close"}, {SC_CLOSE, "\x95\xC2\x82\xB6\x82\xE9(&C)"}, {0xE300, "last"}};
   EXPECT_EQ(Items(menu), expected);
 
   char small[4];
   EXPECT_EQ(GetMenuString(menu, 0xE100, small, sizeof small, MF_BYCOMMAND), 3);
   EXPECT_STREQ(small, "bef");
-  // The back end is told the menu as it is now, in UTF-8.
+  // The back end is told the menu as it is now, in UTF-8: the standard items as a
+  // Japanese desktop names them.
   const auto& shown = platform::headless::Instance().windows[h].menu;
+  const char* const utf8[] = {"lock", "pass", "", "移動(&M)", "", "before close", "閉じる(&C)", "last"};
   ASSERT_EQ(shown.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(shown[i].id, expected[i].first);
-    EXPECT_EQ(shown[i].text, expected[i].second);
+    EXPECT_EQ(shown[i].text, utf8[i]);
   }
   EXPECT_EQ(GetSystemMenu(h, TRUE), nullptr);  // revert: the standard menu again
   EXPECT_EQ(GetMenuItemCount(GetSystemMenu(h, FALSE)), 7);
