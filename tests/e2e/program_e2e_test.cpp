@@ -383,8 +383,8 @@ TEST_F(ProgramTest, WithExitAfterUnlockTheUnlockEndsTheProgramWithZero) {
   }
 }
 
-// The output in normal use: a first start with its message, a lock, a click, the
-// unlock, the close. The sound back end probes the machine's devices with the
+// The output in normal use: a first start with its message, a lock, a message from
+// another client, a click, the unlock, the close. The sound back end probes the machine's devices with the
 // driver a desktop would use.
 TEST_F(ProgramTest, ANormalRunPrintsNothing) {
   const std::string out = nkvl_test::TestWorkDir() + "/stdout", err = nkvl_test::TestWorkDir() + "/stderr";
@@ -392,6 +392,8 @@ TEST_F(ProgramTest, ANormalRunPrintsNothing) {
   env_.erase("SDL_DISKAUDIOFILE");
   start({}, true, {out, err});
   lock();
+  // Window managers and tray hosts send messages of their own.
+  x_.sendClientMessage(windows_.lockWindow()->id, "_NKVL_TEST_UNKNOWN_MESSAGE");
   pressAndWatch(640, 512, 1);
   x_.key(XK_Return);
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }));

@@ -280,12 +280,17 @@ void XClient::destroy(unsigned long window) {
 
 void XClient::requestClose(unsigned long window) {
   Display* d = D(display_);
+  sendClientMessage(window, "WM_PROTOCOLS", XInternAtom(d, "WM_DELETE_WINDOW", False));
+}
+
+void XClient::sendClientMessage(unsigned long window, const std::string& type, unsigned long first) {
+  Display* d = D(display_);
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.message_type = XInternAtom(d, type.c_str(), False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[0] = static_cast<long>(first);
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, window, False, NoEventMask, &e);
   XSync(d, False);

@@ -63,6 +63,8 @@ class XClient {
   void destroy(unsigned long window);
   // What a window manager sends for a close button: WM_PROTOCOLS / WM_DELETE_WINDOW.
   void requestClose(unsigned long window);
+  // A client message of that type, with `first` as its first item.
+  void sendClientMessage(unsigned long window, const std::string& type, unsigned long first = 0);
 
   // 0x00RRGGBB of the screen at a point (0xFFFFFFFF outside), and of a box, row by
   // row (empty when the box is not on the screen).
