@@ -20,6 +20,15 @@ QueueState& Queue() {
   return q;
 }
 
+// Presses a window may have waiting. Each one plays a wave of 19 x 20 ms (the
+// mini swarm about 0.3 s) before the next message is taken, so with the wave in
+// progress and two waiting, a password typed behind them acts within about 1.1 s;
+// two still keep a quick double press, two waves. Typed characters are never
+// dropped, and the presses kept stay in their place among them.
+constexpr std::ptrdiff_t kPressBacklog = 2;
+
+bool IsPress(UINT msg) { return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN; }
+
 }  // namespace
 
 void DiscardMessagesFor(HWND hWnd) {
@@ -37,7 +46,12 @@ void PostPaint(HWND hWnd) {
 
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hWnd && !platform::FindWindowRecord(hWnd)) return FALSE;
-  platform::Queue().messages.push_back(MSG{hWnd, msg, wParam, lParam, GetTickCount(), POINT{}});
+  auto& m = platform::Queue().messages;
+  if (platform::IsPress(msg) && std::count_if(m.begin(), m.end(), [&](const MSG& q) {
+                                  return q.hwnd == hWnd && platform::IsPress(q.message);
+                                }) >= platform::kPressBacklog)
+    return FALSE;
+  m.push_back(MSG{hWnd, msg, wParam, lParam, GetTickCount(), POINT{}});
   return TRUE;
 }
 

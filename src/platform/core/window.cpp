@@ -7,6 +7,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/handle_table.h"
+#include "platform/core/lock_policy.h"
 #include "platform/core/window_internal.h"
 #include "platform/core/window_registry.h"
 #include "platform/gdi.h"
@@ -194,6 +195,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     default: next = WindowState::Restored; break;
   }
   if (next == rec->state) return wasVisible;
+  if (next == WindowState::Restored && !platform::MayRestore(hWnd)) return wasVisible;  // a lock refused now
   if (!platform::CurrentBackend().setWindowState(hWnd, next)) return wasVisible;
   rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
   if (!rec) return wasVisible;
