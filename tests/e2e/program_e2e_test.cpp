@@ -428,7 +428,9 @@ TEST_F(ProgramTest, AFifoWhereThePatternFileShouldBeNeverHoldsTheStart) {
   EXPECT_TRUE(Eventually([&] { return nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/nkvlbmp-1.dat").size() == 109237u; }));
   EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
   EXPECT_EQ(std::filesystem::status(named).type(), std::filesystem::file_type::fifo);
-  if (!rootHadOne) EXPECT_FALSE(std::filesystem::exists("/nkvlbmp.dat"));
+  if (!rootHadOne) {
+    EXPECT_FALSE(std::filesystem::exists("/nkvlbmp.dat"));
+  }
 }
 
 TEST_F(ProgramTest, PressesQueuedBehindAWaveNeverDelayTheUnlockByMoreThanAboutASecond) {

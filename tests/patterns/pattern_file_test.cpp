@@ -373,8 +373,12 @@ TEST(PatternFile, WhatIsNoPatternFileIsNeverOverwrittenNorWaitedFor) {
     ASSERT_EQ(result, 0) << "the start hung or failed";
     EXPECT_EQ(ReadFile(c.created), ComputedFile());
     EXPECT_EQ(ProfilePatternFile(), c.created);
-    if (c.created != profileNamed) EXPECT_EQ(Describe(profileNamed), namedBefore) << "left as it was";
-    if (c.created != windowsFile) EXPECT_EQ(Describe(windowsFile), windowsBefore) << "left as it was";
+    if (c.created != profileNamed) {
+      EXPECT_EQ(Describe(profileNamed), namedBefore) << "left as it was";
+    }
+    if (c.created != windowsFile) {
+      EXPECT_EQ(Describe(windowsFile), windowsBefore) << "left as it was";
+    }
   }
 }
 

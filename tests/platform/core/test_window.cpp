@@ -109,7 +109,9 @@ TEST(Queue, PressesBeyondABacklogOfTwoAreDroppedAndTypedCharactersNever) {
   EXPECT_FALSE(PostMessage(h, WM_MBUTTONDOWN, 3, 0)) << "every window's presses delay the program";
   for (int i = 0; i < 2000; ++i) {
     EXPECT_FALSE(PostMessage(h, WM_LBUTTONDOWN, 4, 0));
-    if (i % 100 == 0) EXPECT_TRUE(PostMessage(h, WM_CHAR, 'b', 0));
+    if (i % 100 == 0) {
+      EXPECT_TRUE(PostMessage(h, WM_CHAR, 'b', 0));
+    }
   }
   MSG m;
   ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));  // the first press: its wave plays
