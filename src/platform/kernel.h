@@ -3,7 +3,9 @@
 #pragma once
 #include "platform/types.h"
 
-// The profile is win.ini in the Windows directory; its bytes are code page 932.
+// The profile is win.ini in the Windows directory; its bytes are code page 932. A
+// file that cannot be read (not a regular file, no permission, over 1 MiB, an I/O
+// error) gives the defaults and refuses locks for the run (GetLockRefusal).
 // Copies the value (or the default when the key or section is missing) into out,
 // at most size - 1 bytes and a NUL, never half a double-byte character; gives the
 // bytes copied. A null key lists the section's keys, a null section the sections:
@@ -11,8 +13,10 @@
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, int size);
 // Creates or replaces the key; a null value removes the key, a null key the section.
 // Atomic, and safe against other instances writing at once. FALSE when nothing was
-// written: the file could not be read or replaced, or a name or the value holds a
-// line end (or the key '=', the section ']').
+// written: the file could not be read or replaced (or some read of it failed during
+// this run, so that the value may be a default standing in for it), would grow over
+// the 1 MiB a read takes, or a name or the value holds a line end (or the key '=',
+// the section ']').
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 // The length without the NUL when it fits; otherwise the size needed (length + 1),
 // with as much as fits copied and terminated; 0 when there is no Windows directory.

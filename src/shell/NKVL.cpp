@@ -112,9 +112,9 @@ MainWindow::MainWindow(int option) {
 
   InputString[0] = '\0';
 
-  // So that the key exists after the first start; never over a profile that could
-  // not be read, nor over a password that was not taken.
-  if (ReadPassword() && GetLockRefusal(nullptr, 0) == 0) WriteProfileString(kSection, kPasswordKey, Password);
+  // So that the key exists after the first start; never over a password that was
+  // not taken (nor, the layer sees to it, over a profile that could not be read).
+  if (ReadPassword()) WriteProfileString(kSection, kPasswordKey, Password);
 
   ShowWindow(hWnd, SW_SHOWMINIMIZED);
   UpdateWindow(hWnd);

@@ -393,12 +393,19 @@ TEST(PatternFile, AStartFromADirectoryThatIsGoneStillKeepsTheFile) {
   EXPECT_EQ(ProfilePatternFile(), PatternPathIn(TestWindowsDir()));
 }
 
-TEST(PatternFile, AWindowsDirectoryWithJapaneseAndAccentedLettersWorks) {
+TEST(PatternFile, AHomeDirectoryWithJapaneseAndAccentedLettersWorks) {
   // "é" has no code page 932 form: the program's name of the directory carries it
   // as an escape, and the file lands where the file system says.
-  const std::string native = TestWindowsDir() + "/設定 é";
-  const std::string cp932 = TestWindowsDir() + "/\x90\xDD\x92\xE8 \xFD" "C3\xFD" "A9";
-  setenv("NKVL_WINDIR", native.c_str(), 1);
+  const std::string home = TestWindowsDir() + "/設定 é";
+  const std::string native = home + "/.config/windows-korvel";
+  const std::string cp932 = TestWindowsDir() + "/\x90\xDD\x92\xE8 \xFD" "C3\xFD" "A9/.config/windows-korvel";
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  struct RestoreHome {
+    const std::string& value;
+    ~RestoreHome() { setenv("HOME", value.c_str(), 1); }
+  } restore{oldHome};
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("NKVL_WINDIR");
   char dir[1024];
   ASSERT_EQ(GetWindowsDirectory(dir, sizeof dir), cp932.size());
   EXPECT_EQ(std::string(dir), cp932);

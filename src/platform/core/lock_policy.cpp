@@ -49,6 +49,8 @@ void NoteProfileUnreadable(const std::string& path, ProfileProblem problem) {
   if (!State().profile) State().profile = ProfileMessage(path, problem);
 }
 
+bool ProfileWasUnreadable() { return State().profile.has_value(); }
+
 void SetProgramRefusal(std::optional<std::string> message) { State().program = std::move(message); }
 
 std::optional<std::string> LockRefusal() { return State().profile ? State().profile : State().program; }

@@ -17,6 +17,9 @@ enum class ProfileProblem { kNotRegularFile, kTooLarge, kNoPermission, kReadErro
 // refused for the rest of the run: what the program read from it may be defaults
 // standing in for the file's values. The first problem is the one told.
 void NoteProfileUnreadable(const std::string& path, ProfileProblem problem);
+// Whether that happened. Every profile write is refused then too: what the program
+// would write back (the values it read) may be those stand-ins.
+bool ProfileWasUnreadable();
 
 // The program's own reason (code page 932); null clears it.
 void SetProgramRefusal(std::optional<std::string> message);

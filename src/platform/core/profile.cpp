@@ -207,7 +207,7 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
 }
 
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
-  if (!section) return FALSE;
+  if (!section || platform::ProfileWasUnreadable()) return FALSE;
   const std::optional<std::string> dir = platform::WindowsDirectory();
   if (!dir) return FALSE;
   const auto lock = LockProfile(*dir, LOCK_EX);

@@ -160,6 +160,9 @@ TEST(UnreadableProfile, TheRefusalStandsForTheRunAndAReadableProfileHasNone) {
   WriteFile(IniPath(), "[Windows-Korvel]\nDefaultPassword=pw\n");
   GetProfileString("Windows-Korvel", "DefaultPassword", "", value, sizeof value);
   EXPECT_EQ(Refusal(), Unreadable(IniPath(), "通常のファイルではありません"));
+  // Nor is anything written back: it might be such a stand-in.
+  EXPECT_FALSE(WriteProfileString("Windows-Korvel", "ApplicationColor(0)", "255,136,0"));
+  EXPECT_EQ(ReadFile(IniPath()), "[Windows-Korvel]\nDefaultPassword=pw\n");
 }
 
 TEST(LockPolicy, ARefusedLockStaysAnIconAndSaysWhy) {
