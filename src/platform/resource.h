@@ -27,6 +27,15 @@ struct StringResource {
 #define IDS_LOCK_KEYBOARD_BUSY 0xF100
 #define IDS_LOCK_POINTER_BUSY 0xF101
 #define IDS_LOCK_REFUSED 0xF102
+// A profile that cannot be read refuses locks: "%s" the file, "%s" the reason.
+#define IDS_FMT_PROFILE_UNREADABLE 0xF103
+#define IDS_NOT_REGULAR_FILE 0xF104
+#define IDS_TOO_LARGE 0xF105
+#define IDS_NO_PERMISSION 0xF106
+#define IDS_READ_ERROR 0xF107
+// No Windows directory: "%s" the one that cannot be made; or none can be named.
+#define IDS_FMT_WINDOWS_DIRECTORY 0xF108
+#define IDS_NO_WINDOWS_DIRECTORY 0xF109
 // The items of the standard system menu.
 #define IDS_MENU_RESTORE 0xF110
 #define IDS_MENU_MOVE 0xF111

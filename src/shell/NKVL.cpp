@@ -1,8 +1,10 @@
 // Program entry, the window framework and the lock window.
 #include "shell/NKVL.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "palette/APPALDLG.h"
 #include "resources/texts.h"
@@ -11,6 +13,7 @@
 namespace {
 
 const char kSection[] = "Windows-Korvel";
+const char kPasswordKey[] = "DefaultPassword";
 
 const char* const ColorNames[3] = {texts::kColorNameHexagon, texts::kColorNameOctagon, texts::kColorNameMini};
 const BYTE DefColors[3][3] = {{KVLCR, KVLCG, KVLCB}, {KVLCR, KVLCG, KVLCB}, {KVLCR, KVLCG, KVLCB}};
@@ -109,8 +112,9 @@ MainWindow::MainWindow(int option) {
 
   InputString[0] = '\0';
 
-  GetProfileString(kSection, "DefaultPassword", "", Password, sizeof Password);
-  WriteProfileString(kSection, "DefaultPassword", Password);  // so that the key exists after the first start
+  // So that the key exists after the first start; never over a password that was
+  // not taken (nor, the layer sees to it, over a profile that could not be read).
+  if (ReadPassword()) WriteProfileString(kSection, kPasswordKey, Password);
 
   ShowWindow(hWnd, SW_SHOWMINIMIZED);
   UpdateWindow(hWnd);
@@ -121,6 +125,13 @@ MainWindow::MainWindow(int option) {
   UpdateWindow(hWnd);
 
   if (StartOption & kStartLocked) {
+    // No one may be there to answer a box: the reason goes to stderr, and the start fails.
+    if (const int n = GetLockRefusal(nullptr, 0); n > 0) {
+      std::string why(static_cast<std::size_t>(n) + 1, '\0');
+      GetLockRefusal(why.data(), n + 1);
+      OutputDebugString(why.c_str());
+      std::exit(1);
+    }
     if (appPalette) appPalette->Realize();
     ShowWindow(hWnd, SW_RESTORE);
   }
@@ -185,18 +196,44 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
   }
 }
 
-void MainWindow::CharInput(int c) {
-  std::size_t len = std::strlen(InputString);
+PasswordProblem CheckPassword(const char* stored) {
+  if (std::strlen(stored) > 99) return PasswordProblem::kTooLong;
+  switch (CheckTypeableText(stored)) {
+    case TEXT_TYPEABLE: return PasswordProblem::kNone;
+    case TEXT_NOT_CP932: return PasswordProblem::kNotCp932;
+    default: return PasswordProblem::kUntypeable;
+  }
+}
+
+bool MainWindow::ReadPassword() {
+  // Two bytes more than Password holds: a longer value then reads as at least 100
+  // bytes even when a double-byte character, which is never split, straddles the end.
+  char stored[sizeof Password + 2];
+  GetProfileString(kSection, kPasswordKey, "", stored, sizeof stored);
+  static const char* const kRefusals[] = {nullptr, texts::kMsgPasswordTooLong, texts::kMsgPasswordNotCp932,
+                                          texts::kMsgPasswordUntypeable};
+  const PasswordProblem problem = CheckPassword(stored);
+  std::snprintf(Password, sizeof Password, "%s", problem == PasswordProblem::kNone ? stored : "");
+  SetLockRefusal(kRefusals[static_cast<int>(problem)]);
+  return problem == PasswordProblem::kNone;
+}
+
+bool TypeCharacter(char* typed, int c, const char* password) {
+  std::size_t len = std::strlen(typed);
   if (len >= 100) {
-    std::memmove(InputString, InputString + 1, len);  // drop the oldest, keep the NUL
+    std::memmove(typed, typed + 1, len);  // drop the oldest, keep the NUL
     --len;
   }
-  InputString[len] = static_cast<char>(c & 0xFF);
-  InputString[len + 1] = '\0';
-  if (c != 13) return;
-  if (std::strstr(InputString, Password)) {
-    ShowWindow(hWnd, SW_SHOWMINIMIZED);
-    if (soundEffect) soundEffect->PlaySound(4);
-  }
-  InputString[0] = '\0';
+  typed[len] = static_cast<char>(c & 0xFF);
+  typed[len + 1] = '\0';
+  if (c != 13) return false;
+  const bool found = std::strstr(typed, password) != nullptr;
+  typed[0] = '\0';
+  return found;
+}
+
+void MainWindow::CharInput(int c) {
+  if (!TypeCharacter(InputString, c, Password)) return;
+  ShowWindow(hWnd, SW_SHOWMINIMIZED);
+  if (soundEffect) soundEffect->PlaySound(4);
 }

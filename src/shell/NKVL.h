@@ -67,12 +67,26 @@ FILE* GetKVLFile(char* file);
 // Waits msec milliseconds of the tick count; handles no message.
 void Delay(unsigned msec);
 
+// A stored password as the lock can take it: at most 99 bytes of code page 932
+// text whose every character a key types at the lock.
+enum class PasswordProblem { kNone, kTooLong, kNotCp932, kUntypeable };
+PasswordProblem CheckPassword(const char* stored);
+
+// CharInput's rule on its own: appends the character c to the typed text typed
+// (at most 100 characters, the oldest dropped; room for 101 bytes). True when c is
+// Return and password stands in the typed text; every Return empties it.
+bool TypeCharacter(char* typed, int c, const char* password);
+
 // The lock window.
 class MainWindow : public Window {
  public:
   explicit MainWindow(int option);
   long WndProc(unsigned iMessage, unsigned wParam, long lParam) override;
   void CharInput(int c);
+  // Reads "DefaultPassword" into Password when the lock can take it; otherwise
+  // Password is empty and the layer refuses locks with the problem's message until
+  // a password that can be taken is read. Called again after every change.
+  bool ReadPassword();
 
   static const char szClassName[];
   static char InputString[101];

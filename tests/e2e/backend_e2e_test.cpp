@@ -123,12 +123,15 @@ TEST_F(LockWindowTest, TypedKeysArriveAsCodePage932Bytes) {
 
 TEST_F(LockWindowTest, MouseButtonsPostTheirPoint) {
   lock();
-  x_.click(100, 200, 1);
-  x_.click(300, 40, 3);
-  x_.click(5, 6, 2);
-  EXPECT_TRUE(Eventually([&] {
-    return hasLine("button 0201 100 200") && hasLine("button 0204 300 40") && hasLine("button 0207 5 6");
-  }));
+  // One at a time: presses beyond two waiting in the queue are dropped.
+  const struct {
+    int x, y, button;
+    const char* line;
+  } presses[] = {{100, 200, 1, "button 0201 100 200"}, {300, 40, 3, "button 0204 300 40"}, {5, 6, 2, "button 0207 5 6"}};
+  for (const auto& p : presses) {
+    x_.click(p.x, p.y, p.button);
+    EXPECT_TRUE(Eventually([&] { return hasLine(p.line); })) << p.line;
+  }
 }
 
 TEST_F(LockWindowTest, WindowAboveIsCoveredAgainByTheSnapshot) {

@@ -3,11 +3,15 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,11 +47,14 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Starts the program in the test's Windows directory and working directory. On
-  // a first start the pattern message comes and is answered with Return.
+  // a first start the pattern message comes and is answered with Return. A shell
+  // script, when given, runs the program ("$0") with the arguments ("$@").
   void start(const std::vector<std::string>& args = {}, bool firstStart = false,
-             const e2e::ChildProcess::Output& output = {}) {
+             const e2e::ChildProcess::Output& output = {}, const std::string& shell = "") {
     app_.reset();
-    app_ = std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env_, args, output);
+    std::vector<std::string> words = args;
+    if (!shell.empty()) words.insert(words.begin(), {"-c", shell, NKVL_PROGRAM});
+    app_ = std::make_unique<e2e::ChildProcess>(shell.empty() ? NKVL_PROGRAM : "/bin/sh", env_, words, output);
     ASSERT_TRUE(app_->started());
     if (firstStart) {
       ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }, 15s))
@@ -138,7 +145,8 @@ TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
   EXPECT_TRUE(screenFree());
 
   // The frames are computed after the message and written as they come.
-  const std::string pattern = nkvl_test::TestWorkDir() + "/nkvlbmp.dat";
+  // Next to win.ini, not in the working directory.
+  const std::string pattern = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";
   EXPECT_TRUE(Eventually([&] { return nkvl_test::ReadFile(pattern).size() == 109237u; }));
   const std::string ini = nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini");
   for (const std::string& line :
@@ -147,6 +155,7 @@ TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
         std::string("ApplicationColor(2)=255,136,0"), std::string("ApplicationSound(0)=0\n"),
         std::string("ApplicationSound(4)=0\n"), std::string("AllSoundDisable=Off")})
     EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+  EXPECT_FALSE(std::filesystem::exists(nkvl_test::TestWorkDir() + "/nkvlbmp.dat"));
 }
 
 TEST_F(ProgramTest, EveryWindowCarriesTheIconAtEverySizeAndTheDesktopIconStaysOutOfTaskBars) {
@@ -410,6 +419,135 @@ TEST_F(ProgramTest, ANormalRunPrintsNothing) {
     at = end + 1;
   }
   EXPECT_EQ(others, "");
+}
+
+// Inputs that must never open, hang or change a thing: a profile that cannot be
+// read and a stored password the lock cannot take refuse the lock, with the reason.
+struct RefusalCase {
+  const char* name;
+  std::function<void(const std::string& ini)> make;
+  std::string reason;  // part of the message
+};
+
+// The profile of a first start (every key there, so that a start writes nothing)
+// with the password replaced.
+std::vector<RefusalCase> RefusalCases(const std::string& prepared) {
+  const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
+  const std::string unreadable = "設定ファイル " + ini + " を読み込めません";
+  const auto password = [prepared](const std::string& value) {
+    return [prepared, value](const std::string& path) {
+      std::string text = prepared;
+      const std::size_t at = text.find("DefaultPassword=\n");
+      if (at == std::string::npos) std::abort();
+      nkvl_test::WriteFile(path, text.replace(at, 17, "DefaultPassword=" + value + "\n"));
+    };
+  };
+  return {
+      {"win.ini is a directory", [](const std::string& path) { mkdir(path.c_str(), 0700); },
+       unreadable + "(通常のファイルではありません)"},
+      {"win.ini is a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); },
+       unreadable + "(通常のファイルではありません)"},
+      {"win.ini is a sparse 2 GB file",
+       [](const std::string& path) {
+         nkvl_test::WriteFile(path, "[Windows-Korvel]\nDefaultPassword=\n");
+         if (truncate(path.c_str(), off_t{2} << 30) != 0) std::abort();
+       },
+       unreadable + "(1 MB を超えています)"},
+      {"a password of 120 bytes", password(std::string(120, 'p')), "DefaultPassword が 99 バイトを超えています"},
+      {"a password written as UTF-8", password("パスワード"), "DefaultPassword がコードページ 932 の文字ではありません"},
+  };
+}
+
+// The kind, size and time of an entry: what a refused start must leave as it was.
+std::string Stamp(const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0) return "missing";
+  return std::to_string(st.st_mode) + "/" + std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) +
+         "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+TEST_F(ProgramTest, StartedLockedARefusedLockEndsWithCodeOneAndItsReasonOnStderr) {
+  prepare();
+  const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
+  const std::string errors = nkvl_test::TestWorkDir() + "/stderr.txt";
+  for (const RefusalCase& c : RefusalCases(nkvl_test::ReadFile(ini))) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ini);
+    c.make(ini);
+    const std::string before = Stamp(ini);
+    start({"-o"}, false, {}, "exec \"$0\" \"$@\" 2>" + errors);
+    EXPECT_EQ(app_->waitForExit(20s), 1);
+    EXPECT_NE(nkvl_test::ReadFile(errors).find(c.reason), std::string::npos) << nkvl_test::ReadFile(errors);
+    EXPECT_FALSE(windows_.lockWindow());
+    EXPECT_TRUE(screenFree());
+    EXPECT_EQ(Stamp(ini), before) << "the profile was changed";
+  }
+}
+
+TEST_F(ProgramTest, ARefusedLockSaysWhyAndTheIconStays) {
+  prepare();
+  const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
+  for (const RefusalCase& c : RefusalCases(nkvl_test::ReadFile(ini))) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ini);
+    c.make(ini);
+    const std::string before = Stamp(ini);
+    start();
+    ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 20s)) << "no icon";
+    const auto i = windows_.icon();
+    x_.doubleClick(i->x + i->width / 2, i->y + i->height / 2);
+    ASSERT_TRUE(Eventually([&] { return windows_.box() && x_.focusWindow() == windows_.box()->id; }))
+        << "no message with the keyboard focus";
+    EXPECT_FALSE(windows_.lockWindow());
+    x_.key(XK_Return);
+    ASSERT_TRUE(Eventually([&] { return !windows_.box(); })) << "the message stays";
+    x_.key(XK_Return);
+    x_.sync();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(windows_.lockWindow());
+    EXPECT_TRUE(windows_.icon());
+    EXPECT_TRUE(screenFree());
+    EXPECT_EQ(Stamp(ini), before) << "the profile was changed";
+    closeFromIconMenu();
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+  }
+}
+
+TEST_F(ProgramTest, AFifoWhereThePatternFileShouldBeNeverHoldsTheStart) {
+  // From the root directory, whatever it holds: the new file goes next to win.ini.
+  const std::string fifo = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";
+  const std::string named = nkvl_test::TestWorkDir() + "/named.dat";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(named.c_str(), 0600), 0);
+  WriteProfileString(kSection, "FieldPatternFile", named.c_str());
+  WriteProfileString(kSection, "DefaultPassword", "kvl");
+  const bool rootHadOne = std::filesystem::exists("/nkvlbmp.dat");
+  start({}, true, {}, "cd / && exec \"$0\" \"$@\"");
+  lock();
+  x_.type(U"kvl");
+  x_.key(XK_Return);
+  EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "the password did not unlock";
+  EXPECT_TRUE(Eventually([&] { return nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/nkvlbmp-1.dat").size() == 109237u; }));
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(std::filesystem::status(named).type(), std::filesystem::file_type::fifo);
+  if (!rootHadOne) {
+    EXPECT_FALSE(std::filesystem::exists("/nkvlbmp.dat"));
+  }
+}
+
+TEST_F(ProgramTest, PressesQueuedBehindAWaveNeverDelayTheUnlockByMoreThanAboutASecond) {
+  prepare();
+  WriteProfileString(kSection, "DefaultPassword", "kvl");
+  start();
+  lock();
+  for (int i = 0; i < 2000; ++i) x_.click(200 + i % 800, 200 + i % 600, 1 + i % 3);
+  x_.type(U"kvl");
+  x_.key(XK_Return);
+  // Two presses wait at most, behind the wave in progress: about 1.1 s (1.4 s seen
+  // on Xvfb). The limit leaves room for a slow machine; without the backlog it is
+  // 2000 waves, 13 minutes.
+  EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }, 10s))
+      << "the password did not act";
 }
 
 }  // namespace

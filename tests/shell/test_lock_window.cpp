@@ -2,6 +2,9 @@
 // options, on the headless back end.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,92 @@ TEST_F(LockWindowTest, UnlockRules) {
     EXPECT_STREQ(MainWindow::InputString, "");  // every Return empties the typed text
     DestroyWindow(w.hWnd);
   }
+}
+
+std::string IniPath() { return nkvl_test::TestWindowsDir() + "/win.ini"; }
+
+std::string LastBox() {
+  const auto& boxes = platform::headless::Instance().boxes;
+  return boxes.empty() ? "" : boxes.back().text;
+}
+
+constexpr char kMended[] = "パスワードを直すまで、画面はロックしません。";
+
+TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
+  const std::string tooLong = "win.ini の DefaultPassword が 99 バイトを超えています。" + std::string(kMended);
+  const std::string notCp932 =
+      "win.ini の DefaultPassword がコードページ 932 の文字ではありません(UTF-8 で保存されていませんか)。" +
+      std::string(kMended);
+  const std::string untypeable = "win.ini の DefaultPassword にキーで入力できない文字があります。" + std::string(kMended);
+  const std::string ka = "\x82\xA9";  // か
+  const struct {
+    const char* name;
+    std::string stored;
+    std::string box;
+  } cases[] = {
+      {"100 bytes", std::string(100, 'p'), tooLong},
+      {"150 bytes", std::string(150, 'p'), tooLong},
+      {"98 bytes and a double-byte character", std::string(98, 'p') + ka, tooLong},
+      {"99 bytes and a double-byte character", std::string(99, 'p') + ka, tooLong},
+      {"written as UTF-8", "パスワード", notCp932},
+      {"a byte that is no code page 932", "pass\x80", notCp932},
+      {"a control character no key gives", "pass\x1c", untypeable},
+      {"a duplicate code", "pass\xED\x40", untypeable},
+  };
+  { MainWindow first(0); }  // the pattern file, so that later starts show no box
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ini = "[Windows-Korvel]\r\nDefaultPassword=" + c.stored + "\r\n";
+    nkvl_test::WriteFile(IniPath(), ini);
+    MainWindow w(0);
+    EXPECT_STREQ(w.Password, "") << "nothing of it is taken";
+    platform::headless::Instance().boxes.clear();
+    ShowWindow(w.hWnd, SW_RESTORE);
+    EXPECT_TRUE(IsIconic(w.hWnd)) << "locked";
+    EXPECT_EQ(LastBox(), c.box);
+    Type(w, c.stored.substr(0, 99) + "\r");
+    Type(w, "\r");
+    EXPECT_TRUE(IsIconic(w.hWnd));
+    // (The colour and sound slots add their keys after it.)
+    EXPECT_EQ(Profile().substr(0, ini.size()), ini) << "neither cut nor written back";
+    DestroyWindow(w.hWnd);
+  }
+
+  // Mended, and read again: the lock takes it.
+  MainWindow w(0);
+  const std::string good = std::string(97, 'p') + ka;  // 99 bytes
+  WriteProfileString("Windows-Korvel", "DefaultPassword", good.c_str());
+  ASSERT_TRUE(w.ReadPassword());
+  Lock(w);
+  Type(w, "\r");
+  EXPECT_FALSE(IsIconic(w.hWnd));
+  Type(w, good + "\r");
+  EXPECT_TRUE(IsIconic(w.hWnd));
+}
+
+TEST_F(LockWindowTest, AProfileThatCannotBeReadNeverLocksAndIsNotWrittenBack) {
+  ASSERT_EQ(mkdir(IniPath().c_str(), 0700), 0);
+  MainWindow w(0);
+  ASSERT_NE(w.hWnd, nullptr);
+  ShowWindow(w.hWnd, SW_RESTORE);
+  EXPECT_TRUE(IsIconic(w.hWnd));
+  EXPECT_EQ(LastBox(), "設定ファイル " + IniPath() +
+                           " を読み込めません(通常のファイルではありません)。直してから起動し直すまで、画面はロックしません。");
+  Type(w, "\r");
+  EXPECT_TRUE(IsIconic(w.hWnd));
+  EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
+  EXPECT_TRUE(std::filesystem::is_empty(IniPath()));
+}
+
+TEST_F(LockWindowTest, StartedLockedARefusedLockEndsTheStartWithItsReasonOnStderr) {
+  { MainWindow first(0); }
+  const std::string tooLong = "[Windows-Korvel]\nDefaultPassword=" + std::string(120, 'p') + "\n";
+  nkvl_test::WriteFile(IniPath(), tooLong);
+  EXPECT_EXIT({ MainWindow w(2); }, ::testing::ExitedWithCode(1),
+              "^win.ini の DefaultPassword が 99 バイトを超えています。パスワードを直すまで、画面はロックしません。\n$");
+  std::filesystem::remove(IniPath());
+  ASSERT_EQ(mkfifo(IniPath().c_str(), 0600), 0);
+  EXPECT_EXIT({ MainWindow w(2); }, ::testing::ExitedWithCode(1), "設定ファイル .*/win.ini を読み込めません");
 }
 
 TEST_F(LockWindowTest, AfterAnUnlockTheNextLockNeedsThePasswordAgain) {

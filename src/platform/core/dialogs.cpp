@@ -105,6 +105,13 @@ const char* FallbackText(UINT id) {
     case IDS_LOCK_KEYBOARD_BUSY: return "The screen could not be locked: another program holds the keyboard.";
     case IDS_LOCK_POINTER_BUSY: return "The screen could not be locked: another program holds the pointer.";
     case IDS_LOCK_REFUSED: return "The screen could not be locked: the display refused the input grab.";
+    case IDS_FMT_PROFILE_UNREADABLE: return "The settings file %s cannot be read (%s); the screen is not locked until it is mended.";
+    case IDS_NOT_REGULAR_FILE: return "not a regular file";
+    case IDS_TOO_LARGE: return "larger than 1 MB";
+    case IDS_NO_PERMISSION: return "no permission to read it";
+    case IDS_READ_ERROR: return "a read error";
+    case IDS_FMT_WINDOWS_DIRECTORY: return "The Windows directory %s cannot be made; the screen is not locked until it is mended.";
+    case IDS_NO_WINDOWS_DIRECTORY: return "No Windows directory can be named (HOME is not set); the screen is not locked until it is mended.";
     case IDS_MENU_RESTORE: return "&Restore";
     case IDS_MENU_MOVE: return "&Move";
     case IDS_MENU_SIZE: return "&Size";

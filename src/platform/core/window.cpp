@@ -11,6 +11,7 @@
 #include "platform/core/exit_after_unlock.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/icon.h"
+#include "platform/core/lock_policy.h"
 #include "platform/core/window_internal.h"
 #include "platform/core/window_registry.h"
 #include "platform/gdi.h"
@@ -254,6 +255,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     default: next = WindowState::Restored; break;
   }
   if (next == rec->state) return wasVisible;
+  if (next == WindowState::Restored && !platform::MayRestore(hWnd)) return wasVisible;  // a lock refused now
   const platform::LockFailure failure = platform::CurrentBackend().setWindowState(hWnd, next);
   if (failure != platform::LockFailure::None) {
     platform::ReportLockFailure(hWnd, failure);

@@ -184,6 +184,45 @@ TEST(Queue, PostedMessagesComeInOrderThenQuit) {
   EXPECT_FALSE(PostMessage(reinterpret_cast<HWND>(std::uintptr_t{999}), WM_USER, 0, 0));
 }
 
+// Everything queued until the quit message: message and wParam of each, in order.
+std::vector<std::pair<UINT, WPARAM>> Drain() {
+  PostQuitMessage(0);
+  std::vector<std::pair<UINT, WPARAM>> got;
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) got.emplace_back(m.message, m.wParam);
+  return got;
+}
+
+TEST(Queue, PressesBeyondABacklogOfTwoAreDroppedAndTypedCharactersNever) {
+  HWND h = MakeWindow();
+  HWND other = MakeWindow();
+  EXPECT_TRUE(PostMessage(h, WM_LBUTTONDOWN, 1, 0));
+  EXPECT_TRUE(PostMessage(h, WM_CHAR, 'a', 0));
+  EXPECT_TRUE(PostMessage(h, WM_LBUTTONUP, 0, 0));  // only presses count
+  EXPECT_TRUE(PostMessage(other, WM_RBUTTONDOWN, 2, 0));
+  EXPECT_FALSE(PostMessage(h, WM_MBUTTONDOWN, 3, 0)) << "every window's presses delay the program";
+  for (int i = 0; i < 2000; ++i) {
+    EXPECT_FALSE(PostMessage(h, WM_LBUTTONDOWN, 4, 0));
+    if (i % 100 == 0) {
+      EXPECT_TRUE(PostMessage(h, WM_CHAR, 'b', 0));
+    }
+  }
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));  // the first press: its wave plays
+  EXPECT_EQ(m.wParam, 1u);
+  EXPECT_TRUE(PostMessage(h, WM_MBUTTONDOWN, 5, 0)) << "room for one more";
+  EXPECT_FALSE(PostMessage(h, WM_MBUTTONDOWN, 6, 0));
+  for (const char c : std::string("pw\r")) EXPECT_TRUE(PostMessage(h, WM_CHAR, static_cast<WPARAM>(c), 0));
+
+  std::vector<std::pair<UINT, WPARAM>> expected = {{WM_CHAR, 'a'}, {WM_LBUTTONUP, 0}, {WM_RBUTTONDOWN, 2}};
+  for (int i = 0; i < 20; ++i) expected.emplace_back(WM_CHAR, 'b');
+  expected.emplace_back(WM_MBUTTONDOWN, 5);
+  for (const char c : std::string("pw\r")) expected.emplace_back(WM_CHAR, static_cast<WPARAM>(c));
+  EXPECT_EQ(Drain(), expected);
+  DestroyWindow(h);
+  DestroyWindow(other);
+}
+
 TEST(DefaultProcedure, SystemCommandsAndCloseRequests) {
   HWND h = MakeWindow(WS_POPUP | WS_SYSMENU | WS_VISIBLE | WS_MINIMIZE);
   SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
