@@ -3,6 +3,7 @@
 #include <climits>
 #include <span>
 
+#include "animation/delay.h"
 #include "palette/APPALDLG.h"
 #include "shell/NKVL.h"
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+#include "patterns/canvas.h"
+#include "patterns/pattern_file.h"
 #include "resources/texts.h"
 #include "shell/NKVL.h"
 

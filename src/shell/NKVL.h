@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 
+#include "patterns/sequences.h"
 #include "platform/win.h"
 
 class AppPalette;
@@ -35,37 +36,6 @@ LRESULT CALLBACK WNDPROC(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam)
 
 // Reads the start options -o (bit 2, start locked) and -t (bit 1, transparent).
 int ScanOptions(const char* cmdLine);
-
-// One step of a field sequence.
-struct BitmapAnimation {
-  HBITMAP bitmap;     // frame, or a marker: see EndOfSequence and EmptyStep
-  std::int16_t x;     // left edge relative to the click point
-  std::int16_t y;     // top edge relative to the click point
-  std::int16_t width;
-  std::int16_t height;
-};
-
-// Frame-table markers: handles are never 0 or 1.
-inline HBITMAP const EndOfSequence = nullptr;
-inline HBITMAP const EmptyStep = reinterpret_cast<HBITMAP>(std::uintptr_t{1});
-
-// Pattern canvas geometry.
-inline constexpr int DIBW = 416;
-inline constexpr int DIBH = 400;
-
-// Default field colour.
-inline constexpr BYTE KVLCR = 255;
-inline constexpr BYTE KVLCG = 136;
-inline constexpr BYTE KVLCB = 0;
-
-extern const unsigned char DIBOrder[8];
-extern const char* const KVLID;
-
-// Opens an existing pattern file; leaves in file the path of the last candidate tried.
-FILE* GetKVLFile(char* file);
-
-// Waits msec milliseconds of the tick count; handles no message.
-void Delay(unsigned msec);
 
 // The lock window.
 class MainWindow : public Window {

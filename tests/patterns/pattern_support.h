@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "patterns/canvas.h"
+#include "patterns/pattern_file.h"
 #include "shell/NKVL.h"
 
 namespace nkvl_test {
