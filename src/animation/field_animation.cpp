@@ -107,5 +107,5 @@ void MainWindow::PlayBitmapAnimation(int x, int y, int anipattern, int wait, int
   DeleteDC(bitdc);
 
   // Through a transparent lock window the live desktop must show again.
-  if (StartOption & 1) InvalidateRect(nullptr, nullptr, FALSE);
+  if (StartOption & kTransparent) InvalidateRect(nullptr, nullptr, FALSE);
 }

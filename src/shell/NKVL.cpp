@@ -6,20 +6,15 @@
 
 #include "palette/APPALDLG.h"
 #include "resources/texts.h"
+#include "shell/profile_keys.h"
 #include "sound/SNDEFECT.h"
 
 namespace {
-
-const char kSection[] = "Windows-Korvel";
 
 const char* const ColorNames[3] = {texts::kColorNameHexagon, texts::kColorNameOctagon, texts::kColorNameMini};
 const BYTE DefColors[3][3] = {{KVLCR, KVLCG, KVLCB}, {KVLCR, KVLCG, KVLCB}, {KVLCR, KVLCG, KVLCB}};
 const char* const SoundNames[5] = {texts::kSoundNameImpactHexagon, texts::kSoundNameImpactOctagon,
                                    texts::kSoundNameImpactMini, texts::kSoundNameDeploy, texts::kSoundNameVanish};
-
-// Start option bits.
-constexpr int kTransparent = 1;
-constexpr int kStartLocked = 2;
 
 // Style of the lock window: WS_POPUP | WS_MINIMIZE | WS_VISIBLE | WS_SYSMENU.
 constexpr DWORD kLockStyle = 0xB0080000u;
@@ -104,13 +99,13 @@ MainWindow::MainWindow(int option) {
 
   auto* colors = new PaletteSet[3];
   for (int i = 0; i < 3; ++i) colors[i] = PaletteSet{ColorNames[i], DefColors[i][0], DefColors[i][1], DefColors[i][2]};
-  appPalette = new AppPalette(Main::hInstance, hWnd, kSection, colors, 3);
-  soundEffect = new SoundEffect(Main::hInstance, hWnd, kSection, SoundNames, 5);
+  appPalette = new AppPalette(Main::hInstance, hWnd, profile::kSection, colors, 3);
+  soundEffect = new SoundEffect(Main::hInstance, hWnd, profile::kSection, SoundNames, 5);
 
   InputString[0] = '\0';
 
-  GetProfileString(kSection, "DefaultPassword", "", Password, sizeof Password);
-  WriteProfileString(kSection, "DefaultPassword", Password);  // so that the key exists after the first start
+  GetProfileString(profile::kSection, profile::kPasswordKey, "", Password, sizeof Password);
+  WriteProfileString(profile::kSection, profile::kPasswordKey, Password);  // so that the key exists after the first start
 
   ShowWindow(hWnd, SW_SHOWMINIMIZED);
   UpdateWindow(hWnd);

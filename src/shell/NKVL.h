@@ -34,7 +34,11 @@ class Window {
 // The window procedure of the lock window's class.
 LRESULT CALLBACK WNDPROC(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam);
 
-// Reads the start options -o (bit 2, start locked) and -t (bit 1, transparent).
+// Start option bits, as ScanOptions gives them and StartOption holds them.
+inline constexpr int kTransparent = 1;  // -t: the covering window shows the desktop through it
+inline constexpr int kStartLocked = 2;  // -o: the screen is locked at once
+
+// Reads the start options -o and -t.
 int ScanOptions(const char* cmdLine);
 
 // The lock window.
