@@ -105,7 +105,8 @@ MainWindow::MainWindow(int option) {
   InputString[0] = '\0';
 
   GetProfileString(profile::kSection, profile::kPasswordKey, "", Password, sizeof Password);
-  WriteProfileString(profile::kSection, profile::kPasswordKey, Password);  // so that the key exists after the first start
+  // So that the key exists after the first start.
+  WriteProfileString(profile::kSection, profile::kPasswordKey, Password);
 
   ShowWindow(hWnd, SW_SHOWMINIMIZED);
   UpdateWindow(hWnd);

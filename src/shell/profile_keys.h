@@ -7,10 +7,10 @@ namespace profile {
 
 inline constexpr char kSection[] = "Windows-Korvel";
 
-inline constexpr char kPasswordKey[] = "DefaultPassword";         // the lock window
-inline constexpr char kPatternFileKey[] = "FieldPatternFile";     // the pattern file's path
+inline constexpr char kPasswordKey[] = "DefaultPassword";          // the lock window
+inline constexpr char kPatternFileKey[] = "FieldPatternFile";      // the pattern file's path
 inline constexpr char kColorKeyFormat[] = "ApplicationColor(%d)";  // colour slots 0 to 2
 inline constexpr char kSoundKeyFormat[] = "ApplicationSound(%d)";  // sound slots 0 to 4
-inline constexpr char kAllSoundDisableKey[] = "AllSoundDisable";  // the sounds' master switch
+inline constexpr char kAllSoundDisableKey[] = "AllSoundDisable";   // the sounds' master switch
 
 }  // namespace profile
