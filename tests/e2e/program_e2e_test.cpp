@@ -141,7 +141,7 @@ TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
   using nkvl_test::SlotKey;
   const std::string colour = std::string("=") + nkvl_test::kDefaultColorValue;
   for (const std::string& line :
-       {"[" + std::string(kSection) + "]", std::string(profile::kPasswordKey) + "=\n",
+       {std::string("[") + kSection + "]", std::string(profile::kPasswordKey) + "=\n",
         std::string(profile::kPatternFileKey) + "=" + pattern, SlotKey(profile::kColorKeyFormat, 0) + colour,
         SlotKey(profile::kColorKeyFormat, 1) + colour, SlotKey(profile::kColorKeyFormat, 2) + colour,
         SlotKey(profile::kSoundKeyFormat, 0) + "=0\n", SlotKey(profile::kSoundKeyFormat, 4) + "=0\n",
