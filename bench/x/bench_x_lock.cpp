@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "support/field.h"
 #include "x_client.h"
 
 namespace {
@@ -45,9 +46,9 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Windows K.V.L";  // the lock window and its icon
-constexpr std::uint32_t kField = 0xFF8800;
+using nkvl_test::kFieldPixel;
+using nkvl_test::kWaveBox;  // the box read around the press
 constexpr std::uint32_t kBackground = 0x204060;
-constexpr int kSide = 400;  // the hexagon wave's box, the largest of the three
 // Columns of the lit pixels reach 140 from the press in the hexagon wave, 120 in
 // the octagon wave and 79 in the swarm.
 constexpr int kOctagonReach = 120;
@@ -58,7 +59,7 @@ constexpr auto kSwarmAtLeast = 550ms;  // 74 steps of 10 ms; the waves show 18 o
 constexpr auto kPoll = 2ms;
 
 enum Type { kHexagon, kOctagon, kSwarm };
-constexpr int kSteps[] = {19, 19, 74};
+using nkvl_test::kSteps;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -93,9 +94,9 @@ class Probe {
     if (!d_ || !XShmQueryExtension(d_)) return;
     const int screen = DefaultScreen(d_);
     image_ = XShmCreateImage(d_, DefaultVisual(d_, screen), static_cast<unsigned>(DefaultDepth(d_, screen)), ZPixmap,
-                             nullptr, &shm_, kSide, kSide);
+                             nullptr, &shm_, kWaveBox, kWaveBox);
     if (!image_) return;
-    shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * kSide, IPC_CREAT | 0600);
+    shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * kWaveBox, IPC_CREAT | 0600);
     if (shm_.shmid < 0) return;
     shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
     shmctl(shm_.shmid, IPC_RMID, nullptr);  // gone once both sides have let go
@@ -130,20 +131,21 @@ class Probe {
     bool ok = false, lit = false, background = true;
     int reach = 0;  // the farthest lit column from the box's centre
   };
-  // Reads the box of kSide centred at (cx, cy).
+  // Reads the box of kWaveBox centred at (cx, cy).
   Look read(int cx, int cy) {
     Look look;
-    if (!XShmGetImage(d_, DefaultRootWindow(d_), image_, cx - kSide / 2, cy - kSide / 2, AllPlanes)) return look;
+    if (!XShmGetImage(d_, DefaultRootWindow(d_), image_, cx - kWaveBox / 2, cy - kWaveBox / 2, AllPlanes))
+      return look;
     look.ok = true;
-    for (int y = 0; y < kSide; ++y) {
+    for (int y = 0; y < kWaveBox; ++y) {
       const auto* row =
           reinterpret_cast<const std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
-      for (int x = 0; x < kSide; ++x) {
+      for (int x = 0; x < kWaveBox; ++x) {
         const std::uint32_t p = row[x] & 0x00FFFFFFu;
         if (p != kBackground) look.background = false;
-        if (p == kField) {
+        if (p == kFieldPixel) {
           look.lit = true;
-          look.reach = std::max(look.reach, std::abs(x - kSide / 2));
+          look.reach = std::max(look.reach, std::abs(x - kWaveBox / 2));
         }
       }
     }
@@ -151,8 +153,8 @@ class Probe {
   }
   // The same box read the plain way, for comparison.
   void readPlain(int cx, int cy) {
-    if (XImage* img = XGetImage(d_, DefaultRootWindow(d_), cx - kSide / 2, cy - kSide / 2, kSide, kSide, AllPlanes,
-                                ZPixmap))
+    if (XImage* img = XGetImage(d_, DefaultRootWindow(d_), cx - kWaveBox / 2, cy - kWaveBox / 2, kWaveBox, kWaveBox,
+                                AllPlanes, ZPixmap))
       XDestroyImage(img);
   }
 

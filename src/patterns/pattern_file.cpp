@@ -9,7 +9,9 @@
 #include <cstring>
 #include <new>
 
+#include "patterns/canvas.h"
 #include "patterns/pattern_file.h"
+#include "shell/profile_keys.h"
 #include "resources/texts.h"
 #include "shell/NKVL.h"
 
@@ -21,8 +23,6 @@ constexpr int kPathSize = 1024;
 constexpr std::size_t kIdBytes = 15;  // strlen(KVLID) + 1
 constexpr std::size_t kHeaderBytes = 14;
 static_assert(kMaxRecordPixelBytes == 2 * ((DIBW + 15) / 16) * DIBH, "the largest well-formed record");
-constexpr char kSection[] = "Windows-Korvel";
-constexpr char kProfileKey[] = "FieldPatternFile";
 constexpr char kFileName[] = "nkvlbmp.dat";
 
 // The part of the identification before the version digits: a file that starts
@@ -117,7 +117,7 @@ BITMAP DecodeHeader(const BYTE (&in)[kHeaderBytes]) {
 }  // namespace
 
 FILE* GetKVLFile(char* file) {
-  GetProfileString(kSection, kProfileKey, "", file, kPathSize);
+  GetProfileString(profile::kSection, profile::kPatternFileKey, "", file, kPathSize);
   if (file[0] != '\0') {
     if (FILE* f = OpenExisting(file)) return f;
   }
@@ -157,7 +157,7 @@ void MainWindow::InitializeFile() {
     std::exit(-1);
   }
   if (std::fwrite(KVLID, 1, kIdBytes, SaveFP) != kIdBytes) CloseStream(SaveFP);
-  WriteProfileString(kSection, kProfileKey, filename);
+  WriteProfileString(profile::kSection, profile::kPatternFileKey, filename);
 }
 
 bool ReadPatternRecord(FILE* in, BITMAP* bm, BYTE* bits) {

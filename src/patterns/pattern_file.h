@@ -1,9 +1,16 @@
-// Reading the pattern cache file's records, on any stream (a fuzzer's fmemopen).
+// The pattern cache file: its identification, where it is found, and reading its
+// records on any stream (a fuzzer's fmemopen).
 #pragma once
 #include <cstdio>
 
-#include "platform/types.h"
 #include "platform/gdi.h"
+#include "platform/types.h"
+
+// The identification at the start of the file, stored with its NUL.
+extern const char* const KVLID;
+
+// Opens an existing pattern file; leaves in file the path of the last candidate tried.
+FILE* GetKVLFile(char* file);
 
 // The pixel bytes of the largest record a reader takes: a canvas-sized frame.
 inline constexpr std::size_t kMaxRecordPixelBytes = 52 * 400;

@@ -8,21 +8,15 @@
 
 #include "palette/APPALDLG.h"
 #include "resources/texts.h"
+#include "shell/profile_keys.h"
 #include "sound/SNDEFECT.h"
 
 namespace {
-
-const char kSection[] = "Windows-Korvel";
-const char kPasswordKey[] = "DefaultPassword";
 
 const char* const ColorNames[3] = {texts::kColorNameHexagon, texts::kColorNameOctagon, texts::kColorNameMini};
 const BYTE DefColors[3][3] = {{KVLCR, KVLCG, KVLCB}, {KVLCR, KVLCG, KVLCB}, {KVLCR, KVLCG, KVLCB}};
 const char* const SoundNames[5] = {texts::kSoundNameImpactHexagon, texts::kSoundNameImpactOctagon,
                                    texts::kSoundNameImpactMini, texts::kSoundNameDeploy, texts::kSoundNameVanish};
-
-// Start option bits.
-constexpr int kTransparent = 1;
-constexpr int kStartLocked = 2;
 
 // Style of the lock window: WS_POPUP | WS_MINIMIZE | WS_VISIBLE | WS_SYSMENU.
 constexpr DWORD kLockStyle = 0xB0080000u;
@@ -107,14 +101,14 @@ MainWindow::MainWindow(int option) {
 
   auto* colors = new PaletteSet[3];
   for (int i = 0; i < 3; ++i) colors[i] = PaletteSet{ColorNames[i], DefColors[i][0], DefColors[i][1], DefColors[i][2]};
-  appPalette = new AppPalette(Main::hInstance, hWnd, kSection, colors, 3);
-  soundEffect = new SoundEffect(Main::hInstance, hWnd, kSection, SoundNames, 5);
+  appPalette = new AppPalette(Main::hInstance, hWnd, profile::kSection, colors, 3);
+  soundEffect = new SoundEffect(Main::hInstance, hWnd, profile::kSection, SoundNames, 5);
 
   InputString[0] = '\0';
 
   // So that the key exists after the first start; never over a password that was
   // not taken (nor, the layer sees to it, over a profile that could not be read).
-  if (ReadPassword()) WriteProfileString(kSection, kPasswordKey, Password);
+  if (ReadPassword()) WriteProfileString(profile::kSection, profile::kPasswordKey, Password);
 
   ShowWindow(hWnd, SW_SHOWMINIMIZED);
   UpdateWindow(hWnd);
@@ -209,7 +203,7 @@ bool MainWindow::ReadPassword() {
   // Two bytes more than Password holds: a longer value then reads as at least 100
   // bytes even when a double-byte character, which is never split, straddles the end.
   char stored[sizeof Password + 2];
-  GetProfileString(kSection, kPasswordKey, "", stored, sizeof stored);
+  GetProfileString(profile::kSection, profile::kPasswordKey, "", stored, sizeof stored);
   static const char* const kRefusals[] = {nullptr, texts::kMsgPasswordTooLong, texts::kMsgPasswordNotCp932,
                                           texts::kMsgPasswordUntypeable};
   const PasswordProblem problem = CheckPassword(stored);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 
+#include "patterns/sequences.h"
 #include "platform/win.h"
 
 class AppPalette;
@@ -33,39 +34,12 @@ class Window {
 // The window procedure of the lock window's class.
 LRESULT CALLBACK WNDPROC(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam);
 
-// Reads the start options -o (bit 2, start locked) and -t (bit 1, transparent).
+// Start option bits, as ScanOptions gives them and StartOption holds them.
+inline constexpr int kTransparent = 1;  // -t: the covering window shows the desktop through it
+inline constexpr int kStartLocked = 2;  // -o: the screen is locked at once
+
+// Reads the start options -o and -t.
 int ScanOptions(const char* cmdLine);
-
-// One step of a field sequence.
-struct BitmapAnimation {
-  HBITMAP bitmap;     // frame, or a marker: see EndOfSequence and EmptyStep
-  std::int16_t x;     // left edge relative to the click point
-  std::int16_t y;     // top edge relative to the click point
-  std::int16_t width;
-  std::int16_t height;
-};
-
-// Frame-table markers: handles are never 0 or 1.
-inline HBITMAP const EndOfSequence = nullptr;
-inline HBITMAP const EmptyStep = reinterpret_cast<HBITMAP>(std::uintptr_t{1});
-
-// Pattern canvas geometry.
-inline constexpr int DIBW = 416;
-inline constexpr int DIBH = 400;
-
-// Default field colour.
-inline constexpr BYTE KVLCR = 255;
-inline constexpr BYTE KVLCG = 136;
-inline constexpr BYTE KVLCB = 0;
-
-extern const unsigned char DIBOrder[8];
-extern const char* const KVLID;
-
-// Opens an existing pattern file; leaves in file the path of the last candidate tried.
-FILE* GetKVLFile(char* file);
-
-// Waits msec milliseconds of the tick count; handles no message.
-void Delay(unsigned msec);
 
 // A stored password as the lock can take it: at most 99 bytes of code page 932
 // text whose every character a key types at the lock.

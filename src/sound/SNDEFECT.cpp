@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "shell/profile_keys.h"
 
-constexpr const char* kAllStopKey = "AllSoundDisable";
+namespace {
 
 char* CopyText(const char* text) {
   if (text == nullptr) return nullptr;
@@ -15,7 +15,7 @@ char* CopyText(const char* text) {
   return copy;
 }
 
-void SlotKey(char (&key)[100], int slot) { std::snprintf(key, sizeof key, "ApplicationSound(%d)", slot); }
+void SlotKey(char (&key)[100], int slot) { std::snprintf(key, sizeof key, profile::kSoundKeyFormat, slot); }
 
 }  // namespace
 
@@ -55,7 +55,7 @@ void SoundEffect::LoadSoundSetting() {
     }
   }
   char allStop[500] = "";
-  GetProfileString(ininame, kAllStopKey, "Off", allStop, sizeof allStop);
+  GetProfileString(ininame, profile::kAllSoundDisableKey, "Off", allStop, sizeof allStop);
   AllStop = std::strcmp(allStop, "On") == 0 ? 1 : 0;
   if (writeBack) SaveSoundSetting();
 }
@@ -71,7 +71,7 @@ void SoundEffect::SaveSoundSetting() {
                   slot.FileName);
     WriteProfileString(ininame, key, value);
   }
-  WriteProfileString(ininame, kAllStopKey, AllStop ? "On" : "Off");
+  WriteProfileString(ininame, profile::kAllSoundDisableKey, AllStop ? "On" : "Off");
 }
 
 namespace {

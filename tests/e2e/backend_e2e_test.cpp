@@ -19,11 +19,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using e2e::Eventually;
+using e2e::kAlreadyGrabbed;
+using e2e::kGrabSuccess;
 using e2e::WindowInfo;
 
 constexpr char kTitle[] = "NKVL Fixture";
-constexpr int kGrabSuccess = 0;
-constexpr int kAlreadyGrabbed = 1;
 
 class LockWindowTest : public ::testing::Test {
  protected:

@@ -21,7 +21,10 @@
 #include "platform/core/icon.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "shell/profile_keys.h"
 #include "support/audio_capture.h"
+#include "support/field.h"
+#include "support/profile.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 
@@ -29,12 +32,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using e2e::Eventually;
+using e2e::kGrabSuccess;
+using nkvl_test::kFieldPixel;
+using nkvl_test::kWaveBox;
+using profile::kSection;
 
 constexpr std::uint32_t kDesktop = 0x203040;  // the colour of the desktop under the lock
-constexpr std::uint32_t kField = 0xFF8800;    // the default field colour 255,136,0
-constexpr int kGrabSuccess = 0;
-constexpr int kAlreadyGrabbed = 1;
-constexpr char kSection[] = "Windows-Korvel";
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -86,8 +89,7 @@ class ProgramTest : public ::testing::Test {
     x_.key(XK_Return);
   }
   void setSound(int slot, const std::string& value) {
-    const std::string key = "ApplicationSound(" + std::to_string(slot) + ")";
-    WriteProfileString(kSection, key.c_str(), value.c_str());
+    WriteProfileString(kSection, nkvl_test::SlotKey(profile::kSoundKeyFormat, slot).c_str(), value.c_str());
   }
   void unlockWith(const std::u32string& password) {
     x_.type(password);
@@ -106,16 +108,16 @@ class ProgramTest : public ::testing::Test {
     bool cleanAfter = false;
   };
   Wave pressAndWatch(int cx, int cy, int button) {
-    const int bx = std::max(cx - 200, 0), by = std::max(cy - 200, 0);
-    const int bw = std::min(400, x_.screenWidth() - bx), bh = std::min(400, x_.screenHeight() - by);
+    const int bx = std::max(cx - kWaveBox / 2, 0), by = std::max(cy - kWaveBox / 2, 0);
+    const int bw = std::min(kWaveBox, x_.screenWidth() - bx), bh = std::min(kWaveBox, x_.screenHeight() - by);
     Wave wave;
     x_.click(cx, cy, button);
     const auto deadline = std::chrono::steady_clock::now() + 3s;
     while (std::chrono::steady_clock::now() < deadline) {
       int lit = 0;
       for (std::uint32_t p : x_.image(bx, by, bw, bh)) {
-        lit += p == kField;
-        wave.strayPixels += p != kField && p != kDesktop;
+        lit += p == kFieldPixel;
+        wave.strayPixels += p != kFieldPixel && p != kDesktop;
       }
       if (lit) ++wave.pictures;
       if (!lit && wave.pictures) {
@@ -140,7 +142,7 @@ TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon after the message";
   const auto icon = windows_.icon();
   const auto iconPixels = x_.image(icon->x, icon->y, icon->width, icon->height);
-  EXPECT_NE(std::count(iconPixels.begin(), iconPixels.end(), kField), 0) << "the program's own icon is not shown";
+  EXPECT_NE(std::count(iconPixels.begin(), iconPixels.end(), kFieldPixel), 0) << "the program's own icon is not shown";
   EXPECT_FALSE(windows_.lockWindow());
   EXPECT_TRUE(screenFree());
 
@@ -148,12 +150,15 @@ TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
   // Next to win.ini, not in the working directory.
   const std::string pattern = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";
   EXPECT_TRUE(Eventually([&] { return nkvl_test::ReadFile(pattern).size() == 109237u; }));
-  const std::string ini = nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini");
+  const std::string ini = nkvl_test::WinIni();
+  using nkvl_test::SlotKey;
+  const std::string colour = std::string("=") + nkvl_test::kDefaultColorValue;
   for (const std::string& line :
-       {std::string("[Windows-Korvel]"), std::string("DefaultPassword=\n"), "FieldPatternFile=" + pattern,
-        std::string("ApplicationColor(0)=255,136,0"), std::string("ApplicationColor(1)=255,136,0"),
-        std::string("ApplicationColor(2)=255,136,0"), std::string("ApplicationSound(0)=0\n"),
-        std::string("ApplicationSound(4)=0\n"), std::string("AllSoundDisable=Off")})
+       {std::string("[") + kSection + "]", std::string(profile::kPasswordKey) + "=\n",
+        std::string(profile::kPatternFileKey) + "=" + pattern, SlotKey(profile::kColorKeyFormat, 0) + colour,
+        SlotKey(profile::kColorKeyFormat, 1) + colour, SlotKey(profile::kColorKeyFormat, 2) + colour,
+        SlotKey(profile::kSoundKeyFormat, 0) + "=0\n", SlotKey(profile::kSoundKeyFormat, 4) + "=0\n",
+        std::string(profile::kAllSoundDisableKey) + "=Off"})
     EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
   EXPECT_FALSE(std::filesystem::exists(nkvl_test::TestWorkDir() + "/nkvlbmp.dat"));
 }
@@ -218,6 +223,8 @@ TEST_F(ProgramTest, PressesInARowPlayOneAfterTheOther) {
   prepare();
   start();
   lock();
+  // The wave box around a press.
+  const auto box = [&](int cx, int cy) { return x_.image(cx - kWaveBox / 2, cy - kWaveBox / 2, kWaveBox, kWaveBox); };
   const auto t0 = std::chrono::steady_clock::now();
   x_.click(300, 300);
   x_.click(900, 700);
@@ -226,8 +233,8 @@ TEST_F(ProgramTest, PressesInARowPlayOneAfterTheOther) {
   std::chrono::milliseconds secondAt{};
   EXPECT_TRUE(Eventually(
       [&] {
-        for (std::uint32_t p : x_.image(700, 500, 400, 400))
-          if (p == kField) {
+        for (std::uint32_t p : box(900, 700))
+          if (p == kFieldPixel) {
             secondSeen = true;
             secondAt = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
             return true;
@@ -238,7 +245,7 @@ TEST_F(ProgramTest, PressesInARowPlayOneAfterTheOther) {
   ASSERT_TRUE(secondSeen);
   EXPECT_GE(secondAt.count(), 300) << "the second wave began before the first had played";
   EXPECT_TRUE(Eventually([&] {
-    const auto a = x_.image(100, 100, 400, 400), b = x_.image(700, 500, 400, 400);
+    const auto a = box(300, 300), b = box(900, 700);
     return std::all_of(a.begin(), a.end(), [](std::uint32_t p) { return p == kDesktop; }) &&
            std::all_of(b.begin(), b.end(), [](std::uint32_t p) { return p == kDesktop; });
   }));
@@ -246,7 +253,7 @@ TEST_F(ProgramTest, PressesInARowPlayOneAfterTheOther) {
 
 TEST_F(ProgramTest, OnlyThePasswordFollowedByReturnUnlocks) {
   prepare();
-  WriteProfileString(kSection, "DefaultPassword", "kvl");
+  WriteProfileString(kSection, profile::kPasswordKey, "kvl");
   start();
   lock();
   x_.type(U"kv");
@@ -334,7 +341,7 @@ TEST_F(ProgramTest, SoundsStaySilentWhenDisabledOrMissing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (int slot = 0; slot < 3; ++slot) setSound(slot, c.slotValue);
-    WriteProfileString(kSection, "AllSoundDisable", c.allDisable);
+    WriteProfileString(kSection, profile::kAllSoundDisableKey, c.allDisable);
     std::remove(capture_.c_str());
     start();
     lock();

@@ -9,6 +9,10 @@
 
 namespace e2e {
 
+// Grab statuses of the X protocol, as grabKeyboard and grabPointer give them.
+inline constexpr int kGrabSuccess = 0;
+inline constexpr int kAlreadyGrabbed = 1;
+
 struct WindowInfo {
   unsigned long id = 0;
   int x = 0, y = 0, width = 0, height = 0;  // in root coordinates
@@ -49,7 +53,7 @@ class XClient {
   // character through its Unicode keysym.
   void type(const std::u32string& text);
 
-  // The status of XGrabKeyboard on the root (0 GrabSuccess, 1 AlreadyGrabbed, ...);
+  // The status of XGrabKeyboard on the root (kGrabSuccess, kAlreadyGrabbed, ...);
   // a successful grab is held until ungrabKeyboard.
   int grabKeyboard();
   void ungrabKeyboard();

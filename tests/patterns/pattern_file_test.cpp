@@ -36,7 +36,9 @@ std::string Cwd() {
 
 std::string PatternPathIn(const std::string& dir) { return dir + "/nkvlbmp.dat"; }
 
-void SetProfilePath(const std::string& path) { WriteProfileString("Windows-Korvel", "FieldPatternFile", path.c_str()); }
+void SetProfilePath(const std::string& path) {
+  WriteProfileString(profile::kSection, profile::kPatternFileKey, path.c_str());
+}
 
 std::vector<platform::headless::RecordedBox>& Boxes() { return platform::headless::Instance().boxes; }
 

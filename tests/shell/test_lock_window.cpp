@@ -9,26 +9,18 @@
 #include <vector>
 
 #include "palette/APPALDLG.h"
-#include "platform/core/sound_backend.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/NKVL.h"
+#include "shell/profile_keys.h"
 #include "sound/SNDEFECT.h"
+#include "support/field.h"
+#include "support/profile.h"
+#include "support/recording_sound_backend.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-class RecordingSound : public platform::SoundBackend {
- public:
-  bool play(const std::string& path, bool) override {
-    played.push_back(path);
-    return true;
-  }
-  void playDefault() override { played.push_back("<default>"); }
-  void stop() override { ++stops; }
-  void waitUntilDone() override {}
-  std::vector<std::string> played;
-  int stops = 0;
-};
+using Calls = std::vector<std::string>;
 
 class LockWindowTest : public ::testing::Test {
  protected:
@@ -38,9 +30,7 @@ class LockWindowTest : public ::testing::Test {
     wc.cbWndExtra = sizeof(LONG_PTR);
     wc.lpszClassName = MainWindow::szClassName;
     RegisterClass(&wc);
-    platform::SetSoundBackend(&sound);
   }
-  void TearDown() override { platform::SetSoundBackend(nullptr); }
 
   static void Type(MainWindow& w, const std::string& keys) {
     for (unsigned char c : keys) SendMessage(w.hWnd, WM_CHAR, c, 0);
@@ -49,9 +39,7 @@ class LockWindowTest : public ::testing::Test {
     ShowWindow(w.hWnd, SW_RESTORE);
     ASSERT_FALSE(IsIconic(w.hWnd));
   }
-  static std::string Profile() { return nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini"); }
-
-  RecordingSound sound;
+  nkvl_test::RecordingSoundBackend sound;
 };
 
 TEST_F(LockWindowTest, FirstStartBuildsEverythingAndWritesTheProfile) {
@@ -62,10 +50,14 @@ TEST_F(LockWindowTest, FirstStartBuildsEverythingAndWritesTheProfile) {
   EXPECT_EQ(w.BitmapCount, 13);
   ASSERT_EQ(platform::headless::Instance().boxes.size(), 1u);
   EXPECT_EQ(platform::headless::Instance().boxes[0].text, "パターン生成します");
-  const std::string ini = Profile();
-  for (const char* line : {"DefaultPassword=", "ApplicationColor(0)=255,136,0", "ApplicationColor(2)=255,136,0",
-                           "ApplicationSound(0)=0", "ApplicationSound(4)=0", "AllSoundDisable=Off",
-                           "FieldPatternFile="})
+  const std::string ini = nkvl_test::WinIni();
+  using nkvl_test::SlotKey;
+  for (const std::string& line :
+       {std::string(profile::kPasswordKey) + "=",
+        SlotKey(profile::kColorKeyFormat, 0) + "=" + nkvl_test::kDefaultColorValue,
+        SlotKey(profile::kColorKeyFormat, 2) + "=" + nkvl_test::kDefaultColorValue,
+        SlotKey(profile::kSoundKeyFormat, 0) + "=0", SlotKey(profile::kSoundKeyFormat, 4) + "=0",
+        std::string(profile::kAllSoundDisableKey) + "=Off", std::string(profile::kPatternFileKey) + "="})
     EXPECT_NE(ini.find(line), std::string::npos) << line;
   // The hourglass during the build, the arrow again afterwards.
   const auto& cursors = platform::headless::Instance().cursors;
@@ -97,7 +89,7 @@ TEST_F(LockWindowTest, UnlockRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteProfileString("Windows-Korvel", "DefaultPassword", c.password.c_str());
+    WriteProfileString(profile::kSection, profile::kPasswordKey, c.password.c_str());
     MainWindow w(0);
     Lock(w);
     for (const auto& keys : c.attempts) Type(w, keys);
@@ -152,7 +144,7 @@ TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
     Type(w, "\r");
     EXPECT_TRUE(IsIconic(w.hWnd));
     // (The colour and sound slots add their keys after it.)
-    EXPECT_EQ(Profile().substr(0, ini.size()), ini) << "neither cut nor written back";
+    EXPECT_EQ(nkvl_test::WinIni().substr(0, ini.size()), ini) << "neither cut nor written back";
     DestroyWindow(w.hWnd);
   }
 
@@ -194,7 +186,7 @@ TEST_F(LockWindowTest, StartedLockedARefusedLockEndsTheStartWithItsReasonOnStder
 }
 
 TEST_F(LockWindowTest, AfterAnUnlockTheNextLockNeedsThePasswordAgain) {
-  WriteProfileString("Windows-Korvel", "DefaultPassword", "abc");
+  WriteProfileString(profile::kSection, profile::kPasswordKey, "abc");
   MainWindow w(0);
   Lock(w);
   Type(w, "abc\r");
@@ -220,8 +212,7 @@ TEST_F(LockWindowTest, UnlockPlaysTheVanishSound) {
   std::snprintf(w.soundEffect->soundSet[4].FileName, sizeof w.soundEffect->soundSet[4].FileName, "/x/vanish.wav");
   Lock(w);
   Type(w, "\r");
-  ASSERT_EQ(sound.played.size(), 1u);
-  EXPECT_EQ(sound.played[0], "/x/vanish.wav");
+  EXPECT_EQ(sound.calls, Calls{"play /x/vanish.wav"});
 }
 
 TEST_F(LockWindowTest, CloseIsIgnoredWhileLockedAndEndsTheProgramFromTheIcon) {
@@ -241,14 +232,14 @@ TEST_F(LockWindowTest, StartOptions) {
   { MainWindow first(0); }  // writes the pattern file, so later starts show no box
   platform::headless::Instance().boxes.clear();
 
-  MainWindow transparent(1);
+  MainWindow transparent(kTransparent);
   EXPECT_EQ(static_cast<DWORD>(GetWindowLong(transparent.hWnd, GWL_EXSTYLE)), 0x0028u);
   EXPECT_TRUE(IsIconic(transparent.hWnd));
 
-  MainWindow locked(2);
+  MainWindow locked(kStartLocked);
   EXPECT_FALSE(IsIconic(locked.hWnd));
   EXPECT_TRUE(platform::headless::Instance().boxes.empty());
-  EXPECT_TRUE(sound.played.empty());
+  EXPECT_EQ(sound.calls, Calls{});
 }
 
 TEST_F(LockWindowTest, OwnPaletteChangeRealizesNothing) {

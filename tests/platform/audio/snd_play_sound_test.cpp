@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mmsystem.h"
-#include "sound/recording_sound_backend.h"
+#include "support/recording_sound_backend.h"
 
 namespace {
 
