@@ -16,13 +16,9 @@ namespace {
 
 class RecordingSound : public platform::SoundBackend {
  public:
-  bool play(const std::string& path, bool) override {
-    played.push_back(path);
-    return true;
-  }
-  void playDefault() override { played.push_back("<default>"); }
+  void play(const std::string& path, bool, bool) override { played.push_back(path); }
   void stop() override { ++stops; }
-  void waitUntilDone() override {}
+  bool waitUntilDone() override { return true; }
   std::vector<std::string> played;
   int stops = 0;
 };

@@ -151,8 +151,8 @@ TEST_F(SoundPlayback, EachSlotPlaysInTheBackgroundWithoutDefaultSound) {
       {Play, 1, {}},  // slot off
       {Loop, 1, {}},
       {Play, 2, {}},  // used, but no file
-      {Play, 3, {"fail missing.wav", "stop"}},
-      {Loop, 3, {"fail missing.wav", "stop"}},
+      {Play, 3, {"play missing.wav"}},
+      {Loop, 3, {"loop missing.wav"}},
       {Play, 5, {}},
       {Loop, 5, {}},
       {Play, 1000, {}},
