@@ -245,15 +245,16 @@ TEST_F(ProgramTest, ImpactSoundPlaysDuringTheWaveAndTheVanishSoundAtTheUnlock) {
   start();
   lock();
 
-  ASSERT_TRUE(Eventually([&] { return nkvl_test::ReadCapture(capture_).frames() > 0; })) << "no audio device";
-  const std::size_t pressedAt = nkvl_test::ReadCapture(capture_).frames();
+  const auto pressed = std::chrono::steady_clock::now();
   const Wave wave = pressAndWatch(640, 512, 1);
   ASSERT_GE(wave.pictures, 1);
   nkvl_test::Capture c = nkvl_test::ReadCapture(capture_);
-  const std::size_t soundAt = c.startOfSound(pressedAt, 15000);
+  const std::chrono::duration<double, std::milli> sincePress = std::chrono::steady_clock::now() - pressed;
+  const std::size_t soundAt = c.startOfSound(0, 15000);
   ASSERT_LT(soundAt, c.frames()) << "no impact sound";
-  // It starts while the wave (19 steps of 20 ms at the least) is still on the screen.
-  EXPECT_LT(soundAt - pressedAt, nkvl_test::Frames(380));
+  // The device opens for the sound and is captured in real time from then: the
+  // sound starts while the wave (19 steps of 20 ms at the least) is on the screen.
+  EXPECT_LT(sincePress.count() - c.msBefore(soundAt), 380);
 
   x_.key(XK_Return);  // empty password
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }));
