@@ -10,9 +10,30 @@
 
 namespace platform::audio {
 
-// The file's bytes; null when `path` (a file-system path) names no regular file,
-// cannot be read, or holds more than maxBytes. The buffer is sized from the file's
-// real size, never from anything in it.
-std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path, std::size_t maxBytes);
+// What tells a file apart from another, or from itself after a change.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+class RegularFile {
+ public:
+  // Open when `path` (a file-system path) names a regular file of at most maxBytes.
+  RegularFile(const std::string& path, std::size_t maxBytes);
+  ~RegularFile();
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  const FileIdentity& identity() const { return identity_; }
+  // The whole file, sized from its real size, never from anything in it: what it
+  // holds when it shrinks meanwhile, its first `size` bytes when it grows.
+  std::optional<std::vector<std::uint8_t>> read() const;
+
+ private:
+  int fd_ = -1;
+  FileIdentity identity_;
+};
 
 }  // namespace platform::audio

@@ -35,6 +35,10 @@ constexpr Uint16 kBufferFrames = 1024;
 constexpr auto kDeviceTail = std::chrono::milliseconds(2 * kBufferFrames * 1000 / kRate + 1);
 // Source frames decoded at a time on the audio thread.
 constexpr std::size_t kPieceFrames = 4096;
+// The sounds kept for the next press while the device is open: enough for every
+// slot, and at most twice the largest file.
+constexpr std::size_t kCachedSounds = 5;
+constexpr std::size_t kCacheBytes = 2 * kMaxSoundFileBytes;
 // How long SND_SYNC waits for the worker to read a file and open the device, in
 // case the file system hangs.
 constexpr auto kStartLimit = 5s;
@@ -67,18 +71,6 @@ std::shared_ptr<const Sound> DefaultTone() {
     tone->bytes[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
   }
   return tone;
-}
-
-// The file as a sound, or null when it cannot be played.
-std::shared_ptr<const Sound> LoadSound(const std::string& cp932Path) {
-  std::optional<std::vector<std::uint8_t>> bytes = ReadRegularFile(Cp932ToUtf8(cp932Path), kMaxSoundFileBytes);
-  if (!bytes) return nullptr;
-  const std::optional<WaveFormat> format = ParseWave(*bytes);
-  if (!format) return nullptr;
-  auto sound = std::make_shared<Sound>();
-  sound->bytes = std::move(*bytes);
-  sound->format = *format;
-  return sound;
 }
 
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
@@ -203,6 +195,7 @@ class SdlSoundBackend::Player {
         cv_.wait(lock);
       } else if (device_ == 0) {
         // Nothing plays and no device is open: the thread ends.
+        cache_.clear();
         running_ = false;
         return;
       } else if (Clock::now() >= idleSince_ + idleClose_) {
@@ -223,7 +216,7 @@ class SdlSoundBackend::Player {
       settle(request.serial, false);
       return;
     }
-    std::shared_ptr<const Sound> sound = LoadSound(request.path);
+    std::shared_ptr<const Sound> sound = load(request.path);
     if (!sound && request.withDefault) {
       if (!tone_) tone_ = DefaultTone();
       sound = tone_;
@@ -248,6 +241,33 @@ class SdlSoundBackend::Player {
       startedFromFile_ = sound->fromFile;
     }
     swapVoice(std::move(voice));
+  }
+
+  // The file as a sound, or null when it cannot be played. A file played a moment
+  // ago is not read again while it is unchanged: a press costs no reading, and no
+  // big allocation to disturb the program's thread.
+  std::shared_ptr<const Sound> load(const std::string& cp932Path) {
+    const RegularFile file(Cp932ToUtf8(cp932Path), kMaxSoundFileBytes);
+    if (!file.isOpen()) return nullptr;
+    const auto cached =
+        std::find_if(cache_.begin(), cache_.end(), [&](const auto& c) { return c.first == file.identity(); });
+    if (cached != cache_.end()) {
+      std::rotate(cache_.begin(), cached, cached + 1);
+      return cache_.front().second;
+    }
+    std::optional<std::vector<std::uint8_t>> bytes = file.read();
+    if (!bytes) return nullptr;
+    const std::optional<WaveFormat> format = ParseWave(*bytes);
+    if (!format) return nullptr;
+    auto sound = std::make_shared<Sound>();
+    sound->bytes = std::move(*bytes);
+    sound->format = *format;
+    cache_.insert(cache_.begin(), {file.identity(), sound});
+    std::size_t total = 0, kept = 0;
+    while (kept < cache_.size() && kept < kCachedSounds && total + cache_[kept].second->bytes.size() <= kCacheBytes)
+      total += cache_[kept++].second->bytes.size();
+    cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(kept, 1)), cache_.end());
+    return sound;
   }
 
   std::unique_ptr<Voice> makeVoice(std::shared_ptr<const Sound> sound, const Request& request) {
@@ -321,6 +341,7 @@ class SdlSoundBackend::Player {
   }
 
   void closeDevice() {
+    cache_.clear();
     if (device_ == 0) return;
     SDL_CloseAudioDevice(device_);
     device_ = 0;
@@ -397,6 +418,7 @@ class SdlSoundBackend::Player {
   SDL_AudioDeviceID device_ = 0;
   Clock::time_point noDeviceUntil_;
   std::shared_ptr<const Sound> tone_;
+  std::vector<std::pair<FileIdentity, std::shared_ptr<const Sound>>> cache_;  // the newest first
   // The audio thread's, under the device lock.
   std::unique_ptr<Voice> voice_;
 };
