@@ -134,28 +134,30 @@ class SdlSoundBackend::Player {
   Player& operator=(const Player&) = delete;
 
   void post(Request request) {
-    SDL_Thread* finished = nullptr;
+    bool start = false;
     {
       std::lock_guard lock(m_);
       // While no worker runs no device is open and nothing sounds.
       if (request.kind == Request::kStop && !running_) return;
       request.serial = ++asked_;
       pending_ = std::move(request);
-      if (!running_) {
-        running_ = true;
-        finished = worker_;
-        worker_ = SDL_CreateThread(&Player::Run, "nkvl-sound", this);
-        if (!worker_) {
-          running_ = false;
-          pending_.reset();
-          settled_ = asked_;
-          settledPlayed_ = false;
-        }
-      }
+      start = !running_;
+      running_ = true;
     }
     cv_.notify_all();
+    if (!start) return;
     // A worker that ended has made its last SDL call already.
-    if (finished) SDL_WaitThread(finished, nullptr);
+    if (worker_) SDL_WaitThread(worker_, nullptr);
+    worker_ = SDL_CreateThread(&Player::Run, "nkvl-sound", this);
+    if (worker_) return;
+    {
+      std::lock_guard lock(m_);
+      running_ = false;
+      pending_.reset();
+      settled_ = asked_;
+      settledPlayed_ = false;
+    }
+    cv_.notify_all();
   }
 
   bool waitUntilDone() {
@@ -412,8 +414,9 @@ class SdlSoundBackend::Player {
   Clock::time_point idleSince_;
   bool running_ = false;            // a worker runs
   bool quit_ = false;
-  SDL_Thread* worker_ = nullptr;    // the program's thread starts and joins it
 
+  // The program thread's: it starts and joins the worker.
+  SDL_Thread* worker_ = nullptr;
   // The worker's own.
   SDL_AudioDeviceID device_ = 0;
   Clock::time_point noDeviceUntil_;

@@ -150,6 +150,32 @@ TEST_F(SdlSoundTest, HeaderDeclaringMoreThanTheFileHoldsPlaysWhatIsThere) {
   EXPECT_NEAR(double(c.endOfSound(0) - c.startOfSound(0)), double(Frames(200)), double(Frames(5)));
 }
 
+// A file played a moment ago is kept, but only while it is the same file unchanged.
+TEST_F(SdlSoundTest, FileChangedOnDiskPlaysWhatItHoldsNow) {
+  WriteSquareWave("a.wav", 150, 20000);
+  ASSERT_EQ(sndPlaySound("a.wav", SND_SYNC | SND_NODEFAULT), TRUE);
+  // Rewritten in place at the same size, later (the file's time tells it apart).
+  std::this_thread::sleep_for(50ms);
+  WriteSquareWave("a.wav", 150, 8000);
+  std::size_t from = capture().frames();
+  ASSERT_EQ(sndPlaySound("a.wav", SND_SYNC | SND_NODEFAULT), TRUE);
+  Capture c = spinPastSound(from);
+  // (Resampled, a square wave overshoots its level by a fifth at the edges.)
+  EXPECT_GT(c.loudFrames(from, 5000), Frames(100));
+  EXPECT_EQ(c.loudFrames(from, 15000), 0u) << "the old content played";
+  // Replaced by another file under the same name.
+  WriteSquareWave("b.wav", 150, 14000);
+  std::filesystem::rename("b.wav", "a.wav");
+  from = c.frames();
+  ASSERT_EQ(sndPlaySound("a.wav", SND_SYNC | SND_NODEFAULT), TRUE);
+  c = spinPastSound(from);
+  EXPECT_GT(c.loudFrames(from, 10000), Frames(100));
+  EXPECT_EQ(c.loudFrames(from, 19000), 0u) << "the old file played";
+  // Gone: nothing plays, although the sound was kept.
+  std::filesystem::remove("a.wav");
+  EXPECT_EQ(sndPlaySound("a.wav", SND_SYNC | SND_NODEFAULT), FALSE);
+}
+
 TEST_F(SdlSoundTest, StopEndsLoopingSound) {
   WriteSquareWave("loop.wav", 100, 8000);
   ASSERT_EQ(call("loop.wav", SND_ASYNC | SND_NODEFAULT | SND_LOOP), TRUE);
