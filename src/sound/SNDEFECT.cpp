@@ -19,6 +19,20 @@ void SlotKey(char (&key)[100], int slot) { std::snprintf(key, sizeof key, profil
 
 }  // namespace
 
+SoundFile::SoundFile(const SoundFile& other) : SoundName(CopyText(other.SoundName)), SoundOnOff(other.SoundOnOff) {
+  std::memcpy(FileName, other.FileName, sizeof FileName);
+}
+
+SoundFile& SoundFile::operator=(const SoundFile& other) {
+  if (this == &other) return *this;
+  char* name = CopyText(other.SoundName);
+  delete[] SoundName;
+  SoundName = name;
+  std::memcpy(FileName, other.FileName, sizeof FileName);
+  SoundOnOff = other.SoundOnOff;
+  return *this;
+}
+
 SoundFile::~SoundFile() { delete[] SoundName; }
 
 SoundEffect::SoundEffect(HINSTANCE hinst, HWND hwnd, const char* ININame, const char* const* SoundNames,

@@ -304,15 +304,16 @@ TEST_F(ProgramTest, ImpactSoundPlaysDuringTheWaveAndTheVanishSoundAtTheUnlock) {
   start();
   lock();
 
-  ASSERT_TRUE(Eventually([&] { return nkvl_test::ReadCapture(capture_).frames() > 0; })) << "no audio device";
-  const std::size_t pressedAt = nkvl_test::ReadCapture(capture_).frames();
+  const auto pressed = std::chrono::steady_clock::now();
   const Wave wave = pressAndWatch(640, 512, 1);
   ASSERT_GE(wave.pictures, 1);
   nkvl_test::Capture c = nkvl_test::ReadCapture(capture_);
-  const std::size_t soundAt = c.startOfSound(pressedAt, 15000);
+  const std::chrono::duration<double, std::milli> sincePress = std::chrono::steady_clock::now() - pressed;
+  const std::size_t soundAt = c.startOfSound(0, 15000);
   ASSERT_LT(soundAt, c.frames()) << "no impact sound";
-  // It starts while the wave (19 steps of 20 ms at the least) is still on the screen.
-  EXPECT_LT(soundAt - pressedAt, nkvl_test::Frames(380));
+  // The device opens for the sound and is captured in real time from then: the
+  // sound starts while the wave (19 steps of 20 ms at the least) is on the screen.
+  EXPECT_LT(sincePress.count() - c.msBefore(soundAt), 380);
 
   x_.key(XK_Return);  // empty password
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }));
@@ -400,8 +401,8 @@ TEST_F(ProgramTest, WithExitAfterUnlockTheUnlockEndsTheProgramWithZero) {
 }
 
 // The output in normal use: a first start with its message, a lock, a message from
-// another client, a click, the unlock, the close. The sound back end probes the machine's devices with the
-// driver a desktop would use.
+// another client, a click, the unlock, the close. The sound back end probes the
+// machine's devices with the driver a desktop would use.
 TEST_F(ProgramTest, ANormalRunPrintsNothing) {
   const std::string out = nkvl_test::TestWorkDir() + "/stdout", err = nkvl_test::TestWorkDir() + "/stderr";
   env_["SDL_AUDIODRIVER"] = "";
@@ -416,16 +417,7 @@ TEST_F(ProgramTest, ANormalRunPrintsNothing) {
   closeFromIconMenu();
   ASSERT_EQ(app_->waitForExit(5s), 0);
   EXPECT_EQ(nkvl_test::ReadFile(out), "");
-  // The lines of the sound library's ALSA probe are not the layer's; another
-  // change silences them.
-  const std::string all = nkvl_test::ReadFile(err);
-  std::string others;
-  for (std::size_t at = 0; at < all.size();) {
-    const std::size_t end = std::min(all.find('\n', at), all.size());
-    if (all.compare(at, 9, "ALSA lib ") != 0) others += all.substr(at, end - at) + "\n";
-    at = end + 1;
-  }
-  EXPECT_EQ(others, "");
+  EXPECT_EQ(nkvl_test::ReadFile(err), "");
 }
 
 // Inputs that must never open, hang or change a thing: a profile that cannot be

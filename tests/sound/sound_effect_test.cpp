@@ -125,6 +125,35 @@ TEST(SoundSettings, LongestPathIsSavedAndReadBackWhole) {
   EXPECT_EQ(std::string(Load()->soundSet[3].FileName), std::string(499, 'q'));
 }
 
+// What the settings dialog does: the slots copied into a backup, changed, and
+// copied back on cancel. Each copy owns its name (the sanitizers catch a double
+// release when the backup goes).
+TEST(SoundSettings, SlotsCopyIntoABackupAndBackAsValues) {
+  const auto effect = Load();
+  std::snprintf(effect->soundSet[1].FileName, sizeof effect->soundSet[1].FileName, "/snd/kept.wav");
+  effect->soundSet[1].SoundOnOff = 1;
+  {
+    auto backup = std::make_unique<SoundFile[]>(5);
+    for (int i = 0; i < 5; ++i) backup[i] = effect->soundSet[i];
+    EXPECT_STREQ(backup[1].SoundName, kNames[1]);
+    EXPECT_NE(backup[1].SoundName, effect->soundSet[1].SoundName) << "the copy shares the name";
+    std::snprintf(effect->soundSet[1].FileName, sizeof effect->soundSet[1].FileName, "/snd/typed.wav");
+    effect->soundSet[1].SoundOnOff = 0;
+    for (int i = 0; i < 5; ++i) effect->soundSet[i] = backup[i];
+  }
+  EXPECT_STREQ(effect->soundSet[1].FileName, "/snd/kept.wav");
+  EXPECT_EQ(effect->soundSet[1].SoundOnOff, 1);
+  for (int i = 0; i < 5; ++i) EXPECT_STREQ(effect->soundSet[i].SoundName, kNames[i]);
+
+  SoundFile copy(effect->soundSet[4]);
+  copy = copy;
+  EXPECT_STREQ(copy.SoundName, kNames[4]);
+  const SoundFile unnamed;
+  copy = unnamed;
+  EXPECT_EQ(copy.SoundName, nullptr);
+  EXPECT_STREQ(copy.FileName, "");
+}
+
 class SoundPlayback : public testing::Test {
  protected:
   void SetUp() override {
@@ -151,8 +180,8 @@ TEST_F(SoundPlayback, EachSlotPlaysInTheBackgroundWithoutDefaultSound) {
       {Play, 1, {}},  // slot off
       {Loop, 1, {}},
       {Play, 2, {}},  // used, but no file
-      {Play, 3, {"fail missing.wav", "stop"}},
-      {Loop, 3, {"fail missing.wav", "stop"}},
+      {Play, 3, {"play missing.wav"}},
+      {Loop, 3, {"loop missing.wav"}},
       {Play, 5, {}},
       {Loop, 5, {}},
       {Play, 1000, {}},
