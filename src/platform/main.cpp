@@ -8,9 +8,11 @@
 #include "platform/core/backend.h"
 #include "platform/core/sound_backend.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/session.h"
 #include "platform/user.h"
 
 int main(int argc, char** argv) {
+  platform::qt::PrepareSession();  // X11 whatever QT_QPA_PLATFORM says; the signals
   QApplication app(argc, argv);  // takes its own options (-display, ...) out of argv
 
   platform::qt::QtBackend backend;

@@ -34,6 +34,7 @@ struct StringResource {
 #define IDS_LOCK_KEYBOARD_BUSY 0xF100
 #define IDS_LOCK_POINTER_BUSY 0xF101
 #define IDS_LOCK_REFUSED 0xF102
+#define IDS_LOCK_UNSUPPORTED 0xF103
 
 // Defined by the program, ended by an entry with a null text. Weak: a program
 // without a string table links too, and the layer falls back on English.

@@ -6,5 +6,6 @@ extern "C" const platform::StringResource nkvl_string_resources[] = {
     {IDS_LOCK_KEYBOARD_BUSY, texts::kMsgLockKeyboardBusy},
     {IDS_LOCK_POINTER_BUSY, texts::kMsgLockPointerBusy},
     {IDS_LOCK_REFUSED, texts::kMsgLockRefused},
+    {IDS_LOCK_UNSUPPORTED, texts::kMsgLockUnsupported},
     {0, nullptr},
 };

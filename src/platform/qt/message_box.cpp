@@ -18,7 +18,8 @@ QMessageBox::Icon IconFor(UINT type) {
 
 }  // namespace
 
-int RunMessageBox(const std::string& text, const std::string& caption, UINT type, bool aboveAll) {
+int RunMessageBox(const std::string& text, const std::string& caption, UINT type,
+                  const std::function<void(QWidget&)>& aboveLock) {
   QMessageBox box(IconFor(type), QString::fromStdString(caption), QString::fromStdString(text));
   switch (type & 0x0F) {
     case MB_OKCANCEL:
@@ -28,7 +29,7 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
-  if (aboveAll) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (aboveLock) aboveLock(box);
   switch (box.exec()) {
     case QMessageBox::Cancel: return IDCANCEL;
     case QMessageBox::Yes: return IDYES;
