@@ -186,6 +186,8 @@ void QtBackend::rebuildLock() {
   const std::unique_ptr<SurfaceWindow> lost = std::move(entry.window);
   entry.window = std::make_unique<SurfaceWindow>(locked_, entry.traits);
   entry.window->setSurface(entry.rect, entry.surface);
+  // Black until it has painted, not what the destroyed window uncovered.
+  x11::BlackBackground(static_cast<xcb_window_t>(entry.window->winId()));
   showLock(entry);
 }
 

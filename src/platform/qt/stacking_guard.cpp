@@ -32,6 +32,10 @@ void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
   if (window == XCB_NONE) return;
   x11::SelectMore(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE |
                               XCB_EVENT_MASK_FOCUS_CHANGE);
+  // Without the overlay, whatever uncovered the lock shows where the lock is
+  // mapped or grown again until it has repainted: black covers at once. (The
+  // overlay keeps showing the lock's last picture meanwhile.)
+  if (screens_.empty() || screens_.front().overlay == XCB_NONE) x11::BlackBackground(window);
   raiseLock();
 }
 

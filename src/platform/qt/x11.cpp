@@ -192,6 +192,15 @@ void Destroy(xcb_window_t window) {
   if (xcb_connection_t* c = Connection()) Check("destroy", xcb_destroy_window_checked(c, window));
 }
 
+void BlackBackground(xcb_window_t window) {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  const xcb_screen_t* screen = ScreenOfRoot(c, Root());
+  if (!screen) return;
+  const std::uint32_t black = screen->black_pixel;
+  Check("background", xcb_change_window_attributes_checked(c, window, XCB_CW_BACK_PIXEL, &black));
+}
+
 void ExposeRoot() {
   xcb_connection_t* c = Connection();
   if (!c) return;
