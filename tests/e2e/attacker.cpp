@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/shape.h>
 
 namespace e2e {
 namespace {
@@ -38,6 +39,11 @@ void Attacker::attack(unsigned long window, Attack what) {
       break;
     case Attack::UnmapOverlay:
       XUnmapWindow(d, XCompositeGetOverlayWindow(d, root));
+      XCompositeReleaseOverlayWindow(d, root);
+      break;
+    case Attack::OverlayInputTransparent:
+      XShapeCombineRectangles(d, XCompositeGetOverlayWindow(d, root), ShapeInput, 0, 0, nullptr, 0, ShapeSet,
+                              Unsorted);
       XCompositeReleaseOverlayWindow(d, root);
       break;
   }

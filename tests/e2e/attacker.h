@@ -17,7 +17,19 @@ class Attacker {
   bool connected() const { return display_ != nullptr; }
 
   // What can be done to a window of the lock.
-  enum class Attack { Unmap, Destroy, Lower, Shrink, MoveAway, Reparent, StealFocus, UnmapOverlay };
+  // (OverlayInputTransparent: what a compositor does to the overlay window, so
+  // that the pointer reaches the windows under it.)
+  enum class Attack {
+    Unmap,
+    Destroy,
+    Lower,
+    Shrink,
+    MoveAway,
+    Reparent,
+    StealFocus,
+    UnmapOverlay,
+    OverlayInputTransparent
+  };
   void attack(unsigned long window, Attack what);
 
   // A solid window of our own on a screen, mapped at once above every other

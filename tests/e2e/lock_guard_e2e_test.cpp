@@ -31,6 +31,7 @@ using e2e::Eventually;
 
 constexpr std::uint32_t kDesktop = 0x203040;  // the desktop under the lock
 constexpr std::uint32_t kHostile = 0xFF0000;  // the attacker's windows
+constexpr std::uint32_t kField = 0xFF8800;    // the default field colour
 constexpr char kSection[] = "Windows-Korvel";
 constexpr char kPassword[] = "kvl";
 constexpr int kGrabSuccess = 0;
@@ -173,6 +174,7 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
       {"reparent to the root", Attacker::Attack::Reparent, false},
       {"take the focus", Attacker::Attack::StealFocus, false},
       {"unmap the overlay", Attacker::Attack::UnmapOverlay, true},
+      {"make the overlay input-transparent", Attacker::Attack::OverlayInputTransparent, true},
   };
   serveScreen("1280x1024");
   for (const auto& row : rows) {
@@ -192,6 +194,9 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
     EXPECT_TRUE(Eventually([&] { return nowhere(kHostile) && windows_->lockWindow(); }))
         << "the lock is not whole again";
     EXPECT_FALSE(screenFree());
+    // The input still reaches the lock: a press sets off a wave, the password unlocks.
+    x_->click(640, 512);
+    EXPECT_TRUE(Eventually([&] { return !nowhere(kField); }, 2s)) << "a press set off no wave";
     unlockWithPassword();
     kill(app_->pid(), SIGTERM);
     EXPECT_EQ(app_->waitForExit(5s), 0);
