@@ -41,6 +41,10 @@ void Attacker::attack(unsigned long window, Attack what) {
       XUnmapWindow(d, XCompositeGetOverlayWindow(d, root));
       XCompositeReleaseOverlayWindow(d, root);
       break;
+    case Attack::DestroyOverlay:
+      XDestroyWindow(d, XCompositeGetOverlayWindow(d, root));
+      XCompositeReleaseOverlayWindow(d, root);
+      break;
     case Attack::OverlayInputTransparent:
       XShapeCombineRectangles(d, XCompositeGetOverlayWindow(d, root), ShapeInput, 0, 0, nullptr, 0, ShapeSet,
                               Unsorted);

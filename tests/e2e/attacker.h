@@ -28,6 +28,7 @@ class Attacker {
     Reparent,
     StealFocus,
     UnmapOverlay,
+    DestroyOverlay,
     OverlayInputTransparent
   };
   void attack(unsigned long window, Attack what);

@@ -174,6 +174,7 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
       {"reparent to the root", Attacker::Attack::Reparent, false},
       {"take the focus", Attacker::Attack::StealFocus, false},
       {"unmap the overlay", Attacker::Attack::UnmapOverlay, true},
+      {"destroy the overlay", Attacker::Attack::DestroyOverlay, true},
       {"make the overlay input-transparent", Attacker::Attack::OverlayInputTransparent, true},
   };
   serveScreen("1280x1024");
@@ -198,6 +199,7 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
     x_->click(640, 512);
     EXPECT_TRUE(Eventually([&] { return !nowhere(kField); }, 2s)) << "a press set off no wave";
     unlockWithPassword();
+    EXPECT_TRUE(Eventually([&] { return !nowhere(kHostile); })) << "the desktop does not show after the unlock";
     kill(app_->pid(), SIGTERM);
     EXPECT_EQ(app_->waitForExit(5s), 0);
   }

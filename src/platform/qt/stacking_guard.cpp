@@ -200,6 +200,8 @@ bool StackingGuard::nativeEventFilter(const QByteArray& eventType, void* message
       } else if (Screen* s = screenOfWindow(e->window)) {
         if (e->window == s->overlay) {
           // The lock window went with it: the new overlay takes the next one.
+          // The server still counts our hold on the old overlay: one hold only.
+          x11::ReleaseOverlay(s->root);
           s->overlay = x11::TakeOverlay(s->root);
           if (s->overlay != XCB_NONE) x11::SelectMore(s->overlay, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
           if (s->cover != XCB_NONE) coverLost(*s);
