@@ -10,9 +10,8 @@
 namespace platform::qt {
 
 StackingGuard::StackingGuard(Hooks hooks) : hooks_(std::move(hooks)), screenChange_(x11::ScreenChangeEvent()) {
-  // The mapping and restacking of every top-level window, and each root's size.
-  for (xcb_window_t root : x11::Roots())
-    x11::SelectMore(root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  // The default root's size, for the life of the program.
+  x11::SelectMore(x11::Root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -61,6 +60,8 @@ void StackingGuard::takeLayer() {
   for (xcb_window_t root : x11::Roots()) {
     Screen s;
     s.root = root;
+    // The mapping and restacking of every top-level window, and the root's size.
+    s.watched = x11::SelectMore(root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     s.overlay = x11::TakeOverlay(root);
     if (s.overlay != XCB_NONE) x11::SelectMore(s.overlay, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     if (!screens_.empty()) s.cover = x11::CreateCover(s.layer(), x11::RootRect(root));
@@ -74,6 +75,7 @@ void StackingGuard::giveBackLayer() {
   for (const Screen& s : screens) {
     if (s.cover != XCB_NONE) x11::Destroy(s.cover);
     if (s.overlay != XCB_NONE) x11::ReleaseOverlay(s.root);
+    x11::SelectLess(s.root, s.watched);
   }
 }
 

@@ -14,7 +14,8 @@
 // another. When the focus is taken from the lock window, it takes it back. Keys and
 // buttons that the grabs report on the root (the focus or the pointer was on a
 // window not ours) are handed to the lock window, so the password always reaches
-// it. Changes of the default screen's size are reported whether locked or not.
+// it. Changes of the default screen's size are reported whether locked or not;
+// other clients' windows are watched only while locked.
 #pragma once
 #include <QAbstractNativeEventFilter>
 #include <QObject>
@@ -66,6 +67,7 @@ class StackingGuard : public QAbstractNativeEventFilter {
     xcb_window_t root = XCB_NONE;
     xcb_window_t overlay = XCB_NONE;
     xcb_window_t cover = XCB_NONE;
+    std::uint32_t watched = 0;  // the events selected on the root for the lock
     xcb_window_t layer() const { return overlay != XCB_NONE ? overlay : root; }
   };
 

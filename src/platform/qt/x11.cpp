@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 // Last: Xlib's macros (None, Bool, ...) must not meet Qt's headers.
@@ -232,19 +233,38 @@ bool IsTopmost(xcb_window_t window) {
   return n > 0 && xcb_query_tree_children(tree.get())[n - 1] == window;
 }
 
-void SelectMore(xcb_window_t window, std::uint32_t mask) {
-  xcb_connection_t* c = Connection();
-  if (!c) return;
+namespace {
+
+// What this client selects on the window now, or nothing when it cannot be had.
+std::optional<std::uint32_t> Selected(xcb_connection_t* c, xcb_window_t window) {
   xcb_generic_error_t* error = nullptr;
   Reply<xcb_get_window_attributes_reply_t> attrs(
       xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error));
   if (!attrs) {
     Log("window attributes", error);
-    return;
+    return std::nullopt;
   }
-  if ((attrs->your_event_mask & mask) == mask) return;
-  const std::uint32_t all = attrs->your_event_mask | mask;
-  Check("event mask", xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &all));
+  return attrs->your_event_mask;
+}
+
+void Select(xcb_connection_t* c, xcb_window_t window, std::uint32_t mask) {
+  Check("event mask", xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask));
+}
+
+}  // namespace
+
+std::uint32_t SelectMore(xcb_window_t window, std::uint32_t mask) {
+  xcb_connection_t* c = Connection();
+  const std::optional<std::uint32_t> now = c ? Selected(c, window) : std::nullopt;
+  if (!now || (*now & mask) == mask) return 0;
+  Select(c, window, *now | mask);
+  return mask & ~*now;
+}
+
+void SelectLess(xcb_window_t window, std::uint32_t mask) {
+  xcb_connection_t* c = Connection();
+  const std::optional<std::uint32_t> now = c && mask ? Selected(c, window) : std::nullopt;
+  if (now) Select(c, window, *now & ~mask);
 }
 
 xcb_window_t TakeOverlay(xcb_window_t root) {

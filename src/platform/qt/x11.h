@@ -53,8 +53,10 @@ xcb_window_t Parent(xcb_window_t window);
 // The window is the topmost child of its parent, mapped or not.
 bool IsTopmost(xcb_window_t window);
 
-// Adds events to what this client selects on a window, keeping what it had.
-void SelectMore(xcb_window_t window, std::uint32_t mask);
+// Adds events to what this client selects on a window, keeping what it had; gives
+// the ones it added. SelectLess takes such events away again.
+std::uint32_t SelectMore(xcb_window_t window, std::uint32_t mask);
+void SelectLess(xcb_window_t window, std::uint32_t mask);
 
 // The Composite overlay window of a root's screen, mapped and showing the whole
 // screen (any shape another client gave it is undone), or XCB_NONE when the server
