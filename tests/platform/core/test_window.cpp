@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/events.h"
 #include "platform/core/window_registry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
@@ -173,6 +174,38 @@ TEST(Windows, ARefusedLockAtTheStartEndsTheProgramWithTheReasonOnStderr) {
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(msg.wParam, 1u);
   DestroyWindow(h);
+}
+
+// The back end reports a new desktop size (the root grew, a monitor came): the
+// core moves its lock windows over the whole new desktop and repaints them;
+// other windows stay. A second report of the same size changes nothing.
+TEST(Windows, LockWindowsFollowTheDesktopWhenItChanges) {
+  auto& backend = platform::headless::Instance();
+  // MakeWindow's windows are 640 x 480: on a desktop of that size a topmost one locks.
+  backend.desktop = RECT{0, 0, 640, 480};
+  HWND lock = MakeWindow(WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
+  HWND plain = MakeWindow(WS_POPUP | WS_VISIBLE);
+  ASSERT_TRUE(backend.windows[lock].traits.lock);
+  ASSERT_FALSE(backend.windows[plain].traits.lock);
+
+  backend.desktop = RECT{0, 0, 1920, 1200};
+  const int presents = backend.presents;
+  platform::events::DesktopChanged();
+  RECT r;
+  GetWindowRect(lock, &r);
+  EXPECT_EQ(r.right, 1920);
+  EXPECT_EQ(r.bottom, 1200);
+  EXPECT_EQ(backend.windows[lock].surface.width, 1920);
+  EXPECT_EQ(backend.windows[lock].surface.height, 1200);
+  EXPECT_EQ(backend.presents, presents + 1) << "the grown lock window is not repainted";
+  GetWindowRect(plain, &r);
+  EXPECT_EQ(r.right, 640);
+
+  const std::uint32_t* pixels = backend.windows[lock].surface.pixels;
+  platform::events::DesktopChanged();
+  EXPECT_EQ(backend.windows[lock].surface.pixels, pixels) << "the same size made a new surface";
+  EXPECT_EQ(backend.presents, presents + 1);
+  for (HWND h : {lock, plain}) DestroyWindow(h);
 }
 
 // Windows, menus, icons and cursors share one table of 16-bit handles.
