@@ -260,6 +260,28 @@ TEST_P(LayerTest, AScreenGrownAndAMonitorAddedWhileLockedAreCovered) {
   unlockWithPassword();
 }
 
+// A lock shows what lay under it from its first moment, every time (the black
+// that covers a lock window being restored under attack stays out of it).
+TEST_P(LayerTest, EveryLockAppearsAsTheDesktopItCovers) {
+  serveScreen("1280x1024");
+  start({});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Eventually([&] { return windows_->icon().has_value(); }, 15s));
+    const auto icon = windows_->icon();
+    x_->doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
+    int samples = 0, other = 0;
+    const auto end = std::chrono::steady_clock::now() + 500ms;
+    while (std::chrono::steady_clock::now() < end) {
+      other += x_->pixel(640, 512) != kDesktop;
+      ++samples;
+    }
+    EXPECT_TRUE(windows_->lockWindow());
+    EXPECT_EQ(other, 0) << other << " of " << samples << " looks showed something else";
+    unlockWithPassword();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Composite, LayerTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Overlay" : "NoComposite"; });
 

@@ -187,7 +187,7 @@ void QtBackend::rebuildLock() {
   entry.window = std::make_unique<SurfaceWindow>(locked_, entry.traits);
   entry.window->setSurface(entry.rect, entry.surface);
   // Black until it has painted, not what the destroyed window uncovered.
-  x11::BlackBackground(static_cast<xcb_window_t>(entry.window->winId()));
+  x11::SetBlackBackground(static_cast<xcb_window_t>(entry.window->winId()), true);
   showLock(entry);
 }
 

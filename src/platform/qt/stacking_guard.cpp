@@ -34,7 +34,7 @@ void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
   // Without the overlay, whatever uncovered the lock shows where the lock is
   // mapped or grown again until it has repainted: black covers at once. (The
   // overlay keeps showing the lock's last picture meanwhile.)
-  if (screens_.empty() || screens_.front().overlay == XCB_NONE) x11::BlackBackground(window);
+  if (screens_.empty() || screens_.front().overlay == XCB_NONE) x11::SetBlackBackground(window, true);
   raiseLock();
 }
 
@@ -42,6 +42,8 @@ void StackingGuard::setRect(const QRect& rect) { rect_ = rect; }
 
 void StackingGuard::end(xcb_window_t window) {
   lock_ = XCB_NONE;
+  // The next lock shows its snapshot, not black, when it is mapped.
+  if (window != XCB_NONE) x11::SetBlackBackground(window, false);
   if (screens_.empty()) return;
   // Out of the overlay before it goes: it would take its children with it.
   if (window != XCB_NONE && screens_.front().overlay != XCB_NONE)

@@ -193,13 +193,13 @@ void Destroy(xcb_window_t window) {
   if (xcb_connection_t* c = Connection()) Check("destroy", xcb_destroy_window_checked(c, window));
 }
 
-void BlackBackground(xcb_window_t window) {
+void SetBlackBackground(xcb_window_t window, bool black) {
   xcb_connection_t* c = Connection();
-  if (!c) return;
-  const xcb_screen_t* screen = ScreenOfRoot(c, Root());
+  const xcb_screen_t* screen = c ? ScreenOfRoot(c, Root()) : nullptr;
   if (!screen) return;
-  const std::uint32_t black = screen->black_pixel;
-  Check("background", xcb_change_window_attributes_checked(c, window, XCB_CW_BACK_PIXEL, &black));
+  const std::uint32_t value = black ? screen->black_pixel : XCB_BACK_PIXMAP_NONE;
+  Check("background", xcb_change_window_attributes_checked(c, window, black ? XCB_CW_BACK_PIXEL : XCB_CW_BACK_PIXMAP,
+                                                           &value));
 }
 
 void ExposeRoot() {

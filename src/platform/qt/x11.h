@@ -40,9 +40,9 @@ void Map(xcb_window_t window);
 void Place(xcb_window_t window, const QRect& rect);
 void Reparent(xcb_window_t window, xcb_window_t parent, const QPoint& at);
 void Destroy(xcb_window_t window);
-// From now on what the server shows of the window before it is painted is black,
-// not what lay there.
-void BlackBackground(xcb_window_t window);
+// What the server shows of the window before it is painted: black, or (Qt's
+// way) what lay there.
+void SetBlackBackground(xcb_window_t window, bool black);
 // Clears the root window and asks it to repaint.
 void ExposeRoot();
 
