@@ -5,6 +5,10 @@
 
 using WNDPROC_T = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
+namespace platform {
+struct DialogResource;  // platform/resource.h
+}
+
 // Messages
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001
@@ -138,8 +142,6 @@ using WNDPROC_T = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 #define CB_ADDSTRING 0x0403
 #define CB_GETCOUNT 0x0406
 #define CB_GETCURSEL 0x0407
-#define CB_GETLBTEXT 0x0408
-#define CB_GETLBTEXTLEN 0x0409
 #define CB_RESETCONTENT 0x040B
 #define CB_SETCURSEL 0x040E
 #define CB_ERR (-1)
@@ -292,6 +294,8 @@ HWND GetFocus();
 // until EndDialog. Gives EndDialog's result, or -1 when the template is missing or
 // the dialog cannot be made.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
+// The same from a template in memory.
+int DialogBoxIndirect(HINSTANCE instance, const platform::DialogResource* dialog, HWND owner, DLGPROC proc);
 BOOL EndDialog(HWND hDlg, int result);
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
 void FreeProcInstance(FARPROC proc);
@@ -311,7 +315,10 @@ UINT IsDlgButtonChecked(HWND hDlg, int id);
 // Dialog units of the dialog to pixels.
 BOOL MapDialogRect(HWND hDlg, RECT* rect);
 // WM_SETTEXT/WM_GETTEXT on any window: its title, or a control's text; the copy
-// holds at most max - 1 bytes and never half a double-byte character.
+// holds at most max - 1 bytes and never half a double-byte character. A character
+// the user typed into an edit that code page 932 cannot hold reads as
+// CHAR_UNMAPPABLE, a byte that no code page 932 text holds.
+#define CHAR_UNMAPPABLE 0xFF
 int GetWindowText(HWND hWnd, LPSTR text, int max);
 
 // Scroll-bar controls (SB_CTL): the control never moves its own thumb except

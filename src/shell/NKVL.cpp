@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dialogs/NKVLDLG.h"
 #include "palette/APPALDLG.h"
 #include "resources/texts.h"
 #include "sound/SNDEFECT.h"
@@ -102,6 +103,9 @@ MainWindow::MainWindow(int option) {
                         desk.bottom - desk.top, nullptr, nullptr, Main::hInstance, static_cast<Window*>(this));
   if (!hWnd) std::exit(0);
 
+  aboutDialog = new AboutDialog(Main::hInstance, hWnd);
+  passwordDialog = new PasswordDialog(Main::hInstance, hWnd);
+
   auto* colors = new PaletteSet[3];
   for (int i = 0; i < 3; ++i) colors[i] = PaletteSet{ColorNames[i], DefColors[i][0], DefColors[i][1], DefColors[i][2]};
   appPalette = new AppPalette(Main::hInstance, hWnd, kSection, colors, 3);
@@ -111,6 +115,15 @@ MainWindow::MainWindow(int option) {
 
   GetProfileString(kSection, "DefaultPassword", "", Password, sizeof Password);
   WriteProfileString(kSection, "DefaultPassword", Password);  // so that the key exists after the first start
+
+  // Until the system menu carries the program's commands, the end-to-end tests
+  // reach the two dialogs through items of their own.
+  if (std::getenv("NKVL_TEST_DIALOG_MENU")) {
+    const HMENU menu = GetSystemMenu(hWnd, FALSE);
+    InsertMenu(menu, 0, MF_BYPOSITION, SM_ChangePass, "Password");
+    InsertMenu(menu, 1, MF_BYPOSITION, SM_AboutNKVL, "About");
+    DrawMenuBar(hWnd);
+  }
 
   ShowWindow(hWnd, SW_SHOWMINIMIZED);
   UpdateWindow(hWnd);
@@ -124,6 +137,11 @@ MainWindow::MainWindow(int option) {
     if (appPalette) appPalette->Realize();
     ShowWindow(hWnd, SW_RESTORE);
   }
+}
+
+MainWindow::~MainWindow() {
+  delete aboutDialog;
+  delete passwordDialog;
 }
 
 void MainWindow::BuildPatterns() {
@@ -151,6 +169,16 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
     case WM_CHAR:
       CharInput(static_cast<int>(wParam));
       return 0;
+    case WM_SYSCOMMAND:
+      if (wParam == SM_ChangePass) {
+        if (passwordDialog->Execute(Password)) WriteProfileString(kSection, "DefaultPassword", Password);
+        return 0;
+      }
+      if (wParam == SM_AboutNKVL) {
+        aboutDialog->Execute();
+        return 0;
+      }
+      return DefWindowProc(hWnd, iMessage, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {

@@ -4,7 +4,9 @@
 
 #include "platform/win.h"
 
+class AboutDialog;
 class AppPalette;
+class PasswordDialog;
 class SoundEffect;
 
 // The program instance given to WinMain.
@@ -67,10 +69,17 @@ FILE* GetKVLFile(char* file);
 // Waits msec milliseconds of the tick count; handles no message.
 void Delay(unsigned msec);
 
+// System-menu commands of the lock window.
+inline constexpr unsigned SM_ChangePass = 0xE000;
+inline constexpr unsigned SM_AboutNKVL = 0xE100;
+
 // The lock window.
 class MainWindow : public Window {
  public:
   explicit MainWindow(int option);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
   long WndProc(unsigned iMessage, unsigned wParam, long lParam) override;
   void CharInput(int c);
 
@@ -107,6 +116,8 @@ class MainWindow : public Window {
   // Field animation
   void PlayBitmapAnimation(int x, int y, int anipattern, int wait, int delay);
 
+  AboutDialog* aboutDialog = nullptr;
+  PasswordDialog* passwordDialog = nullptr;
   AppPalette* appPalette = nullptr;
   SoundEffect* soundEffect = nullptr;
   char Password[100] = {};

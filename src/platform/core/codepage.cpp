@@ -1,7 +1,11 @@
 #include "platform/core/codepage.h"
 
+#include "platform/kernel.h"
+#include "platform/user.h"
+
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -92,6 +96,25 @@ std::optional<std::string> Utf8ToCp932(std::string_view text) {
   return out;
 }
 
+std::string Utf8ToCp932Marked(std::string_view text) {
+  if (std::optional<std::string> whole = Utf8ToCp932(text)) return *whole;
+  std::string out;
+  while (!text.empty()) {
+    // One character at a time: its length from the lead byte.
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    n = std::min(n, text.size());
+    const std::optional<std::string> one = Utf8ToCp932(text.substr(0, n));
+    if (one && !one->empty()) {
+      out += *one;
+    } else {
+      out += static_cast<char>(kUnmappableByte);
+    }
+    text.remove_prefix(n);
+  }
+  return out;
+}
+
 std::size_t Cp932Prefix(const char* text, std::size_t max) {
   std::size_t n = 0;
   while (text[n] && n < max) {
@@ -104,3 +127,7 @@ std::size_t Cp932Prefix(const char* text, std::size_t max) {
 }
 
 }  // namespace platform
+
+BOOL IsDBCSLeadByte(BYTE c) { return platform::IsCp932LeadByte(c) ? TRUE : FALSE; }
+
+static_assert(platform::kUnmappableByte == CHAR_UNMAPPABLE, "one byte stands for every unmappable character");

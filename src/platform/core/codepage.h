@@ -24,4 +24,8 @@ std::size_t Cp932Prefix(const char* text, std::size_t max);
 // no code page 932 form, so that it can never complete a password.
 inline constexpr unsigned char kUnmappableByte = 0xFF;
 
+// Each character that has no code page 932 form (and each byte that is no UTF-8)
+// becomes kUnmappableByte; the rest is converted.
+std::string Utf8ToCp932Marked(std::string_view text);
+
 }  // namespace platform

@@ -7,12 +7,15 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/codepage.h"
+#include "platform/core/dialog_internal.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/icon.h"
 #include "platform/resource.h"
 #include "platform/user.h"
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  // The same modal session as a dialog's: the owner takes no input meanwhile.
+  platform::ModalSession session(owner);
   return platform::CurrentBackend().messageBox(owner, platform::Cp932ToUtf8(text ? text : ""),
                                                platform::Cp932ToUtf8(caption ? caption : "Error"), type);
 }
@@ -106,6 +109,8 @@ const char* FallbackText(UINT id) {
     case IDS_LOCK_KEYBOARD_BUSY: return "The screen could not be locked: another program holds the keyboard.";
     case IDS_LOCK_POINTER_BUSY: return "The screen could not be locked: another program holds the pointer.";
     case IDS_LOCK_REFUSED: return "The screen could not be locked: the display refused the input grab.";
+    case IDS_PATH_TOO_LONG: return "This path is too long.";
+    case IDS_PATH_NOT_CP932: return "This path holds a character that cannot be used.";
     default: return nullptr;
   }
 }

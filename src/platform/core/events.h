@@ -47,7 +47,8 @@ void Scrolled(HWND hCtl, int code, int pos);
 // The user put the keyboard focus on a control (a click).
 void FocusGained(HWND hCtl);
 // The dialog's own keys: they never reach a control.
-enum class DialogKey { Tab, BackTab, Return, Escape };
+// Space presses the focused button or toggles the focused check box.
+enum class DialogKey { Tab, BackTab, Return, Escape, Space };
 void DialogKeyPressed(HWND hDlg, DialogKey key);
 // The file-open dialog closed: the chosen path, or nothing when cancelled.
 void FileDialogClosed(const std::optional<std::string>& utf8Path);

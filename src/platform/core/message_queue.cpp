@@ -47,23 +47,34 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return rec->proc(hWnd, msg, wParam, lParam);
 }
 
+namespace platform {
+
+bool TakeMessage(MSG* msg) {
+  auto& q = Queue();
+  if (!q.messages.empty()) {
+    *msg = q.messages.front();
+    q.messages.pop_front();
+    return true;
+  }
+  if (q.quit) {
+    q.quit = false;
+    *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), POINT{}};
+    return true;
+  }
+  return false;
+}
+
+bool HasMessages() { return !Queue().messages.empty() || Queue().quit; }
+
+}  // namespace platform
+
 BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
-  auto& q = platform::Queue();
   for (bool waited = false;; waited = true) {
-    if (!q.messages.empty()) {
-      *msg = q.messages.front();
-      q.messages.pop_front();
-      return msg->message != WM_QUIT;
-    }
-    if (q.quit) {
-      q.quit = false;
-      *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), POINT{}};
-      return FALSE;
-    }
+    if (platform::TakeMessage(msg)) return msg->message != WM_QUIT;
     // First take what the back end already has; block only when there is nothing.
     if (!waited) {
       platform::CurrentBackend().processEvents(false);
-      if (!q.messages.empty()) continue;
+      if (platform::HasMessages()) continue;
     }
     platform::PresentPending();
     platform::CurrentBackend().processEvents(true);
@@ -86,10 +97,20 @@ void PostQuitMessage(int exitCode) {
   q.quitCode = exitCode;
 }
 
-LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE:
       return TRUE;
+    case WM_SETTEXT:
+      return platform::SetTitle(hWnd, reinterpret_cast<LPCSTR>(lParam));
+    case WM_GETTEXT: {
+      const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
+      return rec ? platform::CopyText(rec->title, wParam, lParam) : 0;
+    }
+    case WM_GETTEXTLENGTH: {
+      const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
+      return rec ? static_cast<LRESULT>(rec->title.size()) : 0;
+    }
     case WM_CLOSE:
       DestroyWindow(hWnd);
       return 0;
