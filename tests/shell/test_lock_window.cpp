@@ -171,3 +171,33 @@ TEST_F(LockWindowTest, OwnPaletteChangeRealizesNothing) {
 }
 
 }  // namespace
+
+// The password command: set changes what unlocks, save also writes the profile at
+// once; the lock window takes no input while the dialog is open.
+TEST_F(LockWindowTest, ChangePasswordSetsOrSaves) {
+  WriteProfileString("Windows-Korvel", "DefaultPassword", "old");
+  MainWindow w(0);
+  auto& backend = platform::headless::Instance();
+  const auto typeAndPress = [&](const char* text, int button) {
+    backend.then([&, text, button] {
+      const HWND dlg = backend.topDialog();
+      EXPECT_FALSE(IsWindowEnabled(w.hWnd));
+      backend.replaceText(GetDlgItem(dlg, 101), text);
+      backend.then([&, dlg, button] { backend.click(GetDlgItem(dlg, button)); });
+    });
+  };
+  typeAndPress("set", IDOK);
+  SendMessage(w.hWnd, WM_SYSCOMMAND, SM_ChangePass, 0);
+  EXPECT_STREQ(w.Password, "set");
+  EXPECT_NE(Profile().find("DefaultPassword=old"), std::string::npos) << "a set wrote the profile";
+  EXPECT_TRUE(IsWindowEnabled(w.hWnd));
+
+  typeAndPress("saved", 102);
+  SendMessage(w.hWnd, WM_SYSCOMMAND, SM_ChangePass, 0);
+  EXPECT_STREQ(w.Password, "saved");
+  EXPECT_NE(Profile().find("DefaultPassword=saved"), std::string::npos);
+  Lock(w);
+  Type(w, "saved\r");
+  EXPECT_TRUE(IsIconic(w.hWnd));
+  DestroyWindow(w.hWnd);
+}
