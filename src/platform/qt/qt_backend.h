@@ -10,6 +10,7 @@
 
 namespace platform::qt {
 
+class DialogView;
 class SurfaceWindow;
 class WindowIcon;
 class StackingGuard;
@@ -35,6 +36,13 @@ class QtBackend : public Backend {
   void setCursor(CursorShape shape) override;
   void invalidateScreen() override;
   int rasterCaps() override { return 0; }
+  SIZE dialogBaseUnits() override;
+  void dialogCreated(HWND hDlg, const DialogTraits& traits) override;
+  void controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) override;
+  void controlChanged(HWND hCtl, const ControlState& state, unsigned changed) override;
+  void focusChanged(HWND hDlg, HWND hCtl) override;
+  void windowEnabled(HWND hWnd, bool enabled) override;
+  void openFileDialog(HWND owner, const FileDialogRequest& request) override;
 
  private:
   struct Entry {
@@ -52,7 +60,12 @@ class QtBackend : public Backend {
   // Ends the lock of a lock window: its grabs and its guard.
   void release(Entry& entry);
 
+  // The dialog a dialog or control belongs to; null for any other window.
+  DialogView* dialogOf(HWND hWnd) const;
+
   std::map<HWND, Entry> windows_;
+  std::map<HWND, std::unique_ptr<DialogView>> dialogs_;
+  std::map<HWND, DialogView*> controlDialogs_;
   std::unique_ptr<StackingGuard> guard_;
   QObject context_;  // ties the screen signals to this back end's life
   bool waitCursor_ = false;
