@@ -117,11 +117,12 @@ MainWindow::MainWindow(int option) {
   WriteProfileString(kSection, "DefaultPassword", Password);  // so that the key exists after the first start
 
   // Until the system menu carries the program's commands, the end-to-end tests
-  // reach the two dialogs through items of their own.
+  // reach the dialogs through items of their own.
   if (std::getenv("NKVL_TEST_DIALOG_MENU")) {
     const HMENU menu = GetSystemMenu(hWnd, FALSE);
     InsertMenu(menu, 0, MF_BYPOSITION, SM_ChangePass, "Password");
     InsertMenu(menu, 1, MF_BYPOSITION, SM_AboutNKVL, "About");
+    InsertMenu(menu, 2, MF_BYPOSITION, SM_Color, "Color");
     DrawMenuBar(hWnd);
   }
 
@@ -176,6 +177,10 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
       }
       if (wParam == SM_AboutNKVL) {
         aboutDialog->Execute();
+        return 0;
+      }
+      if (wParam == SM_Color) {
+        if (appPalette) appPalette->ChangeDialog();
         return 0;
       }
       return DefWindowProc(hWnd, iMessage, wParam, lParam);

@@ -72,6 +72,7 @@ void Delay(unsigned msec);
 // System-menu commands of the lock window.
 inline constexpr unsigned SM_ChangePass = 0xE000;
 inline constexpr unsigned SM_AboutNKVL = 0xE100;
+inline constexpr unsigned SM_Color = 0xE400;
 
 // The lock window.
 class MainWindow : public Window {
