@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks that need an X server, on private Xvfb servers started here:
-# the running lock at 1280x1024, and the animation step at 1280x1024 and 3840x2160.
+# the running lock and opening the password dialog at 1280x1024, and the animation
+# step at 1280x1024 and 3840x2160.
 #   bench/x/run.sh BUILD_DIR     (a Release build with bench_x_lock and bench_x_step)
 set -euo pipefail
 build=${1:?usage: bench/x/run.sh BUILD_DIR}
@@ -26,6 +27,7 @@ start_xvfb 3840x2160
 large=$display
 
 DISPLAY=$small "$build/bench/bench_x_lock"
+DISPLAY=$small "$build/bench/bench_x_dialog"
 DISPLAY=$small "$build/bench/bench_x_step" --benchmark_out=/tmp/nkvl-step-small.csv --benchmark_out_format=csv
 DISPLAY=$large "$build/bench/bench_x_step" --benchmark_out=/tmp/nkvl-step-large.csv --benchmark_out_format=csv
 # The ratio of the large screen's step to the small one's, by median.

@@ -46,7 +46,10 @@ class ProgramTest : public ::testing::Test {
     app_ = std::make_unique<e2e::ChildProcess>(
         NKVL_PROGRAM,
         std::map<std::string, std::string>{
-            {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_}},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"SDL_AUDIODRIVER", "disk"},
+            {"SDL_DISKAUDIOFILE", capture_},
+            {"NKVL_TEST_DIALOG_MENU", "1"}},  // the dialogs' own items until the system menu has them
         args);
     ASSERT_TRUE(app_->started());
     if (firstStart) {
@@ -69,6 +72,15 @@ class ProgramTest : public ::testing::Test {
     const auto i = windows_.icon();
     x_.doubleClick(i->x + i->width / 2, i->y + i->height / 2);
     ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "the double click did not lock";
+  }
+  // Picks the item at this place of the icon's menu.
+  void pickFromIconMenu(int item) {
+    ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon";
+    const auto i = windows_.icon();
+    x_.click(i->x + i->width / 2, i->y + i->height / 2);
+    ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "no menu opened";
+    for (int n = 0; n <= item; ++n) x_.key(XK_Down);
+    x_.key(XK_Return);
   }
   void closeFromIconMenu() {
     const auto i = windows_.icon();
@@ -311,3 +323,142 @@ TEST_F(ProgramTest, CloseIsIgnoredWhileLockedAndTheIconMenuEndsTheProgram) {
 }
 
 }  // namespace
+
+// The password dialog and the About box as a person uses them. Until the system
+// menu carries the program's commands, the two dialogs have items of their own at
+// the top of the icon's menu (NKVL_TEST_DIALOG_MENU).
+class DialogsTest : public ProgramTest {
+ protected:
+  static constexpr int kPasswordItem = 0;
+  static constexpr int kAboutItem = 1;
+
+  // Opens a dialog from the icon's menu and waits until it has the keyboard focus.
+  e2e::WindowInfo open(int item, e2e::ProgramWindows& dialog) {
+    pickFromIconMenu(item);
+    const auto focused = [&] { return dialog.box() && x_.focusWindow() == dialog.box()->id; };
+    EXPECT_TRUE(Eventually(focused)) << "the dialog did not open with the keyboard focus";
+    // The menu's end hands the focus back once more before the dialog takes it for good.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(Eventually(focused)) << "the dialog lost the keyboard focus";
+    return dialog.box().value_or(e2e::WindowInfo{});
+  }
+  bool closes(e2e::ProgramWindows& dialog) {
+    return Eventually([&] { return !dialog.box(); }, 2s);
+  }
+  std::string profilePassword() {
+    char value[100];
+    GetProfileString(kSection, "DefaultPassword", "<none>", value, sizeof value);
+    return value;
+  }
+  // Where a person looking at the screen would find the screenshots.
+  void screenshot(const e2e::WindowInfo& w, const std::string& name) {
+    const char* dir = std::getenv("NKVL_E2E_SHOTS");
+    if (!dir) return;
+    const std::string raw = std::string(dir) + "/" + name + ".rgb";
+    const auto pixels = x_.image(w.x, w.y, w.width, w.height);
+    std::string bytes;
+    for (std::uint32_t p : pixels) bytes += {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+    nkvl_test::WriteFile(raw, bytes);
+    const std::string convert = "convert -size " + std::to_string(w.width) + "x" + std::to_string(w.height) +
+                                " -depth 8 rgb:" + raw + " " + dir + "/" + name + ".png";
+    EXPECT_EQ(std::system(convert.c_str()), 0);
+  }
+
+  e2e::ProgramWindows password_{x_, "Korvel パスワード設定"};
+  e2e::ProgramWindows about_{x_, "Windows K.V.L について"};
+};
+
+TEST_F(DialogsTest, ThePasswordDialogSetsSavesOrChangesNothing) {
+  prepare();
+  WriteProfileString(kSection, "DefaultPassword", "kvl");
+  start();
+
+  // It opens with the current password: a save without typing keeps it.
+  screenshot(open(kPasswordItem, password_), "password");
+  x_.key(XK_Tab);  // 設定
+  x_.key(XK_Tab);  // 保存
+  x_.key(XK_space);
+  ASSERT_TRUE(closes(password_));
+  EXPECT_EQ(profilePassword(), "kvl");
+
+  // Set: kana and ASCII typed over the selected text; the profile stays.
+  open(kPasswordItem, password_);
+  x_.key(XK_kana_A);
+  x_.type(U"カz1");
+  x_.key(XK_Return);  // no push button has the focus: IDOK, set
+  ASSERT_TRUE(closes(password_));
+  EXPECT_EQ(profilePassword(), "kvl") << "a set wrote the profile";
+  lock();
+  x_.type(U"kvl");
+  x_.key(XK_Return);
+  x_.sync();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(windows_.lockWindow()) << "the old password still unlocks";
+  x_.key(XK_kana_A);
+  x_.type(U"カz1");
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "the new password did not unlock";
+
+  // Escape after editing changes nothing.
+  open(kPasswordItem, password_);
+  x_.type(U"other");
+  x_.key(XK_Escape);
+  ASSERT_TRUE(closes(password_));
+  EXPECT_EQ(profilePassword(), "kvl");
+
+  // Save writes the profile at once.
+  open(kPasswordItem, password_);
+  x_.type(U"saved");
+  x_.key(XK_Tab);
+  x_.key(XK_Tab);
+  x_.key(XK_Return);  // on the focused 保存
+  ASSERT_TRUE(closes(password_));
+  EXPECT_TRUE(Eventually([&] { return profilePassword() == "saved"; }));
+  closeFromIconMenu();
+  EXPECT_EQ(app_->waitForExit(5s), 0);
+}
+
+TEST_F(DialogsTest, TheAboutBoxClosesWithOkOrReturnAndTheIconIsInertMeanwhile) {
+  prepare();
+  start();
+  const e2e::WindowInfo box = open(kAboutItem, about_);
+  screenshot(box, "about");
+
+  // While it is open the icon does nothing: its menu's commands and its double click.
+  pickFromIconMenu(kPasswordItem);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(password_.box()) << "the icon's menu opened a second dialog";
+  const auto icon = windows_.icon();
+  ASSERT_TRUE(icon);
+  x_.doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(windows_.lockWindow()) << "the icon locked under an open dialog";
+  EXPECT_TRUE(screenFree());
+
+  // Escape and the frame's close give IDCANCEL, which the About box does not take.
+  x_.key(XK_Escape);
+  x_.requestClose(box.id);
+  x_.sync();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(about_.box()) << "Escape or the close ended the About box";
+  x_.click(box.x + 4, box.y + box.height - 4);  // back to the box, which the icon's click had left
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == box.id; }));
+  x_.key(XK_Return);
+  ASSERT_TRUE(closes(about_)) << "Return did not close the About box";
+
+  // Both dialogs are their templates' sizes in one set of dialog units: 129 x 84
+  // for the About box, 159 x 36 for the password dialog.
+  const e2e::WindowInfo pw = open(kPasswordItem, password_);
+  EXPECT_NEAR(box.width * 159.0 / 129.0, pw.width, 3.0);
+  EXPECT_NEAR(box.height * 36.0 / 84.0, pw.height, 3.0);
+  x_.key(XK_Escape);
+  ASSERT_TRUE(closes(password_));
+
+  const e2e::WindowInfo again = open(kAboutItem, about_);
+  // OK: 42, 64, 50 x 14 dialog units of the 129 x 84 box.
+  x_.click(again.x + again.width * 67 / 129, again.y + again.height * 71 / 84);
+  ASSERT_TRUE(closes(about_)) << "OK did not close the About box";
+  lock();  // the icon works again
+  x_.key(XK_Return);
+  EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
+}

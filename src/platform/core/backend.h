@@ -169,7 +169,11 @@ class Backend {
   virtual void dialogCreated(HWND hDlg, const DialogTraits& traits) = 0;
   virtual void controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) = 0;
   virtual void controlChanged(HWND hCtl, const ControlState& state, unsigned changed) = 0;
-  // The keyboard focus moved to this control of its dialog.
+  // The core put the keyboard focus on this control of its dialog (its first tab
+  // stop, Tab, SetFocus): an edit's whole text is selected then. Not told when the
+  // user put the focus there (events::FocusGained). After every Tab or Shift+Tab
+  // the view is told, even when the focus stays: keys typed after the Tab belong
+  // to the control it leads to.
   virtual void focusChanged(HWND hDlg, HWND hCtl) = 0;
   // A top-level window or dialog is enabled or disabled (a modal dialog or box is
   // open over it); the core drops the input of a disabled window itself.

@@ -233,7 +233,7 @@ LRESULT CALLBACK ControlProc(HWND hCtl, UINT msg, WPARAM wParam, LPARAM lParam) 
         PaintOwnerDrawn(hCtl, *live);
       return 0;
     case kMsgFocusGained:
-      if (Focusable(hCtl)) MoveFocus(GetParent(hCtl), hCtl);
+      if (Focusable(hCtl)) MoveFocus(GetParent(hCtl), hCtl, true);
       return 0;
     default: break;
   }

@@ -48,8 +48,9 @@ HWND CreateControl(HWND hDlg, const DialogItemResource& item, const RECT& pixels
 void PushControl(HWND hCtl, unsigned changed);
 
 // Moves the keyboard focus within the control's dialog: the old control gets
-// WM_KILLFOCUS, the view is told, the new one gets WM_SETFOCUS. Gives the old one.
-HWND MoveFocus(HWND hDlg, HWND to);
+// WM_KILLFOCUS, the view is told (unless the user put the focus there in it), the
+// new one gets WM_SETFOCUS. Gives the old one.
+HWND MoveFocus(HWND hDlg, HWND to, bool byUser = false);
 
 // Sends the control's WM_COMMAND notification to its dialog: id, window | code << 16.
 void Notify(HWND hCtl, int code);

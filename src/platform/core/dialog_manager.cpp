@@ -75,9 +75,15 @@ void DialogKey(HWND hDlg, DialogRecord& d, events::DialogKey key) {
   const ControlRecord* focused = FindControl(d.focus);
   switch (key) {
     case events::DialogKey::Tab:
-    case events::DialogKey::BackTab:
-      if (HWND next = NextTabStop(d, d.focus, key == events::DialogKey::BackTab)) MoveFocus(hDlg, next);
+    case events::DialogKey::BackTab: {
+      const HWND next = NextTabStop(d, d.focus, key == events::DialogKey::BackTab);
+      if (next && next != d.focus) {
+        MoveFocus(hDlg, next);
+      } else {
+        CurrentBackend().focusChanged(hDlg, d.focus);  // the view waits to hear where the focus is
+      }
       break;
+    }
     case events::DialogKey::Return: {
       // The focused push button, else the default push button, else IDOK.
       int id = IDOK;
@@ -194,7 +200,7 @@ DialogRecord* FindDialog(HWND hDlg) {
   return it == Dialogs().end() || !FindWindowRecord(hDlg) ? nullptr : &it->second;
 }
 
-HWND MoveFocus(HWND hDlg, HWND to) {
+HWND MoveFocus(HWND hDlg, HWND to, bool byUser) {
   DialogRecord* d = FindDialog(hDlg);
   if (!d) return nullptr;
   const HWND from = d->focus;
@@ -202,7 +208,7 @@ HWND MoveFocus(HWND hDlg, HWND to) {
   d->focus = to;
   if (from && IsWindow(from)) SendMessage(from, WM_KILLFOCUS, static_cast<WPARAM>(HandleValue(to)), 0);
   if (!FindDialog(hDlg)) return from;
-  CurrentBackend().focusChanged(hDlg, to);
+  if (!byUser) CurrentBackend().focusChanged(hDlg, to);
   if (to) SendMessage(to, WM_SETFOCUS, static_cast<WPARAM>(HandleValue(from)), 0);
   return from;
 }

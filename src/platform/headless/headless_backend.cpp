@@ -107,15 +107,19 @@ int TextWidth(const std::string& utf8, int average) {
 
 }  // namespace
 
+void HeadlessBackend::focus(HWND hCtl) {
+  dialogs[controls[hCtl].dialog].focus = hCtl;
+  events::FocusGained(hCtl);
+}
+
 void HeadlessBackend::click(HWND hCtl) {
   const ShownControl& c = controls[hCtl];
-  if (TakesFocus(c.traits.kind) && (c.traits.kind != ControlKind::ScrollBar || c.traits.tabStop))
-    events::FocusGained(hCtl);
+  if (TakesFocus(c.traits.kind) && (c.traits.kind != ControlKind::ScrollBar || c.traits.tabStop)) focus(hCtl);
   events::ButtonClicked(hCtl);
 }
 
 void HeadlessBackend::type(HWND hEdit, const std::string& utf8) {
-  events::FocusGained(hEdit);
+  focus(hEdit);
   ShownControl& c = controls[hEdit];
   const int visible = c.traits.rect.right - c.traits.rect.left - 4;  // inside the border
   for (std::size_t i = 0; i < utf8.size();) {
@@ -130,13 +134,13 @@ void HeadlessBackend::type(HWND hEdit, const std::string& utf8) {
 }
 
 void HeadlessBackend::replaceText(HWND hEdit, const std::string& utf8) {
-  events::FocusGained(hEdit);
+  focus(hEdit);
   controls[hEdit].state.text = utf8;
   events::EditChanged(hEdit, utf8);
 }
 
 void HeadlessBackend::pick(HWND hList, int index) {
-  events::FocusGained(hList);
+  focus(hList);
   events::ListOpened(hList);
   controls[hList].state.selection = index;
   events::ListPicked(hList, index);

@@ -95,7 +95,8 @@ class HeadlessBackend : public Backend {
   void pick(HWND hList, int index);
   void scroll(HWND hBar, int code, int pos = 0) { events::Scrolled(hBar, code, pos); }
   void key(HWND hDlg, events::DialogKey k) { events::DialogKeyPressed(hDlg, k); }
-  void focus(HWND hCtl) { events::FocusGained(hCtl); }
+  // The user puts the focus on a control (a click into it).
+  void focus(HWND hCtl);
 
   // Whether some window holds the lock now.
   bool anyLocked() const;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -32,10 +33,27 @@ std::string Utf8(const QString& text) { return text.toStdString(); }
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-// A check box whose mark the core sets: a click only reports.
-class CheckView : public QCheckBox {
+// The focus you can see on a button, as the original draws it: a dotted frame
+// around the label.
+template <class Button>
+class Focused : public Button {
  public:
-  using QCheckBox::QCheckBox;
+  using Button::Button;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    Button::paintEvent(event);
+    if (!this->hasFocus()) return;
+    QPainter p(this);
+    p.setPen(QPen(this->palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    p.drawRect(this->rect().adjusted(3, 3, -4, -4));
+  }
+};
+
+// A check box whose mark the core sets: a click only reports.
+class CheckView : public Focused<QCheckBox> {
+ public:
+  using Focused<QCheckBox>::Focused;
 
  protected:
   void nextCheckState() override {}
@@ -266,7 +284,7 @@ void DialogView::addControl(HWND hCtl, const ControlTraits& traits, const Contro
       break;
     }
     case ControlKind::PushButton: {
-      auto* button = new QPushButton(this);
+      auto* button = new Focused<QPushButton>(this);
       button->setAutoDefault(false);
       button->setDefault(traits.defaultButton);
       QObject::connect(button, &QPushButton::clicked, button, [hCtl] { events::ButtonClicked(hCtl); });
@@ -360,8 +378,19 @@ void DialogView::setInputEnabled(bool enabled) {
 void DialogView::focusControl(HWND hCtl) {
   focus_ = hCtl;
   auto it = controls_.find(hCtl);
-  // As when tabbing there: an edit's whole text is selected.
-  if (it != controls_.end()) it->second.widget->setFocus(Qt::TabFocusReason);
+  if (it != controls_.end()) {
+    it->second.widget->setFocus(Qt::TabFocusReason);
+    // The dialog manager selects an edit's whole text when it moves the focus there.
+    if (it->second.kind == ControlKind::Edit) static_cast<QLineEdit*>(it->second.widget)->selectAll();
+  }
+  // The keys typed meanwhile go where the focus is now, until the next Tab.
+  awaitingFocus_ = false;
+  while (!typedAhead_.empty() && !awaitingFocus_) {
+    const std::unique_ptr<QKeyEvent> key = std::move(typedAhead_.front());
+    typedAhead_.pop_front();
+    QWidget* target = focusWidget() ? focusWidget() : this;
+    QCoreApplication::sendEvent(target, key.get());
+  }
 }
 
 void DialogView::setSurface(HWND hCtl, const SurfaceView& surface) {
@@ -380,15 +409,27 @@ void DialogView::showDialog() {
   show();
   raise();
   activateWindow();
+  // A menu that just closed hands the focus back to where it came from once its
+  // grab ends; the dialog takes it again after that.
+  QTimer::singleShot(0, this, [this] { activateWindow(); });
 }
 
 bool DialogView::eventFilter(QObject* watched, QEvent* event) {
+  const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+  if (keyEvent && awaitingFocus_) {
+    typedAhead_.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event->clone())));
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     switch (key->key()) {
-      case Qt::Key_Tab: events::DialogKeyPressed(hDlg_, shift ? events::DialogKey::BackTab : events::DialogKey::Tab); return true;
-      case Qt::Key_Backtab: events::DialogKeyPressed(hDlg_, events::DialogKey::BackTab); return true;
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+        awaitingFocus_ = true;
+        events::DialogKeyPressed(hDlg_, shift || key->key() == Qt::Key_Backtab ? events::DialogKey::BackTab
+                                                                              : events::DialogKey::Tab);
+        return true;
       case Qt::Key_Return:
       case Qt::Key_Enter: events::DialogKeyPressed(hDlg_, events::DialogKey::Return); return true;
       case Qt::Key_Escape: events::DialogKeyPressed(hDlg_, events::DialogKey::Escape); return true;

@@ -6,7 +6,11 @@
 #pragma once
 #include <QWidget>
 
+#include <QKeyEvent>
+
+#include <deque>
 #include <map>
+#include <memory>
 
 #include "platform/core/backend.h"
 
@@ -48,6 +52,9 @@ class DialogView : public QWidget {
 
   HWND hDlg_;
   HWND focus_ = nullptr;
+  // Keys typed after a Tab wait until the core has said where the focus went.
+  bool awaitingFocus_ = false;
+  std::deque<std::unique_ptr<QKeyEvent>> typedAhead_;
   std::map<HWND, Control> controls_;
 };
 
