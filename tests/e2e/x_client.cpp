@@ -157,6 +157,18 @@ void XClient::drag(int x0, int y0, int x1, int y1) {
   XSync(d, False);
 }
 
+void XClient::press(int x, int y) {
+  Display* d = D(display_);
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XSync(d, False);
+}
+
+void XClient::release() {
+  XTestFakeButtonEvent(D(display_), 1, False, CurrentTime);
+  XSync(D(display_), False);
+}
+
 void XClient::doubleClick(int x, int y) {
   click(x, y);
   click(x, y);

@@ -219,6 +219,22 @@ TEST_F(ColourDialogTest, NumberFieldsTakeNumbersAndClampAbove255) {
   EXPECT_EQ(Stored(0), "255,255,40");
 }
 
+// A click into a number field and typing at once: the list's loss of the focus
+// refills the fields while the typed text is on its way, and the field then shows
+// the typed number, as its channel and bar have it.
+TEST_F(ColourDialogTest, TextTypedWhileTheFieldsAreRefilledIsWhatTheFieldShows) {
+  auto pal = Make({"1,2,3", "4,5,6", "7,8,9"});
+  then([&](HWND d) {
+    ASSERT_EQ(GetFocus(), GetDlgItem(d, kList));
+    backend().replaceText(GetDlgItem(d, kField), "40");
+  });
+  then([&](HWND d) {
+    expectShows(d, {40, 2, 3});
+    backend().click(GetDlgItem(d, IDCANCEL));
+  });
+  pal->ChangeDialog();
+}
+
 // The slot shown follows the list and survives the dialog, whether it ends with
 // set or cancel; a list without a selection leaves the shown slot.
 TEST_F(ColourDialogTest, TheShownSlotFollowsTheListAndIsRemembered) {

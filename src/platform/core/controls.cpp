@@ -107,6 +107,7 @@ void PaintOwnerDrawn(HWND hCtl, const ControlRecord& c) {
 }
 
 void SetText(HWND hCtl, ControlRecord& c, std::string cp932) {
+  if (!c.edits.empty()) c.editsOverwritten = true;
   c.text = std::move(cp932);
   c.state.text = Cp932ToUtf8(c.text);
   PushControl(hCtl, kTextChanged);
@@ -137,8 +138,12 @@ LRESULT EditMessage(HWND hCtl, ControlRecord& c, UINT msg) {
     case kMsgEdited:
       if (c.edits.empty()) return 0;
       c.text = Utf8ToCp932Marked(c.edits.front());
-      c.state.text = std::move(c.edits.front());  // the view shows it already
+      c.state.text = std::move(c.edits.front());  // the view shows it already, unless overwritten
       c.edits.pop_front();
+      if (c.editsOverwritten && c.edits.empty()) {
+        c.editsOverwritten = false;
+        PushControl(hCtl, kTextChanged);
+      }
       Notify(hCtl, EN_CHANGE);
       return 0;
     case WM_SETFOCUS: Notify(hCtl, EN_SETFOCUS); return 0;

@@ -34,6 +34,9 @@ struct ControlRecord {
   std::string text;           // code page 932: the caption or the edit's text
   std::vector<std::string> items;  // code page 932
   std::deque<std::string> edits;   // the user's edits not yet handled, UTF-8
+  // The program set the text while edits were on their way: the view no longer
+  // shows the user's text, and is told it again once the last edit is handled.
+  bool editsOverwritten = false;
 };
 
 // Null for a handle that is not a live dialog or control.
