@@ -84,13 +84,6 @@ class OwnerDrawnView : public QWidget {
       events::ButtonClicked(hCtl_);
     pressed_ = false;
   }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-      events::ButtonClicked(hCtl_);
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
 
  private:
   HWND hCtl_;
@@ -367,7 +360,10 @@ void DialogView::apply(const Control& c, const ControlState& state, unsigned cha
 
 void DialogView::setInputEnabled(bool enabled) {
   setEnabled(enabled);
-  if (enabled) focusControl(focus_);
+  if (!enabled) return;
+  // What ran over it is gone: it takes the keyboard again, where the core has the focus.
+  if (isVisible()) activateWindow();
+  focusControl(focus_);
 }
 
 void DialogView::focusControl(HWND hCtl) {
@@ -431,11 +427,24 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
       default: break;
     }
   }
+  // Space on a button is the core's too: it presses the control that has the focus.
+  if (keyEvent && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && isButton(watched)) {
+    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+      events::DialogKeyPressed(hDlg_, events::DialogKey::Space);
+    return true;
+  }
   if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
     for (const auto& [hCtl, c] : controls_)
       if (c.widget == watched) events::FocusGained(hCtl);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool DialogView::isButton(const QObject* widget) const {
+  for (const auto& [hCtl, c] : controls_)
+    if (c.widget == widget)
+      return c.kind == ControlKind::PushButton || c.kind == ControlKind::CheckBox || c.kind == ControlKind::OwnerDrawn;
+  return false;
 }
 
 void DialogView::closeEvent(QCloseEvent* event) {
