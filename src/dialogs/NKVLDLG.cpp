@@ -74,10 +74,11 @@ BOOL CALLBACK PasswordDialog::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, 
       if (wParam == IDOK || wParam == kSaveButton) {
         char text[kPasswordSize];
         SendDlgItemMessage(hwnd, kPasswordEdit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-        // A character code page 932 cannot hold could never be typed at the lock:
-        // refuse the text and keep the old password.
-        if (std::strchr(text, static_cast<char>(CHAR_UNMAPPABLE))) {
-          MessageBox(hwnd, texts::kMsgPasswordNotCp932, texts::kCaptionPassword, MB_OK | MB_ICONEXCLAMATION);
+        // A character code page 932 cannot hold (it reads as CHAR_UNMAPPABLE), or
+        // one no key types there, could never be typed at the lock: refuse the text
+        // and keep the old password.
+        if (CheckTypeableText(text) != TEXT_TYPEABLE) {
+          MessageBox(hwnd, texts::kMsgPasswordRefused, texts::kCaptionPassword, MB_OK | MB_ICONEXCLAMATION);
           return FALSE;
         }
         if (wParam == kSaveButton) pwinfo.save = 1;

@@ -74,10 +74,7 @@ class ColourDialogE2ETest : public DialogsTest {
   void click(int dux, int duy) { x_.click(sx(dux), sy(duy)); }
 
   static std::string Stored(int slot) {
-    char value[100];
-    GetProfileString(kSection, ("ApplicationColor(" + std::to_string(slot) + ")").c_str(), "<none>", value,
-                     sizeof value);
-    return value;
+    return nkvl_test::ProfileValue(nkvl_test::SlotKey(profile::kColorKeyFormat, slot), "<none>");
   }
 
   // Presses in the lock; each wave must be drawn in one colour only, the one given.
@@ -102,9 +99,9 @@ class ColourDialogE2ETest : public DialogsTest {
 
 TEST_F(ColourDialogE2ETest, TheChosenColourIsShownSavedAndDrawnAndCancelLeavesItAsItWas) {
   prepare();
-  WriteProfileString(kSection, "ApplicationColor(0)", "0,200,255");
-  WriteProfileString(kSection, "ApplicationColor(2)", "200,0,200");
-  const std::uint32_t slotColours[3] = {kHexagon, kField, kMini};
+  WriteProfileString(kSection, nkvl_test::SlotKey(profile::kColorKeyFormat, 0).c_str(), "0,200,255");
+  WriteProfileString(kSection, nkvl_test::SlotKey(profile::kColorKeyFormat, 2).c_str(), "200,0,200");
+  const std::uint32_t slotColours[3] = {kHexagon, kFieldPixel, kMini};
 
   // Every start draws the same pattern types press by press: learn them from the
   // colours of a first run, at least six presses and up to a second octagon wave.
@@ -141,12 +138,12 @@ TEST_F(ColourDialogE2ETest, TheChosenColourIsShownSavedAndDrawnAndCancelLeavesIt
   x_.key(XK_Return);
   // A click while the list's grab lasts would only close it.
   ASSERT_TRUE(Eventually([&] { return x_.viewableOverrideRedirectWindows().empty(); })) << "the list stays open";
-  EXPECT_TRUE(swatchShows(kField)) << "slot 1 is not shown";
+  EXPECT_TRUE(swatchShows(kFieldPixel)) << "slot 1 is not shown";
   typeNumber(2, U"99");
   EXPECT_TRUE(swatchShows(0xFF8863));
   click(148, 94);  // Cancel
   ASSERT_TRUE(closes(colour_));
-  EXPECT_EQ(Stored(1), "255,136,0") << "cancel wrote the profile";
+  EXPECT_EQ(Stored(1), nkvl_test::kDefaultColorValue) << "cancel wrote the profile";
   lock();
   std::vector<std::uint32_t> expected;
   for (std::size_t i = 0; i <= firstOctagon; ++i) expected.push_back(slotColours[types[i]]);
@@ -156,7 +153,7 @@ TEST_F(ColourDialogE2ETest, TheChosenColourIsShownSavedAndDrawnAndCancelLeavesIt
   // Slot 1 again, as the dialog remembers: red typed, green by the arrow and the
   // shaft, blue by dragging the thumb to the end; the swatch follows each.
   ASSERT_NO_FATAL_FAILURE(openColour());
-  EXPECT_TRUE(swatchShows(kField)) << "the dialog forgot the slot shown last";
+  EXPECT_TRUE(swatchShows(kFieldPixel)) << "the dialog forgot the slot shown last";
   typeNumber(0, U"40");
   EXPECT_TRUE(swatchShows(0x288800));
   const int arrow = sx(140) - 5, shaft = sx(140) - 20, greenY = sy(56);

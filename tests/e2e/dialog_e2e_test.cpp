@@ -158,3 +158,48 @@ TEST_F(DialogViewTest, TabWalksTheTabStopsAndEscapeCancels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file-open dialog over the fixture's dialog: a path typed and Return gives
+// it; a path longer than the 64-byte buffer is refused in the file dialog, which
+// stays; Escape cancels.
+TEST_F(DialogViewTest, TheFileDialogGivesAPathThatFitsAndRefusesOneThatDoesNot) {
+  const std::string dir = nkvl_test::TestWorkDir();
+  const std::string fits = dir + "/a.wav";
+  const std::string tooLong = dir + "/" + std::string(64 - dir.size(), 'b') + ".wav";
+  nkvl_test::WriteFile(fits, "RIFF");
+  nkvl_test::WriteFile(tooLong, "RIFF");
+  const auto browse = [&] {
+    x_.click(sx(130), sy(91));
+    EXPECT_TRUE(Eventually([&] { return x_.focusWindow() != box_.id && x_.focusWindow() > 1; }))
+        << "no file dialog took the focus";
+    std::this_thread::sleep_for(300ms);
+  };
+  const auto typePath = [&](const std::string& path) {
+    x_.type(std::u32string(path.begin(), path.end()));
+    x_.key(XK_Return);
+  };
+
+  browse();
+  const unsigned long fileDialog = x_.focusWindow();
+  std::size_t mark = lines().size();
+  typePath(tooLong);
+  // The refusal is a box of its own over the file dialog.
+  EXPECT_TRUE(Eventually([&] { return x_.focusWindow() != fileDialog && x_.focusWindow() != box_.id; }))
+      << "no refusal";
+  x_.key(XK_Return);
+  EXPECT_TRUE(Eventually([&] { return x_.focusWindow() == fileDialog; })) << "the file dialog did not stay";
+  EXPECT_EQ(lines().size(), mark) << "a path that does not fit was given";
+  x_.key(XK_Escape);
+  EXPECT_EQ(linesUntil(mark, "file 0 0").back(), "file 0 0");
+
+  browse();
+  mark = lines().size();
+  typePath(fits);
+  EXPECT_EQ(linesUntil(mark, "file 1 " + fits).back(), "file 1 " + fits);
+  x_.key(XK_Escape);
+  EXPECT_EQ(linesUntil(0, "end 2").back(), "end 2");
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 //   check N               the check box's BM_GETCHECK at its BN_CLICKED
 //   hscroll ID CODE POS   WM_HSCROLL; at SB_THUMBPOSITION the procedure sets the
 //                         position, at every other code it leaves the thumb alone
+//   file 1 PATH           "Browse" (300) chose a file through GetOpenFileName (64 bytes)
+//   file 0 ERROR          it gave FALSE, with CommDlgExtendedError
 //   end N                 what DialogBox gave
 // The owner-drawn button is painted green, the scroll bar's brush is red.
 #include <cstdarg>
@@ -42,8 +44,26 @@ const DialogItemResource kControls[] = {
     {"SCROLLBAR", 203, "", 10, 66, 140, 10, 0x50000000u},
     {"BUTTON", 1, "OK", 10, 84, 40, 14, 0x50010001u},
     {"BUTTON", 2, "Cancel", 60, 84, 40, 14, 0x50010000u},
+    {"BUTTON", 300, "Browse", 110, 84, 40, 14, 0x50010000u},
 };
-const platform::DialogResource kDialog{"fixture", 0x90C80080u, 20, 20, 160, 104, "Fixture Dialog", kControls, 7};
+const platform::DialogResource kDialog{"fixture", 0x90C80080u, 20, 20, 160, 104, "Fixture Dialog", kControls, 8};
+
+void Browse(HWND dlg) {
+  char file[64] = "";
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = dlg;
+  ofn.lpstrFilter = "Sound\0*.wav\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  if (GetOpenFileName(&ofn)) {
+    Log("file 1 %s", file);
+  } else {
+    Log("file 0 %lu", static_cast<unsigned long>(CommDlgExtendedError()));
+  }
+}
 
 BOOL CALLBACK FixtureDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -63,6 +83,7 @@ BOOL CALLBACK FixtureDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
       Log("cmd %d %u", id, unsigned{HIWORD(lParam)});
       if (id == 201) Log("check %ld", static_cast<long>(SendDlgItemMessage(dlg, 201, BM_GETCHECK, 0, 0)));
       if (id == IDOK || id == IDCANCEL) EndDialog(dlg, id);
+      if (id == 300) Browse(dlg);
       return TRUE;
     }
     case WM_HSCROLL: {

@@ -1,6 +1,7 @@
 // The whole program on a real X server as a person uses it: the fixture of the
-// program's end-to-end tests. It starts the program with a fresh Windows directory,
-// locks it from its icon, watches the waves of a press and opens the dialogs.
+// program's end-to-end tests. It starts the program with a fresh Windows
+// directory, locks it from its icon, watches the wave of a press and opens the
+// dialogs.
 #pragma once
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -17,17 +18,20 @@
 #include "child_process.h"
 #include "desktop.h"
 #include "platform/kernel.h"
+#include "shell/profile_keys.h"
+#include "support/field.h"
+#include "support/profile.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 
 namespace e2e {
 
 using namespace std::chrono_literals;
+using nkvl_test::kFieldPixel;
+using nkvl_test::kWaveBox;
+using profile::kSection;
 
 constexpr std::uint32_t kDesktop = 0x203040;  // the colour of the desktop under the lock
-constexpr std::uint32_t kField = 0xFF8800;    // the default field colour 255,136,0
-constexpr int kGrabSuccess = 0;
-constexpr char kSection[] = "Windows-Korvel";
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -36,20 +40,18 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(x_.connected());
     desktop_ = x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kDesktop, false);
     capture_ = nkvl_test::TestWorkDir() + "/capture.raw";
+    env_ = {{"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_}};
   }
 
   // Starts the program in the test's Windows directory and working directory. On
-  // a first start the pattern message comes and is answered with Return.
-  void start(const std::vector<std::string>& args = {}, bool firstStart = false) {
+  // a first start the pattern message comes and is answered with Return. A shell
+  // script, when given, runs the program ("$0") with the arguments ("$@").
+  void start(const std::vector<std::string>& args = {}, bool firstStart = false,
+             const e2e::ChildProcess::Output& output = {}, const std::string& shell = "") {
     app_.reset();
-    app_ = std::make_unique<e2e::ChildProcess>(
-        NKVL_PROGRAM,
-        std::map<std::string, std::string>{
-            {"QT_QPA_PLATFORM", "xcb"},
-            {"SDL_AUDIODRIVER", "disk"},
-            {"SDL_DISKAUDIOFILE", capture_},
-            {"NKVL_TEST_DIALOG_MENU", "1"}},  // the dialogs' own items until the system menu has them
-        args);
+    std::vector<std::string> words = args;
+    if (!shell.empty()) words.insert(words.begin(), {"-c", shell, NKVL_PROGRAM});
+    app_ = std::make_unique<e2e::ChildProcess>(shell.empty() ? NKVL_PROGRAM : "/bin/sh", env_, words, output);
     ASSERT_TRUE(app_->started());
     if (firstStart) {
       ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }, 15s))
@@ -90,8 +92,11 @@ class ProgramTest : public ::testing::Test {
     x_.key(XK_Return);
   }
   void setSound(int slot, const std::string& value) {
-    const std::string key = "ApplicationSound(" + std::to_string(slot) + ")";
-    WriteProfileString(kSection, key.c_str(), value.c_str());
+    WriteProfileString(kSection, nkvl_test::SlotKey(profile::kSoundKeyFormat, slot).c_str(), value.c_str());
+  }
+  void unlockWith(const std::u32string& password) {
+    x_.type(password);
+    x_.key(XK_Return);
   }
   bool screenFree() {
     const bool free = x_.grabKeyboard() == kGrabSuccess;
@@ -106,9 +111,9 @@ class ProgramTest : public ::testing::Test {
     bool cleanAfter = false;
     std::map<std::uint32_t, int> colours;  // every pixel that is not the desktop, by colour
   };
-  Wave pressAndWatch(int cx, int cy, int button, std::uint32_t colour = kField) {
-    const int bx = std::max(cx - 200, 0), by = std::max(cy - 200, 0);
-    const int bw = std::min(400, x_.screenWidth() - bx), bh = std::min(400, x_.screenHeight() - by);
+  Wave pressAndWatch(int cx, int cy, int button, std::uint32_t colour = kFieldPixel) {
+    const int bx = std::max(cx - kWaveBox / 2, 0), by = std::max(cy - kWaveBox / 2, 0);
+    const int bw = std::min(kWaveBox, x_.screenWidth() - bx), bh = std::min(kWaveBox, x_.screenHeight() - by);
     Wave wave;
     x_.click(cx, cy, button);
     const auto deadline = std::chrono::steady_clock::now() + 3s;
@@ -134,6 +139,7 @@ class ProgramTest : public ::testing::Test {
   e2e::ProgramWindows boxes_{x_, "Windows Korvel"};
   unsigned long desktop_ = 0;
   std::string capture_;
+  std::map<std::string, std::string> env_;  // for the program, beside the test's own
   std::unique_ptr<e2e::ChildProcess> app_;
 };
 
@@ -142,6 +148,10 @@ class ProgramTest : public ::testing::Test {
 // the top of the icon's menu (NKVL_TEST_DIALOG_MENU).
 class DialogsTest : public ProgramTest {
  protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    env_["NKVL_TEST_DIALOG_MENU"] = "1";
+  }
   static constexpr int kPasswordItem = 0;
   static constexpr int kAboutItem = 1;
   static constexpr int kColourItem = 2;

@@ -14,17 +14,21 @@
 #include "platform/win.h"
 #include "resources/texts.h"
 #include "shell/NKVL.h"
-#include "support/temp_dir.h"
+#include "shell/profile_keys.h"
+#include "support/field.h"
+#include "support/profile.h"
 #include "support/test_window.h"
 
 namespace {
 
-constexpr char kSection[] = "Windows-Korvel";
+using nkvl_test::kDefaultColorValue;
+using profile::kSection;
+
 constexpr int kList = 100, kSwatch = 101, kDefault = 102, kSet = 103;
 constexpr int kBar = 201, kField = 301;  // red; green and blue follow
 
 using Rgb = std::array<int, 3>;
-constexpr Rgb kDefaultColour{255, 136, 0};
+constexpr Rgb kDefaultColour{KVLCR, KVLCG, KVLCB};
 
 std::uint32_t Pixel(const Rgb& c) { return static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]); }
 Rgb Slot(const AppPalette& p, int i) { return {p.NowUse[i].r, p.NowUse[i].g, p.NowUse[i].b}; }
@@ -39,13 +43,8 @@ void ExpectEntry(const AppPalette& p, int i, const Rgb& c) {
   EXPECT_EQ(Entry(p, i), c) << "palette entry " << i;
 }
 
-std::string Key(int slot) { return "ApplicationColor(" + std::to_string(slot) + ")"; }
-std::string Stored(int slot) {
-  char buf[100];
-  GetProfileString(kSection, Key(slot).c_str(), "<none>", buf, sizeof buf);
-  return buf;
-}
-std::string Profile() { return nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini"); }
+std::string Key(int slot) { return nkvl_test::SlotKey(profile::kColorKeyFormat, slot); }
+std::string Stored(int slot) { return nkvl_test::ProfileValue(Key(slot), "<none>"); }
 
 class ColourDialogTest : public ::testing::Test {
  protected:
@@ -283,7 +282,7 @@ TEST_F(ColourDialogTest, DefaultThenCancelLeavesEverythingAsAtOpening) {
     SCOPED_TRACE(caps ? "palette display" : "true-colour display");
     backend().caps = caps;
     auto pal = Make({"1,2,3", "4,5,6", "7,8,9"});
-    const std::string before = Profile();
+    const std::string before = nkvl_test::WinIni();
     then([&](HWND d) { backend().replaceText(GetDlgItem(d, kField), "50"); });
     then([&](HWND d) { backend().pick(GetDlgItem(d, kList), 1); });
     then([&](HWND d) { backend().scroll(GetDlgItem(d, kBar + 1), SB_PAGEDOWN); });
@@ -307,7 +306,7 @@ TEST_F(ColourDialogTest, DefaultThenCancelLeavesEverythingAsAtOpening) {
       EXPECT_EQ(Slot(*pal, i), opening[i]) << "slot " << i;
       ExpectEntry(*pal, i, opening[i]);
     }
-    EXPECT_EQ(Profile(), before) << "cancel wrote the profile";
+    EXPECT_EQ(nkvl_test::WinIni(), before) << "cancel wrote the profile";
   }
 }
 
@@ -317,7 +316,7 @@ TEST_F(ColourDialogTest, DefaultThenSetWritesTheDefaultForEverySlot) {
   then([&](HWND d) { backend().click(GetDlgItem(d, kDefault)); });
   then([&](HWND d) { backend().click(GetDlgItem(d, kSet)); });
   EXPECT_EQ(pal->ChangeDialog(), 1);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Stored(i), "255,136,0") << "key " << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Stored(i), kDefaultColorValue) << "key " << i;
 }
 
 // Set reads the three fields once more: a field without a number keeps its

@@ -76,12 +76,15 @@ class ModalSession {
 };
 
 // Runs the nested message loop until done() holds, looking at it again after every
-// message and before every wait; false when the quit message came (it is posted
-// again for the outer loop).
+// message and before every wait; like GetMessage it takes in what the back end
+// has each time. False when the quit message came (it is posted again for the
+// outer loop).
 template <class Done>
 bool RunModalLoop(Done done) {
   MSG msg;
   while (!done()) {
+    if (!HasQuit()) CurrentBackend().processEvents(false);
+    if (done()) break;
     if (TakeMessage(&msg)) {
       if (msg.message == WM_QUIT) {
         PostQuitMessage(static_cast<int>(msg.wParam));
@@ -91,8 +94,6 @@ bool RunModalLoop(Done done) {
       DispatchMessage(&msg);
       continue;
     }
-    CurrentBackend().processEvents(false);
-    if (done() || HasMessages()) continue;
     PresentPending();
     CurrentBackend().processEvents(true);
   }

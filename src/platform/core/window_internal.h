@@ -14,6 +14,7 @@ void DiscardMessagesFor(HWND hWnd);
 // when there is none.
 bool TakeMessage(MSG* msg);
 bool HasMessages();
+bool HasQuit();
 
 // Queues one WM_PAINT for the window unless one is queued already.
 void PostPaint(HWND hWnd);

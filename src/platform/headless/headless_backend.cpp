@@ -8,7 +8,8 @@
 namespace platform::headless {
 
 void HeadlessBackend::processEvents(bool block) {
-  if (!script.empty()) {
+  // The user acts when the program waits: once what came before has been handled.
+  if (block && !script.empty()) {
     const std::function<void()> step = std::move(script.front());
     script.pop_front();
     step();

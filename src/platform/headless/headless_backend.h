@@ -77,7 +77,8 @@ class HeadlessBackend : public Backend {
   void openFileDialog(HWND owner, const FileDialogRequest& request) override;
 
   // A person at the dialogs, as the desktop views report it. Each action is queued
-  // in `script` and runs when the core's message loop next waits for input, so a
+  // in `script` and runs when the core's message loop next waits for input (every
+  // message before it handled), so a
   // test lays out what the user does while a dialog runs; a loop that waits with
   // nothing left to do is a test that never closes its dialog, and aborts.
   std::deque<std::function<void()>> script;

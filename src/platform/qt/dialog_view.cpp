@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "platform/core/events.h"
+#include "platform/qt/window_icon.h"
 #include "platform/user.h"
 
 namespace platform::qt {
@@ -82,13 +83,6 @@ class OwnerDrawnView : public QWidget {
     if (pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
       events::ButtonClicked(hCtl_);
     pressed_ = false;
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-      events::ButtonClicked(hCtl_);
-      return;
-    }
-    QWidget::keyPressEvent(event);
   }
 
  private:
@@ -210,14 +204,8 @@ class ScrollView : public QScrollBar {
   int min_ = 0, max_ = 100, pos_ = 0;
 };
 
-QImage ToImage(const IconImage& icon) {
-  QImage image(icon.width, icon.height, QImage::Format_ARGB32);
-  for (int y = 0; y < icon.height; ++y)
-    for (int x = 0; x < icon.width; ++x)
-      image.setPixel(x, y, icon.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width) +
-                                     static_cast<std::size_t>(x)]);
-  return image;
-}
+// The size of the icon a static icon control shows, as the original's.
+constexpr int kIconSize = 32;
 
 }  // namespace
 
@@ -265,9 +253,9 @@ void DialogView::addControl(HWND hCtl, const ControlTraits& traits, const Contro
     }
     case ControlKind::Icon: {
       auto* label = new QLabel(this);
-      if (traits.icon && traits.icon->width > 0) {
-        label->setPixmap(QPixmap::fromImage(ToImage(*traits.icon)));
-        rect.setSize(QSize(traits.icon->width, traits.icon->height));  // an icon control takes its icon's size
+      if (traits.icon && !traits.icon->pictures.empty()) {
+        label->setPixmap(ToQIcon(traits.icon).pixmap(kIconSize, kIconSize));
+        rect.setSize(QSize(kIconSize, kIconSize));  // an icon control takes its icon's size
       }
       w = label;
       break;
@@ -372,7 +360,10 @@ void DialogView::apply(const Control& c, const ControlState& state, unsigned cha
 
 void DialogView::setInputEnabled(bool enabled) {
   setEnabled(enabled);
-  if (enabled) focusControl(focus_);
+  if (!enabled) return;
+  // What ran over it is gone: it takes the keyboard again, where the core has the focus.
+  if (isVisible()) activateWindow();
+  focusControl(focus_);
 }
 
 void DialogView::focusControl(HWND hCtl) {
@@ -436,11 +427,24 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
       default: break;
     }
   }
+  // Space on a button is the core's too: it presses the control that has the focus.
+  if (keyEvent && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && isButton(watched)) {
+    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+      events::DialogKeyPressed(hDlg_, events::DialogKey::Space);
+    return true;
+  }
   if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
     for (const auto& [hCtl, c] : controls_)
       if (c.widget == watched) events::FocusGained(hCtl);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool DialogView::isButton(const QObject* widget) const {
+  for (const auto& [hCtl, c] : controls_)
+    if (c.widget == widget)
+      return c.kind == ControlKind::PushButton || c.kind == ControlKind::CheckBox || c.kind == ControlKind::OwnerDrawn;
+  return false;
 }
 
 void DialogView::closeEvent(QCloseEvent* event) {

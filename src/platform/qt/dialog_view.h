@@ -47,6 +47,7 @@ class DialogView : public QWidget {
     ControlKind kind;
     QWidget* widget;  // a child of this window
   };
+  bool isButton(const QObject* widget) const;
   // Applies the pushed state without reporting it back as the user's doing.
   void apply(const Control& c, const ControlState& state, unsigned changed);
 

@@ -56,6 +56,8 @@ class FileDialogView : public QFileDialog {
   void refuse(const std::string& text) {
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromStdString(text), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Without a window manager nobody hands the focus back once the box is gone.
+    QObject::connect(box, &QDialog::finished, this, [this] { activateWindow(); });
     box->open();
   }
 
@@ -68,6 +70,7 @@ void OpenFileDialog(QWidget* parent, const FileDialogRequest& request) {
   auto* dialog = new FileDialogView(parent, request);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->open();
+  if (parent) dialog->move(parent->frameGeometry().center() - dialog->rect().center());  // over its owner
 }
 
 }  // namespace platform::qt
