@@ -57,5 +57,8 @@ DWORD GetTickCount();
 // message. Any drawing still pending reaches the screen first.
 void Sleep(DWORD msec);
 
+// The first byte of a double-byte character of code page 932.
+BOOL IsDBCSLeadByte(BYTE c);
+
 // The platform's path separator.
 inline constexpr char PATH_SEPARATOR = '/';

@@ -20,6 +20,26 @@ struct StringResource {
   const char* text;
 };
 
+// One control of a dialog template; place and size in dialog units.
+struct DialogItemResource {
+  const char* className;  // "BUTTON", "EDIT", "STATIC", "COMBOBOX", "SCROLLBAR"
+  int id;                 // -1 for none
+  const char* text;       // code page 932; for an SS_ICON static the icon's name
+  short x, y, cx, cy;
+  std::uint32_t style;
+};
+
+// A dialog template; place (relative to the owner) and client size in dialog units
+// of the system font.
+struct DialogResource {
+  const char* name;  // compared without regard to case
+  std::uint32_t style;
+  short x, y, cx, cy;
+  const char* caption;  // code page 932
+  const DialogItemResource* items;
+  int itemCount;  // in template order, which is also the tab order
+};
+
 }  // namespace platform
 
 // Ids of the texts the layer itself shows (through LoadString); the program's
@@ -44,6 +64,10 @@ struct StringResource {
 #define IDS_MENU_MINIMIZE 0xF113
 #define IDS_MENU_MAXIMIZE 0xF114
 #define IDS_MENU_CLOSE 0xF115
+// The file-open dialog refuses a path that does not fit the caller's buffer, or one
+// with a character that code page 932 cannot hold.
+#define IDS_PATH_TOO_LONG 0xF120
+#define IDS_PATH_NOT_CP932 0xF121
 
 // Defined by the program, ended by an entry with a null text. Weak: a program
 // without a string table links too, and the layer falls back on English.
@@ -52,3 +76,7 @@ extern "C" const platform::StringResource nkvl_string_resources[] __attribute__(
 // Defined by the program, ended by an entry with a null name. Weak: a program
 // without icons links too.
 extern "C" const platform::IconResource nkvl_icon_resources[] __attribute__((weak));
+
+// Defined by the program, ended by an entry with a null name. Weak: a program
+// without dialogs links too.
+extern "C" const platform::DialogResource nkvl_dialog_resources[] __attribute__((weak));

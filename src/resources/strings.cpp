@@ -20,5 +20,7 @@ extern "C" const platform::StringResource nkvl_string_resources[] = {
     {IDS_MENU_MINIMIZE, texts::kMenuMinimize},
     {IDS_MENU_MAXIMIZE, texts::kMenuMaximize},
     {IDS_MENU_CLOSE, texts::kMenuClose},
+    {IDS_PATH_TOO_LONG, texts::kMsgPathTooLong},
+    {IDS_PATH_NOT_CP932, texts::kMsgPathNotCp932},
     {0, nullptr},
 };

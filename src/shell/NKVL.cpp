@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/NKVLDLG.h"
 #include "palette/APPALDLG.h"
 #include "resources/texts.h"
 #include "shell/profile_keys.h"
@@ -99,6 +100,9 @@ MainWindow::MainWindow(int option) {
                         desk.bottom - desk.top, nullptr, nullptr, Main::hInstance, static_cast<Window*>(this));
   if (!hWnd) std::exit(0);
 
+  aboutDialog = new AboutDialog(Main::hInstance, hWnd);
+  passwordDialog = new PasswordDialog(Main::hInstance, hWnd);
+
   auto* colors = new PaletteSet[3];
   for (int i = 0; i < 3; ++i) colors[i] = PaletteSet{ColorNames[i], DefColors[i][0], DefColors[i][1], DefColors[i][2]};
   appPalette = new AppPalette(Main::hInstance, hWnd, profile::kSection, colors, 3);
@@ -109,6 +113,16 @@ MainWindow::MainWindow(int option) {
   // So that the key exists after the first start; never over a password that was
   // not taken (nor, the layer sees to it, over a profile that could not be read).
   if (ReadPassword()) WriteProfileString(profile::kSection, profile::kPasswordKey, Password);
+
+  // Until the system menu carries the program's commands, the end-to-end tests
+  // reach the dialogs through items of their own.
+  if (std::getenv("NKVL_TEST_DIALOG_MENU")) {
+    const HMENU menu = GetSystemMenu(hWnd, FALSE);
+    InsertMenu(menu, 0, MF_BYPOSITION, SM_ChangePass, "Password");
+    InsertMenu(menu, 1, MF_BYPOSITION, SM_AboutNKVL, "About");
+    InsertMenu(menu, 2, MF_BYPOSITION, SM_Color, "Color");
+    DrawMenuBar(hWnd);
+  }
 
   ShowWindow(hWnd, SW_SHOWMINIMIZED);
   UpdateWindow(hWnd);
@@ -129,6 +143,11 @@ MainWindow::MainWindow(int option) {
     if (appPalette) appPalette->Realize();
     ShowWindow(hWnd, SW_RESTORE);
   }
+}
+
+MainWindow::~MainWindow() {
+  delete aboutDialog;
+  delete passwordDialog;
 }
 
 void MainWindow::BuildPatterns() {
@@ -156,6 +175,26 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
     case WM_CHAR:
       CharInput(static_cast<int>(wParam));
       return 0;
+    case WM_SYSCOMMAND:
+      if (wParam == SM_ChangePass) {
+        char before[sizeof Password];
+        std::memcpy(before, Password, sizeof Password);
+        const int save = passwordDialog->Execute(Password);
+        if (save) WriteProfileString(profile::kSection, profile::kPasswordKey, Password);
+        // The dialog takes only passwords the lock can take: a refusal of the stored
+        // one stands no longer once the user chose another.
+        if (save || std::strcmp(before, Password) != 0) SetLockRefusal(nullptr);
+        return 0;
+      }
+      if (wParam == SM_AboutNKVL) {
+        aboutDialog->Execute();
+        return 0;
+      }
+      if (wParam == SM_Color) {
+        if (appPalette) appPalette->ChangeDialog();
+        return 0;
+      }
+      return DefWindowProc(hWnd, iMessage, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {

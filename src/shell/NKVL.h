@@ -5,7 +5,9 @@
 #include "patterns/sequences.h"
 #include "platform/win.h"
 
+class AboutDialog;
 class AppPalette;
+class PasswordDialog;
 class SoundEffect;
 
 // The program instance given to WinMain.
@@ -51,10 +53,18 @@ PasswordProblem CheckPassword(const char* stored);
 // Return and password stands in the typed text; every Return empties it.
 bool TypeCharacter(char* typed, int c, const char* password);
 
+// System-menu commands of the lock window.
+inline constexpr unsigned SM_ChangePass = 0xE000;
+inline constexpr unsigned SM_AboutNKVL = 0xE100;
+inline constexpr unsigned SM_Color = 0xE400;
+
 // The lock window.
 class MainWindow : public Window {
  public:
   explicit MainWindow(int option);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
   long WndProc(unsigned iMessage, unsigned wParam, long lParam) override;
   void CharInput(int c);
   // Reads "DefaultPassword" into Password when the lock can take it; otherwise
@@ -95,6 +105,8 @@ class MainWindow : public Window {
   // Field animation
   void PlayBitmapAnimation(int x, int y, int anipattern, int wait, int delay);
 
+  AboutDialog* aboutDialog = nullptr;
+  PasswordDialog* passwordDialog = nullptr;
   AppPalette* appPalette = nullptr;
   SoundEffect* soundEffect = nullptr;
   char Password[100] = {};

@@ -21,6 +21,7 @@
 #include "platform/core/icon.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "program_fixture.h"
 #include "shell/profile_keys.h"
 #include "support/audio_capture.h"
 #include "support/field.h"
@@ -31,111 +32,15 @@
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::DialogsTest;
 using e2e::Eventually;
+using e2e::kDesktop;
 using e2e::kGrabSuccess;
+using e2e::ProgramTest;
 using nkvl_test::kFieldPixel;
 using nkvl_test::kWaveBox;
 using profile::kSection;
 
-constexpr std::uint32_t kDesktop = 0x203040;  // the colour of the desktop under the lock
-
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display in $DISPLAY";
-    ASSERT_TRUE(x_.connected());
-    desktop_ = x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kDesktop, false);
-    capture_ = nkvl_test::TestWorkDir() + "/capture.raw";
-    env_ = {{"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_}};
-  }
-
-  // Starts the program in the test's Windows directory and working directory. On
-  // a first start the pattern message comes and is answered with Return. A shell
-  // script, when given, runs the program ("$0") with the arguments ("$@").
-  void start(const std::vector<std::string>& args = {}, bool firstStart = false,
-             const e2e::ChildProcess::Output& output = {}, const std::string& shell = "") {
-    app_.reset();
-    std::vector<std::string> words = args;
-    if (!shell.empty()) words.insert(words.begin(), {"-c", shell, NKVL_PROGRAM});
-    app_ = std::make_unique<e2e::ChildProcess>(shell.empty() ? NKVL_PROGRAM : "/bin/sh", env_, words, output);
-    ASSERT_TRUE(app_->started());
-    if (firstStart) {
-      ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }, 15s))
-          << "no pattern message with the keyboard focus";
-      x_.key(XK_Return);
-      // The box is modal: until it has gone, a click on the icon would be lost.
-      ASSERT_TRUE(Eventually([&] { return !boxes_.box(); })) << "the pattern message stays";
-    }
-  }
-  // A first start, ended again, so that later starts find the pattern file.
-  void prepare() {
-    start({}, true);
-    ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
-    closeFromIconMenu();
-    ASSERT_EQ(app_->waitForExit(5s), 0);
-  }
-  void lock() {
-    ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon";
-    const auto i = windows_.icon();
-    x_.doubleClick(i->x + i->width / 2, i->y + i->height / 2);
-    ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "the double click did not lock";
-  }
-  void closeFromIconMenu() {
-    const auto i = windows_.icon();
-    ASSERT_TRUE(i);
-    x_.click(i->x + i->width / 2, i->y + i->height / 2);
-    ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "no menu opened";
-    x_.key(XK_Up);  // the last item: close
-    x_.key(XK_Return);
-  }
-  void setSound(int slot, const std::string& value) {
-    WriteProfileString(kSection, nkvl_test::SlotKey(profile::kSoundKeyFormat, slot).c_str(), value.c_str());
-  }
-  void unlockWith(const std::u32string& password) {
-    x_.type(password);
-    x_.key(XK_Return);
-  }
-  bool screenFree() {
-    const bool free = x_.grabKeyboard() == kGrabSuccess;
-    if (free) x_.ungrabKeyboard();
-    return free;
-  }
-
-  // What a press at (cx, cy) shows, box by box, until the screen is clean again.
-  struct Wave {
-    int pictures = 0;     // screenshots that showed part of the wave
-    int strayPixels = 0;  // pixels neither desktop nor field colour
-    bool cleanAfter = false;
-  };
-  Wave pressAndWatch(int cx, int cy, int button) {
-    const int bx = std::max(cx - kWaveBox / 2, 0), by = std::max(cy - kWaveBox / 2, 0);
-    const int bw = std::min(kWaveBox, x_.screenWidth() - bx), bh = std::min(kWaveBox, x_.screenHeight() - by);
-    Wave wave;
-    x_.click(cx, cy, button);
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int lit = 0;
-      for (std::uint32_t p : x_.image(bx, by, bw, bh)) {
-        lit += p == kFieldPixel;
-        wave.strayPixels += p != kFieldPixel && p != kDesktop;
-      }
-      if (lit) ++wave.pictures;
-      if (!lit && wave.pictures) {
-        wave.cleanAfter = true;
-        break;
-      }
-    }
-    return wave;
-  }
-
-  e2e::XClient x_;
-  e2e::ProgramWindows windows_{x_, "Windows K.V.L"};
-  e2e::ProgramWindows boxes_{x_, "Windows Korvel"};
-  unsigned long desktop_ = 0;
-  std::string capture_;
-  std::map<std::string, std::string> env_;  // for the program, beside the test's own
-  std::unique_ptr<e2e::ChildProcess> app_;
-};
 
 TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
   start({}, true);
@@ -550,3 +455,99 @@ TEST_F(ProgramTest, PressesQueuedBehindAWaveNeverDelayTheUnlockByMoreThanAboutAS
 }
 
 }  // namespace
+
+// The password dialog and the About box as a person uses them.
+TEST_F(DialogsTest, ThePasswordDialogSetsSavesOrChangesNothing) {
+  prepare();
+  WriteProfileString(kSection, "DefaultPassword", "kvl");
+  start();
+
+  // It opens with the current password: a save without typing keeps it.
+  screenshot(open(kPasswordItem, password_), "password");
+  x_.key(XK_Tab);  // 設定
+  x_.key(XK_Tab);  // 保存
+  x_.key(XK_space);
+  ASSERT_TRUE(closes(password_));
+  EXPECT_EQ(profilePassword(), "kvl");
+
+  // Set: kana and ASCII typed over the selected text; the profile stays.
+  open(kPasswordItem, password_);
+  x_.key(XK_kana_A);
+  x_.type(U"カz1");
+  x_.key(XK_Return);  // no push button has the focus: IDOK, set
+  ASSERT_TRUE(closes(password_));
+  EXPECT_EQ(profilePassword(), "kvl") << "a set wrote the profile";
+  lock();
+  x_.type(U"kvl");
+  x_.key(XK_Return);
+  x_.sync();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(windows_.lockWindow()) << "the old password still unlocks";
+  x_.key(XK_kana_A);
+  x_.type(U"カz1");
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "the new password did not unlock";
+
+  // Escape after editing changes nothing.
+  open(kPasswordItem, password_);
+  x_.type(U"other");
+  x_.key(XK_Escape);
+  ASSERT_TRUE(closes(password_));
+  EXPECT_EQ(profilePassword(), "kvl");
+
+  // Save writes the profile at once.
+  open(kPasswordItem, password_);
+  x_.type(U"saved");
+  x_.key(XK_Tab);
+  x_.key(XK_Tab);
+  x_.key(XK_Return);  // on the focused 保存
+  ASSERT_TRUE(closes(password_));
+  EXPECT_TRUE(Eventually([&] { return profilePassword() == "saved"; }));
+  closeFromIconMenu();
+  EXPECT_EQ(app_->waitForExit(5s), 0);
+}
+
+TEST_F(DialogsTest, TheAboutBoxClosesWithOkOrReturnAndTheIconIsInertMeanwhile) {
+  prepare();
+  start();
+  const e2e::WindowInfo box = open(kAboutItem, about_);
+  screenshot(box, "about");
+
+  // While it is open the icon does nothing: its menu's commands and its double click.
+  pickFromIconMenu(kPasswordItem);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(password_.box()) << "the icon's menu opened a second dialog";
+  const auto icon = windows_.icon();
+  ASSERT_TRUE(icon);
+  x_.doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(windows_.lockWindow()) << "the icon locked under an open dialog";
+  EXPECT_TRUE(screenFree());
+
+  // Escape and the frame's close give IDCANCEL, which the About box does not take.
+  x_.key(XK_Escape);
+  x_.requestClose(box.id);
+  x_.sync();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(about_.box()) << "Escape or the close ended the About box";
+  x_.click(box.x + 4, box.y + box.height - 4);  // back to the box, which the icon's click had left
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == box.id; }));
+  x_.key(XK_Return);
+  ASSERT_TRUE(closes(about_)) << "Return did not close the About box";
+
+  // Both dialogs are their templates' sizes in one set of dialog units: 129 x 84
+  // for the About box, 159 x 36 for the password dialog.
+  const e2e::WindowInfo pw = open(kPasswordItem, password_);
+  EXPECT_NEAR(box.width * 159.0 / 129.0, pw.width, 3.0);
+  EXPECT_NEAR(box.height * 36.0 / 84.0, pw.height, 3.0);
+  x_.key(XK_Escape);
+  ASSERT_TRUE(closes(password_));
+
+  const e2e::WindowInfo again = open(kAboutItem, about_);
+  // OK: 42, 64, 50 x 14 dialog units of the 129 x 84 box.
+  x_.click(again.x + again.width * 67 / 129, again.y + again.height * 71 / 84);
+  ASSERT_TRUE(closes(about_)) << "OK did not close the About box";
+  lock();  // the icon works again
+  x_.key(XK_Return);
+  EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
+}

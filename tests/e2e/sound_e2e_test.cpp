@@ -49,7 +49,9 @@ class FifoSoundTest : public ::testing::Test {
   // (wherever the profile names it) is whole.
   void makePatternFile() {
     const auto first = start({});
-    ASSERT_TRUE(Eventually([&] { return boxes_.box().has_value(); }, 15s)) << "no pattern message";
+    // Return only once the box has the keyboard focus: before, it would be lost.
+    ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }, 15s))
+        << "no pattern message with the keyboard focus";
     x_.key(XK_Return);
     ASSERT_TRUE(Eventually(
         [&] {

@@ -8,6 +8,8 @@
 #include <X11/extensions/Xcomposite.h>
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -180,6 +182,38 @@ void XClient::click(int x, int y, int button) {
   XTestFakeButtonEvent(d, static_cast<unsigned>(button), True, CurrentTime);
   XTestFakeButtonEvent(d, static_cast<unsigned>(button), False, CurrentTime);
   XSync(d, False);
+}
+
+void XClient::move(int x, int y) {
+  XTestFakeMotionEvent(D(display_), -1, x, y, CurrentTime);
+  XSync(D(display_), False);
+}
+
+void XClient::drag(int x0, int y0, int x1, int y1) {
+  Display* d = D(display_);
+  XTestFakeMotionEvent(d, -1, x0, y0, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XSync(d, False);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i) {
+    XTestFakeMotionEvent(d, -1, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, CurrentTime);
+    XSync(d, False);
+    usleep(20000);
+  }
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XSync(d, False);
+}
+
+void XClient::press(int x, int y) {
+  Display* d = D(display_);
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XSync(d, False);
+}
+
+void XClient::release() {
+  XTestFakeButtonEvent(D(display_), 1, False, CurrentTime);
+  XSync(D(display_), False);
 }
 
 void XClient::doubleClick(int x, int y) {

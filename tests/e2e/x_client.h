@@ -46,6 +46,12 @@ class XClient {
 
   void click(int x, int y, int button = 1);
   void doubleClick(int x, int y);
+  void move(int x, int y);
+  // Presses the first button at one point, moves to the other in steps, releases.
+  void drag(int x0, int y0, int x1, int y1);
+  // The first button pressed at a point and held, and let go where the pointer is.
+  void press(int x, int y);
+  void release();
   // Presses and releases the key of a keysym (with Shift or Ctrl when asked); a
   // keysym without a key gets a spare keycode mapped to it for this client's life.
   void key(unsigned long keysym, bool shift = false, bool control = false);

@@ -251,3 +251,46 @@ TEST_F(LockWindowTest, OwnPaletteChangeRealizesNothing) {
 }
 
 }  // namespace
+
+// The password command: set changes what unlocks, save also writes the profile at
+// once; the lock window takes no input while the dialog is open. A password chosen
+// there is one the lock takes, so a refusal of the stored one no longer stands.
+TEST_F(LockWindowTest, ChangePasswordSetsOrSaves) {
+  auto& backend = platform::headless::Instance();
+  const auto typeAndPress = [&](HWND lock, const char* text, int button) {
+    backend.then([&, lock, text, button] {
+      const HWND dlg = backend.topDialog();
+      EXPECT_FALSE(IsWindowEnabled(lock));
+      backend.replaceText(GetDlgItem(dlg, 101), text);
+      backend.then([&, dlg, button] { backend.click(GetDlgItem(dlg, button)); });
+    });
+  };
+  struct Case {
+    const char* name;
+    const char* stored;
+    int button;  // IDOK sets, 102 saves
+    const char* inProfile;
+  } cases[] = {
+      {"set", "old", IDOK, "old"},
+      {"save", "old", 102, "new"},
+      {"set over a stored password the lock cannot take", "\x81", IDOK, "\x81"},
+      {"save over a stored password the lock cannot take", "\x81", 102, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteProfileString(profile::kSection, profile::kPasswordKey, c.stored);
+    MainWindow w(0);
+    typeAndPress(w.hWnd, "new", c.button);
+    SendMessage(w.hWnd, WM_SYSCOMMAND, SM_ChangePass, 0);
+    EXPECT_TRUE(IsWindowEnabled(w.hWnd));
+    EXPECT_STREQ(w.Password, "new");
+    EXPECT_EQ(nkvl_test::ProfileValue(profile::kPasswordKey, "<none>"), c.inProfile);
+    Lock(w);
+    Type(w, "new\r");
+    EXPECT_TRUE(IsIconic(w.hWnd));
+    DestroyWindow(w.hWnd);
+    MSG quit;
+    while (GetMessage(&quit, nullptr, 0, 0)) {
+    }  // the destroyed window's quit message, which would end the next case's dialog
+  }
+}

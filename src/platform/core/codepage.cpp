@@ -2,10 +2,12 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/kernel.h"
+#include "platform/user.h"
 
 namespace platform {
 namespace {
@@ -177,6 +179,23 @@ std::optional<std::string> Utf8ToCp932(std::string_view text) {
   return out;
 }
 
+std::string Utf8ToCp932Marked(std::string_view text) {
+  if (std::optional<std::string> whole = Utf8ToCp932(text)) return *whole;
+  std::string out;
+  while (!text.empty()) {
+    // One character at a time; a byte that starts no UTF-8 character alone.
+    const std::size_t n = std::max<std::size_t>(Utf8Length(text), 1);
+    const std::optional<std::string> one = Utf8ToCp932(text.substr(0, n));
+    if (one && !one->empty()) {
+      out += *one;
+    } else {
+      out += static_cast<char>(kUnmappableByte);
+    }
+    text.remove_prefix(n);
+  }
+  return out;
+}
+
 std::size_t Cp932Prefix(std::string_view bytes, std::size_t max) {
   std::size_t i = 0;
   while (i < bytes.size()) {
@@ -282,3 +301,7 @@ void OutputDebugString(LPCSTR text) {
   std::fprintf(stderr, "%s\n", platform::Cp932ToUtf8(text ? text : "").c_str());
   std::fflush(stderr);
 }
+
+BOOL IsDBCSLeadByte(BYTE c) { return platform::IsCp932LeadByte(c) ? TRUE : FALSE; }
+
+static_assert(platform::kUnmappableByte == CHAR_UNMAPPABLE, "one byte stands for every unmappable character");

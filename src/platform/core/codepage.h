@@ -50,4 +50,8 @@ enum class Typeability {
 };
 Typeability CheckTypeable(std::string_view cp932);
 
+// Each character that has no code page 932 form (and each byte that is no UTF-8)
+// becomes kUnmappableByte; the rest is converted.
+std::string Utf8ToCp932Marked(std::string_view text);
+
 }  // namespace platform

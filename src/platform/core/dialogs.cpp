@@ -9,12 +9,15 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/codepage.h"
+#include "platform/core/dialog_internal.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/icon.h"
 #include "platform/resource.h"
 #include "platform/user.h"
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  // The same modal session as a dialog's: the owner takes no input meanwhile.
+  platform::ModalSession session(owner);
   return platform::CurrentBackend().messageBox(owner, platform::Cp932ToUtf8(text ? text : ""),
                                                platform::Cp932ToUtf8(caption ? caption : "Error"), type);
 }
@@ -121,6 +124,8 @@ const char* FallbackText(UINT id) {
     case IDS_MENU_MINIMIZE: return "Mi&nimize";
     case IDS_MENU_MAXIMIZE: return "Ma&ximize";
     case IDS_MENU_CLOSE: return "&Close";
+    case IDS_PATH_TOO_LONG: return "This path is too long.";
+    case IDS_PATH_NOT_CP932: return "This path holds a character that cannot be used.";
     default: return nullptr;
   }
 }

@@ -64,22 +64,34 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return rec->proc(hWnd, msg, wParam, lParam);
 }
 
+namespace platform {
+
+bool TakeMessage(MSG* msg) {
+  auto& q = Queue();
+  if (!q.messages.empty()) {
+    *msg = q.messages.front();
+    q.messages.pop_front();
+    return true;
+  }
+  if (q.quit) {
+    q.quit = false;
+    *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), POINT{}};
+    return true;
+  }
+  return false;
+}
+
+bool HasMessages() { return !Queue().messages.empty() || Queue().quit; }
+bool HasQuit() { return Queue().quit; }
+
+}  // namespace platform
+
 BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
-  auto& q = platform::Queue();
   // First take what the back end already has, every time: a press then meets the
   // backlog soon after it came, not once the queue has run dry.
-  if (!q.quit) platform::CurrentBackend().processEvents(false);
+  if (!platform::HasQuit()) platform::CurrentBackend().processEvents(false);
   for (;;) {
-    if (!q.messages.empty()) {
-      *msg = q.messages.front();
-      q.messages.pop_front();
-      return msg->message != WM_QUIT;
-    }
-    if (q.quit) {
-      q.quit = false;
-      *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), POINT{}};
-      return FALSE;
-    }
+    if (platform::TakeMessage(msg)) return msg->message != WM_QUIT;
     // Block only when there is nothing.
     platform::PresentPending();
     platform::CurrentBackend().processEvents(true);
@@ -106,10 +118,20 @@ void PostQuitMessage(int exitCode) {
   q.quitCode = exitCode;
 }
 
-LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE:
       return TRUE;
+    case WM_SETTEXT:
+      return platform::SetTitle(hWnd, reinterpret_cast<LPCSTR>(lParam));
+    case WM_GETTEXT: {
+      const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
+      return rec ? platform::CopyText(rec->title, wParam, lParam) : 0;
+    }
+    case WM_GETTEXTLENGTH: {
+      const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
+      return rec ? static_cast<LRESULT>(rec->title.size()) : 0;
+    }
     case WM_CLOSE:
       DestroyWindow(hWnd);
       return 0;

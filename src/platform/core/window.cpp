@@ -114,6 +114,13 @@ void Surface::resize(int w, int h) {
   height = std::max(h, 0);
 }
 
+HWND AddWindowRecord(std::unique_ptr<WindowRecord> record) {
+  WindowRecord* rec = record.get();
+  const HWND hWnd = MakeHandle<HWND>(Handles().add(HandleKind::Window, std::move(record)));
+  if (hWnd) rec->handle = hWnd;
+  return hWnd;
+}
+
 WindowRecord* FindWindowRecord(HWND hWnd) {
   return Handles().find<WindowRecord>(HandleKind::Window, HandleValue(hWnd));
 }
@@ -251,6 +258,9 @@ BOOL DestroyWindow(HWND hWnd) {
   WindowRecord* rec = FindWindowRecord(hWnd);
   if (!rec || hWnd == platform::DesktopHandle() || rec->destroying) return FALSE;
   rec->destroying = true;
+  // A dialog's controls go first.
+  for (HWND child : platform::AllWindows())
+    if (const WindowRecord* c = FindWindowRecord(child); c && c->parent == hWnd) DestroyWindow(child);
   SendMessage(hWnd, WM_DESTROY, 0, 0);
   SendMessage(hWnd, WM_NCDESTROY, 0, 0);
   platform::CurrentBackend().windowDestroyed(hWnd);
@@ -293,11 +303,56 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 BOOL SetWindowText(HWND hWnd, LPCSTR text) {
+  if (!FindWindowRecord(hWnd)) return FALSE;
+  return SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE : FALSE;
+}
+
+int GetWindowText(HWND hWnd, LPSTR text, int max) {
+  if (!text || max <= 0) return 0;
+  text[0] = '\0';
+  return static_cast<int>(SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(text)));
+}
+
+namespace platform {
+
+LRESULT SetTitle(HWND hWnd, LPCSTR text) {
   WindowRecord* rec = FindWindowRecord(hWnd);
   if (!rec) return FALSE;
   rec->title = text ? text : "";
-  platform::CurrentBackend().titleChanged(hWnd, platform::Cp932ToUtf8(rec->title));
+  CurrentBackend().titleChanged(hWnd, Cp932ToUtf8(rec->title));
   return TRUE;
+}
+
+LRESULT CopyText(const std::string& text, WPARAM max, LPARAM buffer) {
+  auto* out = reinterpret_cast<char*>(buffer);
+  if (!out || max == 0) return 0;
+  const std::size_t n = Cp932Prefix(text.c_str(), static_cast<std::size_t>(max) - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+}  // namespace platform
+
+BOOL EnableWindow(HWND hWnd, BOOL enable) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec) return FALSE;
+  const BOOL wasDisabled = rec->disabled ? TRUE : FALSE;
+  if (rec->disabled == !enable) return wasDisabled;
+  rec->disabled = !enable;
+  SendMessage(hWnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  platform::WindowEnabledChanged(hWnd, enable != FALSE);
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  return rec && !rec->disabled;
+}
+
+HWND GetParent(HWND hWnd) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  return rec ? rec->parent : nullptr;
 }
 
 BOOL IsIconic(HWND hWnd) {
