@@ -155,6 +155,11 @@ class Backend {
 
   virtual void setCursor(CursorShape shape) = 0;
 
+  // The user moves the window's icon (SC_MOVE of an iconic window): the icon follows
+  // the pointer until a click puts it down. Where the icon has no place of its own
+  // (a system tray) nothing happens, and the back end shows Move greyed.
+  virtual void moveIcon(HWND hWnd) = 0;
+
   // Every window on the screen repaints itself (InvalidateRect without a window).
   virtual void invalidateScreen() = 0;
 

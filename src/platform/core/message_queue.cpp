@@ -140,7 +140,12 @@ LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); break;
         case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
         case SC_CLOSE: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
-        default: break;  // move, size, maximise: a captionless full-screen window has none
+        case SC_MOVE:
+          // An icon is moved as the platform moves icons; a captionless full-screen
+          // window has nowhere to go.
+          if (IsIconic(hWnd)) platform::CurrentBackend().moveIcon(hWnd);
+          break;
+        default: break;  // size, maximise: a captionless full-screen window has none
       }
       return 0;
     case WM_ERASEBKGND:

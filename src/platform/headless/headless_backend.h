@@ -66,6 +66,7 @@ class HeadlessBackend : public Backend {
   }
   int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
   void setCursor(CursorShape shape) override { cursors.push_back(shape); }
+  void moveIcon(HWND hWnd) override { iconMoves.push_back(hWnd); }
   void invalidateScreen() override { ++screenInvalidations; }
   int rasterCaps() override { return caps; }
   SIZE dialogBaseUnits() override { return baseUnits; }
@@ -111,6 +112,7 @@ class HeadlessBackend : public Backend {
   std::map<HWND, ShownWindow> windows;
   std::vector<RecordedBox> boxes;
   std::vector<CursorShape> cursors;
+  std::vector<HWND> iconMoves;
   int presents = 0;
   int flushes = 0;
   // Called at each flush, after the count: a test sees what the screen would show.

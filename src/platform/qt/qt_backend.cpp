@@ -271,6 +271,11 @@ int QtBackend::messageBox(HWND, const std::string& text, const std::string& capt
   return answer;
 }
 
+void QtBackend::moveIcon(HWND hWnd) {
+  auto it = windows_.find(hWnd);
+  if (it != windows_.end() && it->second.icon) it->second.icon->beginMove();
+}
+
 void QtBackend::setCursor(CursorShape shape) {
   const bool wait = shape == CursorShape::Wait;
   if (wait == waitCursor_) return;

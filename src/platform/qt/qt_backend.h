@@ -36,6 +36,7 @@ class QtBackend : public Backend {
   void flush() override;
   int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
   void setCursor(CursorShape shape) override;
+  void moveIcon(HWND hWnd) override;
   void invalidateScreen() override;
   int rasterCaps() override { return 0; }
   SIZE dialogBaseUnits() override;

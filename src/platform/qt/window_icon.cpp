@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -12,6 +13,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/core/events.h"
@@ -57,10 +59,26 @@ class DesktopIconWindow : public QWidget {
     show();
   }
 
-  // At the bottom left of the screen as it is now.
+  // At the bottom left of the screen as it is now, or where the user put it (kept
+  // on the screen).
   void place() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    setGeometry(screen.left(), screen.bottom() + 1 - kIconHeight, kIconWidth, kIconHeight);
+    QPoint at(screen.left(), screen.bottom() + 1 - kIconHeight);
+    if (placed_)
+      at = QPoint(std::clamp(placedAt_.x(), screen.left(), screen.right() + 1 - kIconWidth),
+                  std::clamp(placedAt_.y(), screen.top(), screen.bottom() + 1 - kIconHeight));
+    setGeometry(at.x(), at.y(), kIconWidth, kIconHeight);
+  }
+
+  // Follows the pointer, its centre under it, until a click.
+  void beginMove() {
+    if (moving_ || !isVisible()) return;
+    moving_ = true;
+    before_ = pos();
+    setMouseTracking(true);
+    grabMouse(Qt::SizeAllCursor);
+    grabKeyboard();
+    follow(QCursor::pos());
   }
 
   void setContent(const QString& title, const QIcon& icon) {
@@ -79,7 +97,19 @@ class DesktopIconWindow : public QWidget {
                windowTitle());
   }
   void mousePressEvent(QMouseEvent* event) override {
+    if (moving_) {
+      endMove(pos());
+      return;
+    }
     if (event->button() == Qt::LeftButton) onPress_(event->globalPosition().toPoint());
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (moving_) follow(event->globalPosition().toPoint());
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!moving_) return QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape) endMove(before_);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) endMove(pos());
   }
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
@@ -87,9 +117,24 @@ class DesktopIconWindow : public QWidget {
   }
 
  private:
+  void follow(const QPoint& pointer) { move(pointer - QPoint(kIconWidth / 2, kIconHeight / 2)); }
+  void endMove(const QPoint& at) {
+    moving_ = false;
+    setMouseTracking(false);
+    releaseMouse();
+    releaseKeyboard();
+    placed_ = true;
+    placedAt_ = at;
+    place();
+  }
+
   std::function<void(const QPoint&)> onPress_;
   std::function<void()> onClose_;
   QIcon icon_;
+  bool moving_ = false;
+  QPoint before_;
+  bool placed_ = false;  // the user put it somewhere
+  QPoint placedAt_;
 };
 
 WindowIcon::WindowIcon(HWND hWnd, const std::string& title, const std::shared_ptr<const IconImage>& icon,
@@ -129,6 +174,10 @@ void WindowIcon::hide() {
   if (desktop_) desktop_->hide();
 }
 
+void WindowIcon::beginMove() {
+  if (desktop_) desktop_->beginMove();
+}
+
 void WindowIcon::setTitle(const std::string& title) {
   const QString text = QString::fromStdString(title);
   if (tray_) tray_->setToolTip(text);
@@ -153,8 +202,10 @@ void WindowIcon::setMenu(const std::vector<MenuEntry>& items) {
       continue;
     }
     const UINT id = item.id;
-    QObject::connect(menu_.addAction(QString::fromStdString(item.text)), &QAction::triggered, &menu_,
-                     [this, id] { events::SystemCommand(hWnd_, id); });
+    QAction* action = menu_.addAction(QString::fromStdString(item.text));
+    // A tray icon sits where the tray puts it: there is nothing to move.
+    if (id == SC_MOVE && tray_) action->setEnabled(false);
+    QObject::connect(action, &QAction::triggered, &menu_, [this, id] { events::SystemCommand(hWnd_, id); });
   }
 }
 

@@ -35,6 +35,9 @@ class WindowIcon {
   void hide();
   void setTitle(const std::string& title);
   void setMenu(const std::vector<MenuEntry>& items);
+  // The desktop icon follows the pointer until a click puts it down (Escape takes
+  // it back); a tray icon has no place of its own to move.
+  void beginMove();
 
  private:
   void pressed(const QPoint& globalPos);

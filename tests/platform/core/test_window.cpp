@@ -301,8 +301,14 @@ TEST(DefaultProcedure, SystemCommandsAndCloseRequests) {
   EXPECT_FALSE(IsIconic(h));
   SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(IsIconic(h));
+  // Move moves an icon (the back end lets the user place it) and nothing else.
   SendMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
   EXPECT_TRUE(IsWindow(h));
+  EXPECT_EQ(platform::headless::Instance().iconMoves, std::vector<HWND>{h});
+  SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+  SendMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+  EXPECT_EQ(platform::headless::Instance().iconMoves.size(), 1u);
+  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   g_log.clear();
   SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);  // close → WM_CLOSE → destroyed
   EXPECT_TRUE(Saw(WM_CLOSE));
