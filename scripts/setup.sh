@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, when
-# missing (through sudo when not root).
+# Installs the Debian packages the build, the program, the tests and the package
+# check need, when missing (through sudo when not root).
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libxcb1-dev libxcb-shm0-dev libxcb-shape0-dev libx11-dev libx11-xcb-dev libxtst-dev
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxcb-shape0-dev
+  libxcb-shm0-dev libx11-dev libx11-xcb-dev libxtst-dev libxcomposite-dev
   libsdl2-dev
   fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
+  desktop-file-utils man-db groff-base file gzip dpkg-dev
 )
 
 missing=()

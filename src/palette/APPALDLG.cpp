@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/profile_keys.h"
+
 namespace {
 
 constexpr int kMaxEntries = 256;
 constexpr int kValueSize = 100;  // room for a profile value, NUL included
-constexpr char kKeyFormat[] = "ApplicationColor(%d)";
 
 // Layout of LOGPALETTE with room for every entry the palette can have.
 struct LogPalette256 {
@@ -27,7 +28,7 @@ struct Key {
 
 Key KeyOf(int slot) {
   Key k{};
-  std::snprintf(k.text, sizeof k.text, kKeyFormat, slot);
+  std::snprintf(k.text, sizeof k.text, profile::kColorKeyFormat, slot);
   return k;
 }
 
@@ -190,4 +191,231 @@ void AppPalette::SavePaletteSetting() {
                   unsigned{NowUse[i].b});
     WriteProfileString(ininame, KeyOf(i).text, value);
   }
+}
+
+// The colour settings dialog.
+
+LONG_PTR APDLG_LONG = 0;
+
+namespace {
+
+constexpr int kSlotList = 100;
+constexpr int kSwatch = 101;
+constexpr int kDefaultButton = 102;
+constexpr int kSetButton = 103;
+constexpr int kRedBar = 201;  // green 202, blue 203; each number field is its bar's id + 100
+constexpr int kRedField = 301;
+constexpr int kChannels = 3;
+constexpr UINT kChannelMax = 255;
+
+// The shown slot's record; null when dlgnow names no slot.
+PaletteSet* ShownSlot(AppPalette* apal) {
+  return apal->dlgnow >= 0 && apal->dlgnow < apal->PalNum ? &apal->NowUse[apal->dlgnow] : nullptr;
+}
+
+// Channel k (0 red, 1 green, 2 blue) of a colour.
+BYTE& ChannelOf(PaletteSet& set, int k) { return k == 0 ? set.r : k == 1 ? set.g : set.b; }
+
+// The channel a control (scroll bar or number field) stands for, or -1.
+int ChannelOfControl(int id, int first) { return id >= first && id < first + kChannels ? id - first : -1; }
+
+// A number field's value: false when its text is no unsigned decimal number. A
+// number above 255 counts as 255, the end of the channel and of its scroll bar.
+bool ReadField(HWND hwnd, int id, UINT* value) {
+  BOOL ok = FALSE;
+  const UINT v = GetDlgItemInt(hwnd, id, &ok, FALSE);
+  if (!ok) return false;
+  *value = std::min(v, kChannelMax);
+  return true;
+}
+
+// Every number field that holds a number goes into its channel of the shown slot.
+void ReadFields(AppPalette* apal, HWND hwnd) {
+  PaletteSet* slot = ShownSlot(apal);
+  if (!slot) return;
+  for (int k = 0; k < kChannels; ++k) {
+    UINT v;
+    if (ReadField(hwnd, kRedField + k, &v)) ChannelOf(*slot, k) = static_cast<BYTE>(v);
+  }
+}
+
+// Fills a rectangle of a DC with the shown slot's palette-relative colour, the
+// palette selected when there is one.
+void FillShownColour(AppPalette* apal, HDC dc, const RECT& rect) {
+  const HPALETTE old = apal->AppPal ? SelectPalette(dc, apal->AppPal, FALSE) : nullptr;
+  const HBRUSH brush = CreateSolidBrush(apal->GetRGB(apal->dlgnow));
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+  if (apal->AppPal) SelectPalette(dc, old, FALSE);
+}
+
+bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+BOOL Brush(HBRUSH brush) { return static_cast<BOOL>(reinterpret_cast<std::uintptr_t>(brush)); }
+
+BOOL Command(AppPalette* apal, HWND hwnd, int id) {
+  switch (id) {
+    case IDCANCEL:
+      apal->status = 0;
+      EndDialog(hwnd, 0);
+      return TRUE;
+    case kSlotList: {
+      const auto sel = static_cast<int>(SendDlgItemMessage(hwnd, kSlotList, CB_GETCURSEL, 0, 0));
+      if (sel == CB_ERR) return TRUE;
+      apal->dlgnow = static_cast<std::int16_t>(sel);
+      AppPalette::DrawColorView(apal, GetDlgItem(hwnd, kSwatch));
+      AppPalette::SetScroll(apal, hwnd);
+      return TRUE;
+    }
+    case kDefaultButton:
+      for (int i = 0; i < apal->PalNum; ++i) apal->NowUse[i] = apal->Default[i];
+      apal->AllSet();
+      AppPalette::SetScroll(apal, hwnd);
+      // No palette animation shows the defaults on a true-colour screen: paint them.
+      AppPalette::DrawColorView(apal, GetDlgItem(hwnd, kSwatch));
+      return TRUE;
+    case kSetButton:
+      ReadFields(apal, hwnd);
+      apal->status = 1;
+      EndDialog(hwnd, 1);
+      return TRUE;
+    default: break;
+  }
+  const int k = ChannelOfControl(id, kRedField);
+  if (k < 0) return FALSE;
+  if (apal->setting) return FALSE;
+  ReadFields(apal, hwnd);
+  BOOL ok = FALSE;
+  const UINT typed = GetDlgItemInt(hwnd, id, &ok, FALSE);
+  if (!ok) return TRUE;  // no number: the channel and its bar stay as they are
+  const UINT v = std::min(typed, kChannelMax);
+  if (v != typed) {
+    // The field shows what the channel and the bar take: its change is no input.
+    apal->setting = 1;
+    SetDlgItemInt(hwnd, id, v, FALSE);
+    apal->setting = 0;
+  }
+  SetScrollPos(GetDlgItem(hwnd, kRedBar + k), SB_CTL, static_cast<int>(v), TRUE);
+  apal->AllSet();
+  AppPalette::DrawColorView(apal, GetDlgItem(hwnd, kSwatch));
+  return TRUE;
+}
+
+BOOL Scroll(AppPalette* apal, HWND hwnd, unsigned code, long lParam) {
+  if (apal->setting) return FALSE;
+  const HWND bar = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(HIWORD(lParam)));
+  const int k = ChannelOfControl(GetDlgCtrlID(bar), kRedBar);
+  PaletteSet* slot = ShownSlot(apal);
+  if (k < 0 || !slot) return FALSE;
+  BYTE& v = ChannelOf(*slot, k);
+  switch (code) {
+    case SB_LINEUP:
+      if (v > 0) --v;
+      break;
+    case SB_LINEDOWN:
+      if (v < 255) ++v;
+      break;
+    case SB_PAGEUP:
+      if (v >= 16) v = static_cast<BYTE>(v - 16);
+      break;
+    case SB_PAGEDOWN:
+      if (v < 240) v = static_cast<BYTE>(v + 16);
+      break;
+    case SB_THUMBPOSITION: v = static_cast<BYTE>(LOWORD(lParam) & 0xFF); break;
+    default: return TRUE;  // tracking and the rest: nothing until the thumb is released
+  }
+  SetScrollPos(bar, SB_CTL, v, TRUE);
+  // Its change notification runs the number field's action: that repaints the swatch.
+  SetDlgItemInt(hwnd, kRedField + k, v, FALSE);
+  apal->AllSet();
+  return TRUE;
+}
+
+}  // namespace
+
+int AppPalette::ChangeDialog() {
+  const FARPROC proc = MakeProcInstance(DLGProc, hInstance);
+  auto* Backup = new PaletteSet[PalNum];
+  std::copy(NowUse, NowUse + PalNum, Backup);
+  APDLG_LONG = reinterpret_cast<LONG_PTR>(this);
+  hbr = CreateSolidBrush(RGB(255, 0, 0));
+  hbg = CreateSolidBrush(RGB(0, 255, 0));
+  hbb = CreateSolidBrush(RGB(0, 0, 255));
+  const int result = DialogBox(hInstance, "AppPalette", hWnd, proc);
+  FreeProcInstance(proc);
+  for (HBRUSH* brush : {&hbr, &hbg, &hbb}) {
+    DeleteObject(*brush);
+    *brush = nullptr;
+  }
+  if (result != 0) {
+    AllSet();
+    SavePaletteSetting();
+  } else {
+    std::copy(Backup, Backup + PalNum, NowUse);
+    AllSet();
+  }
+  delete[] Backup;
+  return result;
+}
+
+BOOL CALLBACK AppPalette::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, long lParam) {
+  auto* apal = reinterpret_cast<AppPalette*>(GetWindowLongPtr(hwnd, DWL_USER));
+  if (msg == WM_INITDIALOG) {
+    SetWindowLongPtr(hwnd, DWL_USER, APDLG_LONG);
+    apal = reinterpret_cast<AppPalette*>(GetWindowLongPtr(hwnd, DWL_USER));
+    if (!apal) return FALSE;
+    apal->ownrect = RECT{};  // this dialog's swatch has had no owner-draw request yet
+    for (int i = 0; i < apal->PalNum; ++i)
+      SendDlgItemMessage(hwnd, kSlotList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(apal->NowUse[i].PaletteName));
+    SendDlgItemMessage(hwnd, kSlotList, CB_SETCURSEL, static_cast<WPARAM>(apal->dlgnow), 0);
+    SetScroll(apal, hwnd);
+    return TRUE;
+  }
+  if (!apal) return FALSE;  // not bound yet
+  switch (msg) {
+    case WM_COMMAND: return Command(apal, hwnd, static_cast<int>(wParam & 0xFFFF));
+    case WM_HSCROLL: return Scroll(apal, hwnd, wParam, lParam);
+    case WM_DRAWITEM: {
+      if (wParam != kSwatch) return FALSE;
+      const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      FillShownColour(apal, dis->hDC, dis->rcItem);
+      apal->ownrect = dis->rcItem;
+      return FALSE;
+    }
+    case WM_CTLCOLOR: {
+      if (HIWORD(lParam) != CTLCOLOR_SCROLLBAR) return 0;
+      const HWND ctl = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(LOWORD(lParam)));
+      switch (ChannelOfControl(GetDlgCtrlID(ctl), kRedBar)) {
+        case 0: return Brush(apal->hbr);
+        case 1: return Brush(apal->hbg);
+        case 2: return Brush(apal->hbb);
+        default: return 0;
+      }
+    }
+    default: return FALSE;
+  }
+}
+
+void AppPalette::SetScroll(AppPalette* apal, HWND wnd) {
+  PaletteSet* slot = ShownSlot(apal);
+  if (!slot) return;
+  apal->setting = 1;
+  for (int k = 0; k < kChannels; ++k) {
+    const HWND bar = GetDlgItem(wnd, kRedBar + k);
+    SetScrollRange(bar, SB_CTL, 0, 255, FALSE);
+    SetScrollPos(bar, SB_CTL, ChannelOf(*slot, k), TRUE);
+    SetDlgItemInt(wnd, kRedField + k, ChannelOf(*slot, k), FALSE);
+  }
+  apal->setting = 0;
+}
+
+// Before the swatch's first owner-draw request of this dialog, ownrect is empty:
+// the swatch's whole client area is painted then.
+void AppPalette::DrawColorView(AppPalette* apal, HWND hwndbx) {
+  const HDC dc = GetDC(hwndbx);
+  if (!dc) return;
+  RECT rect = apal->ownrect;
+  if (IsEmpty(rect)) GetClientRect(hwndbx, &rect);
+  FillShownColour(apal, dc, rect);
+  ReleaseDC(hwndbx, dc);
 }

@@ -1,7 +1,12 @@
-// The application palette: the named field colours, their profile keys and the
-// logical palette that shows them.
+// The application palette: the named field colours, their profile keys, the
+// logical palette that shows them and the colour settings dialog.
 #pragma once
 #include "platform/win.h"
+
+// Default field colour, of every colour slot.
+inline constexpr BYTE KVLCR = 255;
+inline constexpr BYTE KVLCG = 136;
+inline constexpr BYTE KVLCB = 0;
 
 // One named colour.
 struct PaletteSet {
@@ -28,6 +33,16 @@ class AppPalette {
   void LoadPaletteSetting();
   void SavePaletteSetting();
 
+  // The colour settings dialog: 1 after set (the colours are applied and saved), 0
+  // after cancel (the colours of the opening are back), -1 when it could not be
+  // shown (the colours, unchanged, are applied and saved as after set).
+  int ChangeDialog();
+  static BOOL CALLBACK DLGProc(HWND hwnd, unsigned msg, unsigned wParam, long lParam);
+  // Fills the dialog's scroll bars and number fields from the shown slot.
+  static void SetScroll(AppPalette* apal, HWND wnd);
+  // Repaints the swatch control in the shown slot's colour.
+  static void DrawColorView(AppPalette* apal, HWND hwndbx);
+
   HINSTANCE hInstance = nullptr;
   HWND hWnd = nullptr;
   HPALETTE AppPal = nullptr;
@@ -41,4 +56,11 @@ class AppPalette {
   std::int16_t status = 0;
   std::int16_t setting = 0;
   RECT ownrect{};
+  HBRUSH hbr = nullptr;
+  HBRUSH hbg = nullptr;
+  HBRUSH hbb = nullptr;
 };
+
+// The object of the colour dialog that runs: ChangeDialog sets it for each run,
+// the dialog procedure copies it into the dialog's DWL_USER. Pointer-sized here.
+extern LONG_PTR APDLG_LONG;

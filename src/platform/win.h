@@ -5,4 +5,5 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/mmsystem.h"
+#include "platform/commdlg.h"
 #include "platform/crt.h"

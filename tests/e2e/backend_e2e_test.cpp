@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "child_process.h"
 #include "desktop.h"
@@ -19,11 +20,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using e2e::Eventually;
+using e2e::kAlreadyGrabbed;
+using e2e::kGrabSuccess;
 using e2e::WindowInfo;
 
 constexpr char kTitle[] = "NKVL Fixture";
-constexpr int kGrabSuccess = 0;
-constexpr int kAlreadyGrabbed = 1;
 
 class LockWindowTest : public ::testing::Test {
  protected:
@@ -71,16 +72,8 @@ class LockWindowTest : public ::testing::Test {
     doubleClickIcon();
     ASSERT_TRUE(Eventually([&] { return lockWindow().has_value(); })) << "the double click did not lock";
   }
-  // The position of a window in the stacking order, bottom first.
-  int stackIndex(unsigned long window) {
-    const auto order = x_.stackingOrder();
-    const auto it = std::find(order.begin(), order.end(), window);
-    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
-  }
-  bool lockAbove(unsigned long window) {
-    const auto l = lockWindow();
-    return l && stackIndex(l->id) > stackIndex(window);
-  }
+  // The lock is on the screen and what is there is not of this colour.
+  bool lockHides(int x, int y, std::uint32_t colour) { return lockWindow() && x_.pixel(x, y) != colour; }
 
   bool transparent_ = false;
   e2e::XClient x_;
@@ -124,12 +117,15 @@ TEST_F(LockWindowTest, TypedKeysArriveAsCodePage932Bytes) {
 
 TEST_F(LockWindowTest, MouseButtonsPostTheirPoint) {
   lock();
-  x_.click(100, 200, 1);
-  x_.click(300, 40, 3);
-  x_.click(5, 6, 2);
-  EXPECT_TRUE(Eventually([&] {
-    return hasLine("button 0201 100 200") && hasLine("button 0204 300 40") && hasLine("button 0207 5 6");
-  }));
+  // One at a time: presses beyond two waiting in the queue are dropped.
+  const struct {
+    int x, y, button;
+    const char* line;
+  } presses[] = {{100, 200, 1, "button 0201 100 200"}, {300, 40, 3, "button 0204 300 40"}, {5, 6, 2, "button 0207 5 6"}};
+  for (const auto& p : presses) {
+    x_.click(p.x, p.y, p.button);
+    EXPECT_TRUE(Eventually([&] { return hasLine(p.line); })) << p.line;
+  }
 }
 
 // A transparent lock shows nothing of its own where it has drawn nothing: there the
@@ -146,16 +142,21 @@ class TransparentLockTest : public LockWindowTest {
 TEST_F(TransparentLockTest, PressesWhereItShowsNothingAreTheLocksAndTheInputStaysHeld) {
   const unsigned long under = x_.mapWindow(0, 0, 400, 300, 0x00FF00, false);
   lock();
-  EXPECT_TRUE(Eventually([&] { return lockAbove(under); }));
-  EXPECT_EQ(x_.pixel(200, 150), 0x00FF00u) << "the desktop does not show through";
-  x_.click(100, 200, 1);
-  x_.click(300, 40, 3);
-  x_.click(700, 600, 2);
-  x_.type(U"a");
+  // Not in the overlay, which would hide the desktop: among the root's children, on top.
   EXPECT_TRUE(Eventually([&] {
-    return hasLine("button 0201 100 200") && hasLine("button 0204 300 40") && hasLine("button 0207 700 600") &&
-           chars() == "a";
-  }));
+    const auto order = x_.stackingOrder();
+    return lockWindow() && !order.empty() && order.back() == lockWindow()->id;
+  })) << "the lock is not the topmost of the root's children";
+  EXPECT_EQ(x_.pixel(200, 150), 0x00FF00u) << "the desktop does not show through";
+  // One at a time: presses beyond the few that may wait are dropped.
+  for (const auto& [x, y, button, line] : {std::tuple{100, 200, 1, "button 0201 100 200"},
+                                           std::tuple{300, 40, 3, "button 0204 300 40"},
+                                           std::tuple{700, 600, 2, "button 0207 700 600"}}) {
+    x_.click(x, y, button);
+    EXPECT_TRUE(Eventually([&] { return hasLine(line); })) << line;
+  }
+  x_.type(U"a");
+  EXPECT_TRUE(Eventually([&] { return chars() == "a"; }));
   EXPECT_EQ(x_.grabKeyboard(), kAlreadyGrabbed);
   EXPECT_EQ(x_.grabPointer(), kAlreadyGrabbed);
   x_.paint(under, 0x0000FF);
@@ -170,28 +171,55 @@ TEST_F(LockWindowTest, WindowAboveIsCoveredAgainByTheSnapshot) {
   x_.destroy(red);  // the lock shows what lay under it when it appeared
 
   const unsigned long green = x_.mapWindow(40, 40, 120, 120, kGreen, true);
-  EXPECT_TRUE(Eventually([&] { return lockAbove(green); })) << "a newly mapped window stays above the lock";
+  EXPECT_TRUE(Eventually([&] { return lockHides(100, 100, kGreen); })) << "a newly mapped window stays above the lock";
   EXPECT_TRUE(Eventually([&] { return x_.pixel(100, 100) == kRed; })) << "the lock does not repaint its snapshot";
 
   x_.raise(green);
-  EXPECT_TRUE(Eventually([&] { return lockAbove(green); })) << "a raised window stays above the lock";
+  EXPECT_TRUE(Eventually([&] { return lockHides(100, 100, kGreen); })) << "a raised window stays above the lock";
   EXPECT_TRUE(Eventually([&] { return x_.pixel(100, 100) == kRed; }));
 }
 
 TEST_F(LockWindowTest, MessageBoxOverTheLockIsOnTopAndTheLockComesBackAfterIt) {
   lock();
+  const auto before = x_.image(0, 0, x_.screenWidth(), x_.screenHeight());
   x_.type(U"m");  // the fixture shows an OK/Cancel box
-  ASSERT_TRUE(Eventually([&] { return box() && stackIndex(box()->id) > stackIndex(lockWindow()->id); }))
-      << "the box is not above the lock";
+  // Shown over the lock: its pixels are on the screen.
+  const auto boxShows = [&] {
+    const auto b = box();
+    if (!b) return false;
+    const auto now = x_.image(b->x, b->y, b->width, b->height);
+    for (int y = 0; y < b->height; ++y)
+      for (int x = 0; x < b->width; ++x)
+        if (now[static_cast<std::size_t>(y * b->width + x)] !=
+            before[static_cast<std::size_t>((b->y + y) * x_.screenWidth() + b->x + x)])
+          return true;
+    return false;
+  };
+  ASSERT_TRUE(Eventually(boxShows)) << "the box is not above the lock";
   ASSERT_TRUE(Eventually([&] { return box() && x_.focusWindow() == box()->id; })) << "the box has no keyboard focus";
   x_.key(XK_Escape);
   EXPECT_TRUE(Eventually([&] { return hasLine("box 2"); })) << "Escape did not cancel the box";
   EXPECT_TRUE(Eventually([&] { return !box(); }));
 
-  const unsigned long other = x_.mapWindow(0, 0, 50, 50, 0x0000FF, true);
-  EXPECT_TRUE(Eventually([&] { return lockAbove(other); })) << "the lock no longer keeps itself on top";
+  x_.mapWindow(0, 0, 50, 50, 0x0000FF, true);
+  EXPECT_TRUE(Eventually([&] { return lockHides(25, 25, 0x0000FF); })) << "the lock no longer keeps itself on top";
   x_.type(U"x");
   EXPECT_TRUE(Eventually([&] { return chars() == "mx"; })) << "the lock did not get the keyboard back";
+}
+
+TEST_F(LockWindowTest, AMessageBoxIsWideEnoughForItsCaption) {
+  // The fixture's 'w' box: the text "OK" under this caption.
+  const std::string caption = "NKVL Fixture: a caption that is much wider than the text of its box";
+  lock();
+  x_.type(U"w");
+  std::vector<WindowInfo> boxes;
+  ASSERT_TRUE(Eventually([&] { return !(boxes = x_.viewableWindows(caption)).empty(); })) << "no box";
+  // A bold title font gives 6 pixels a character at the least; a window manager's
+  // title bar adds its icon and buttons.
+  EXPECT_GE(boxes.front().width, static_cast<int>(caption.size()) * 6 + 100);
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == boxes.front().id; })) << "the box has no keyboard focus";
+  x_.key(XK_Return);
+  EXPECT_TRUE(Eventually([&] { return hasLine("box 1"); }));
 }
 
 TEST_F(LockWindowTest, CloseRequestIsIgnoredWhileLockedAndHonouredOnTheIcon) {

@@ -2,29 +2,28 @@
 
 #include <algorithm>
 
-#include "patterns/pattern_support.h"
 #include "platform/core/window_registry.h"
+#include "platform/crt.h"
 #include "platform/headless/headless_backend.h"
-#include "support/test_window.h"
+#include "support/field.h"
+#include "support/lock_harness.h"
 
 namespace e2e {
 
 ExpectedWaves WavesAt(int cx, int cy, int screenWidth, int screenHeight) {
+  using nkvl_test::kWaveBox;
   ExpectedWaves waves;
-  // Every wave lies within 200 pixels of its point (the hexagon wave's box).
-  waves.x = std::max(cx - 200, 0);
-  waves.y = std::max(cy - 200, 0);
-  waves.width = std::min(cx + 200, screenWidth) - waves.x;
-  waves.height = std::min(cy + 200, screenHeight) - waves.y;
+  // Every wave lies in the hexagon wave's box around its point.
+  waves.x = std::max(cx - kWaveBox / 2, 0);
+  waves.y = std::max(cy - kWaveBox / 2, 0);
+  waves.width = std::min(cx + kWaveBox / 2, screenWidth) - waves.x;
+  waves.height = std::min(cy + kWaveBox / 2, screenHeight) - waves.y;
 
   auto& backend = platform::headless::Instance();
   backend.desktop = RECT{0, 0, screenWidth, screenHeight};
-  nkvl_test::Harness lock;
-  SeedRandom(1);  // as the program starts: the swarm's offsets are drawn as it builds
+  nkvl_test::Harness lock(screenWidth, screenHeight, WS_EX_TOPMOST);
+  SeedRandom(1);         // as the program starts: the swarm's offsets are drawn as it builds
   lock.BuildPatterns();  // the frames come from the program's pattern file
-  HWND small = lock.hWnd;
-  lock.hWnd = nkvl_test::MakeTestWindow(screenWidth, screenHeight, WS_EX_TOPMOST);
-  DestroyWindow(small);
   ShowWindow(lock.hWnd, SW_RESTORE);  // a zeroed surface: lit pixels are the only others
   backend.onFlush = [&] {
     const platform::WindowRecord* rec = platform::FindWindowRecord(lock.hWnd);

@@ -5,7 +5,10 @@
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/keysym.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,13 +38,33 @@ std::string PropertyText(Display* d, Window w, Atom property, Atom type) {
   return text;
 }
 
+// A property of 32-bit items, which Xlib hands over as longs.
+std::vector<unsigned long> PropertyItems(Display* d, Window w, const char* name, Atom type) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1 << 20, False, type, &actual, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    if (actual == type && format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      items.assign(longs, longs + count);
+    }
+    XFree(data);
+  }
+  return items;
+}
+
 std::string Title(Display* d, Window w) {
   std::string t = PropertyText(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False));
   return t.empty() ? PropertyText(d, w, XA_WM_NAME, XA_STRING) : t;
 }
 
 // Each viewable window among the top-level ones (the root's children and, under a
-// window manager, their children), with its attributes.
+// window manager, their children, and the children of the Composite overlay
+// window, which the root does not list), with its attributes.
 void ForEachViewable(Display* d, const std::function<void(Window, const XWindowAttributes&)>& f) {
   std::function<void(Window, int)> walk = [&](Window parent, int depth) {
     Window root = 0, up = 0, *children = nullptr;
@@ -56,6 +79,11 @@ void ForEachViewable(Display* d, const std::function<void(Window, const XWindowA
     if (children) XFree(children);
   };
   walk(DefaultRootWindow(d), 0);
+  int event = 0, error = 0;
+  if (XCompositeQueryExtension(d, &event, &error)) {
+    walk(XCompositeGetOverlayWindow(d, DefaultRootWindow(d)), 1);
+    XCompositeReleaseOverlayWindow(d, DefaultRootWindow(d));
+  }
 }
 
 WindowInfo Info(Display* d, Window w, const XWindowAttributes& a) {
@@ -108,6 +136,27 @@ std::vector<WindowInfo> XClient::viewableOverrideRedirectWindows() {
   return out;
 }
 
+std::vector<std::pair<int, int>> XClient::iconSizes(unsigned long window) {
+  const std::vector<unsigned long> icon = PropertyItems(D(display_), window, "_NET_WM_ICON", XA_CARDINAL);
+  std::vector<std::pair<int, int>> sizes;
+  for (std::size_t at = 0; at + 2 <= icon.size();) {
+    const unsigned long w = icon[at], h = icon[at + 1];
+    sizes.emplace_back(static_cast<int>(w), static_cast<int>(h));
+    at += 2 + w * h;
+  }
+  return sizes;
+}
+
+std::vector<std::string> XClient::netWmState(unsigned long window) {
+  std::vector<std::string> names;
+  for (unsigned long atom : PropertyItems(D(display_), window, "_NET_WM_STATE", XA_ATOM))
+    if (char* name = XGetAtomName(D(display_), atom)) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  return names;
+}
+
 unsigned long XClient::focusWindow() {
   Window focus = None;
   int revert = 0;
@@ -133,6 +182,38 @@ void XClient::click(int x, int y, int button) {
   XTestFakeButtonEvent(d, static_cast<unsigned>(button), True, CurrentTime);
   XTestFakeButtonEvent(d, static_cast<unsigned>(button), False, CurrentTime);
   XSync(d, False);
+}
+
+void XClient::move(int x, int y) {
+  XTestFakeMotionEvent(D(display_), -1, x, y, CurrentTime);
+  XSync(D(display_), False);
+}
+
+void XClient::drag(int x0, int y0, int x1, int y1) {
+  Display* d = D(display_);
+  XTestFakeMotionEvent(d, -1, x0, y0, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XSync(d, False);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i) {
+    XTestFakeMotionEvent(d, -1, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, CurrentTime);
+    XSync(d, False);
+    usleep(20000);
+  }
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XSync(d, False);
+}
+
+void XClient::press(int x, int y) {
+  Display* d = D(display_);
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XSync(d, False);
+}
+
+void XClient::release() {
+  XTestFakeButtonEvent(D(display_), 1, False, CurrentTime);
+  XSync(D(display_), False);
 }
 
 void XClient::doubleClick(int x, int y) {
@@ -270,12 +351,17 @@ void XClient::destroy(unsigned long window) {
 
 void XClient::requestClose(unsigned long window) {
   Display* d = D(display_);
+  sendClientMessage(window, "WM_PROTOCOLS", XInternAtom(d, "WM_DELETE_WINDOW", False));
+}
+
+void XClient::sendClientMessage(unsigned long window, const std::string& type, unsigned long first) {
+  Display* d = D(display_);
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.message_type = XInternAtom(d, type.c_str(), False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[0] = static_cast<long>(first);
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, window, False, NoEventMask, &e);
   XSync(d, False);

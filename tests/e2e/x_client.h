@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
+
+// Grab statuses of the X protocol, as grabKeyboard and grabPointer give them.
+inline constexpr int kGrabSuccess = 0;
+inline constexpr int kAlreadyGrabbed = 1;
 
 struct WindowInfo {
   unsigned long id = 0;
@@ -30,6 +35,11 @@ class XClient {
   std::vector<WindowInfo> viewableWindows(const std::string& title);
   // Viewable override-redirect windows that this client did not make.
   std::vector<WindowInfo> viewableOverrideRedirectWindows();
+  // The sizes (width, height) of the pictures in a window's _NET_WM_ICON.
+  std::vector<std::pair<int, int>> iconSizes(unsigned long window);
+  // The names of the atoms in a window's _NET_WM_STATE.
+  std::vector<std::string> netWmState(unsigned long window);
+
   // The window that has the input focus, or 0 (None) / 1 (PointerRoot).
   unsigned long focusWindow();
   // The children of the root, bottom first.
@@ -37,6 +47,12 @@ class XClient {
 
   void click(int x, int y, int button = 1);
   void doubleClick(int x, int y);
+  void move(int x, int y);
+  // Presses the first button at one point, moves to the other in steps, releases.
+  void drag(int x0, int y0, int x1, int y1);
+  // The first button pressed at a point and held, and let go where the pointer is.
+  void press(int x, int y);
+  void release();
   // Presses and releases the key of a keysym (with Shift or Ctrl when asked); a
   // keysym without a key gets a spare keycode mapped to it for this client's life.
   void key(unsigned long keysym, bool shift = false, bool control = false);
@@ -44,7 +60,7 @@ class XClient {
   // character through its Unicode keysym.
   void type(const std::u32string& text);
 
-  // The status of XGrabKeyboard on the root (0 GrabSuccess, 1 AlreadyGrabbed, ...);
+  // The status of XGrabKeyboard on the root (kGrabSuccess, kAlreadyGrabbed, ...);
   // a successful grab is held until ungrabKeyboard.
   int grabKeyboard();
   void ungrabKeyboard();
@@ -64,6 +80,8 @@ class XClient {
   void destroy(unsigned long window);
   // What a window manager sends for a close button: WM_PROTOCOLS / WM_DELETE_WINDOW.
   void requestClose(unsigned long window);
+  // A client message of that type, with `first` as its first item.
+  void sendClientMessage(unsigned long window, const std::string& type, unsigned long first = 0);
 
   // 0x00RRGGBB of the screen at a point (0xFFFFFFFF outside), and of a box, row by
   // row (empty when the box is not on the screen).

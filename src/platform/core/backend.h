@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/icon.h"
@@ -64,8 +66,75 @@ struct MenuEntry {
   std::string text;
 };
 
-// Why a lock could not be had; the core tells the user.
-enum class LockFailure { None, KeyboardBusy, PointerBusy, Refused };
+// A dialog as the core made it from its template. Texts UTF-8.
+struct DialogTraits {
+  HWND owner = nullptr;
+  RECT rect{};  // the client area in screen pixels
+  std::string caption;
+  bool modalFrame = false;  // DS_MODALFRAME
+  bool systemMenu = false;  // WS_SYSMENU: the frame's close gives CloseRequested
+};
+
+enum class ControlKind { Text, Icon, Frame, PushButton, CheckBox, OwnerDrawn, Edit, DropDownList, ScrollBar };
+
+// What a control of a dialog is. Texts UTF-8.
+struct ControlTraits {
+  ControlKind kind = ControlKind::Text;
+  int id = -1;
+  RECT rect{};  // pixels, in the dialog's client area
+  bool visible = true;
+  bool tabStop = false;
+  bool defaultButton = false;  // BS_DEFPUSHBUTTON
+  bool border = false;         // WS_BORDER (edit)
+  bool autoHScroll = false;    // edit: without it, typing stops at the visible width
+  int align = 0;               // text: 0 left, 1 centre, 2 right
+  std::shared_ptr<const IconImage> icon;  // Icon
+};
+
+// What a control shows; the core pushes it down when the program changes it (never
+// as an echo of what the user did). Texts UTF-8.
+struct ControlState {
+  std::string text;                 // caption, or the edit's text
+  std::vector<std::string> items;   // drop-down list
+  int selection = -1;               // drop-down list, -1 none
+  int check = 0;                    // check box
+  int min = 0, max = 100, pos = 0;  // scroll bar
+  std::optional<std::uint32_t> colour;  // 0x00RRGGBB of the WM_CTLCOLOR brush
+  bool enabled = true;
+  bool inputMethod = true;  // edit: an input method may compose text in it
+};
+
+// Which parts of a ControlState a push carries.
+enum ControlChange : unsigned {
+  kTextChanged = 1u << 0,
+  kItemsChanged = 1u << 1,
+  kSelectionChanged = 1u << 2,
+  kCheckChanged = 1u << 3,
+  kScrollChanged = 1u << 4,
+  kColourChanged = 1u << 5,
+  kEnabledChanged = 1u << 6,
+  kInputMethodChanged = 1u << 7,
+};
+
+// A file-open dialog to show. Texts UTF-8.
+struct FileDialogRequest {
+  std::vector<std::pair<std::string, std::string>> filters;  // description, patterns ("*.wav;*.wave")
+  int filterIndex = 0;                                        // 0-based
+  std::string directory;                                      // where it starts
+  std::string fileName;                                       // the name it starts with
+  std::string title;                                          // empty: the back end's own
+  bool pathMustExist = false;
+  bool fileMustExist = false;
+  // The longest path the caller can take, in code page 932 bytes: a longer one, or
+  // one code page 932 cannot hold, is refused in the dialog with these texts.
+  std::size_t maxBytes = 0;
+  std::string tooLongText;
+  std::string notCp932Text;
+};
+
+// Why a lock could not be had; the core tells the user. Unsupported: the display
+// cannot hold a lock at all (a Wayland session, or no X11 display).
+enum class LockFailure { None, KeyboardBusy, PointerBusy, Refused, Unsupported };
 
 class Backend {
  public:
@@ -111,11 +180,38 @@ class Backend {
 
   virtual void setCursor(CursorShape shape) = 0;
 
+  // The user moves the window's icon (SC_MOVE of an iconic window): the icon follows
+  // the pointer until a click puts it down. Where the icon has no place of its own
+  // (a system tray) nothing happens, and the back end shows Move greyed.
+  virtual void moveIcon(HWND hWnd) = 0;
+
   // Every window on the screen repaints itself (InvalidateRect without a window).
   virtual void invalidateScreen() = 0;
 
   // RASTERCAPS of the screen; a true-colour display has no RC_PALETTE.
   virtual int rasterCaps() { return 0; }
+
+  // Dialogs. A dialog and its controls are windows; windowDestroyed, titleChanged,
+  // setWindowState (Restored shows a dialog) and, for an owner-drawn control,
+  // surfaceChanged and present apply to them too.
+  // The average width and the height of the system font's characters, in pixels:
+  // a dialog unit is a quarter of the first and an eighth of the second.
+  virtual SIZE dialogBaseUnits() = 0;
+  virtual void dialogCreated(HWND hDlg, const DialogTraits& traits) = 0;
+  virtual void controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) = 0;
+  virtual void controlChanged(HWND hCtl, const ControlState& state, unsigned changed) = 0;
+  // The core put the keyboard focus on this control of its dialog (its first tab
+  // stop, Tab, SetFocus): an edit's whole text is selected then. Not told when the
+  // user put the focus there (events::FocusGained). After every Tab or Shift+Tab
+  // the view is told, even when the focus stays: keys typed after the Tab belong
+  // to the control it leads to.
+  virtual void focusChanged(HWND hDlg, HWND hCtl) = 0;
+  // A top-level window or dialog is enabled or disabled (a modal dialog or box is
+  // open over it); the core drops the input of a disabled window itself.
+  virtual void windowEnabled(HWND hWnd, bool enabled) = 0;
+  // Opens the file-open dialog over the owner and returns at once; the answer comes
+  // through events::FileDialogClosed.
+  virtual void openFileDialog(HWND owner, const FileDialogRequest& request) = 0;
 };
 
 void SetBackend(Backend* backend);

@@ -13,6 +13,7 @@ struct QueueState {
   std::deque<MSG> messages;
   bool quit = false;
   int quitCode = 0;
+  int dispatching = 0;  // nesting of DispatchMessage
 };
 
 QueueState& Queue() {
@@ -20,12 +21,23 @@ QueueState& Queue() {
   return q;
 }
 
+// Presses that may wait in the queue. Each one plays a wave of 19 x 20 ms (the
+// mini swarm about 0.3 s) before the next message is taken, so behind the wave in
+// progress and two waiting, whatever is typed acts within about 1.1 s; two still
+// keep a quick double press. Later presses are dropped; typed characters never
+// are, and kept presses keep their place among them.
+constexpr std::ptrdiff_t kPressBacklog = 2;
+
+bool IsPress(UINT msg) { return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN; }
+
 }  // namespace
 
 void DiscardMessagesFor(HWND hWnd) {
   auto& m = Queue().messages;
   m.erase(std::remove_if(m.begin(), m.end(), [&](const MSG& msg) { return msg.hwnd == hWnd; }), m.end());
 }
+
+bool InMessageHandler() { return Queue().dispatching > 0; }
 
 void PostPaint(HWND hWnd) {
   auto& m = Queue().messages;
@@ -37,7 +49,12 @@ void PostPaint(HWND hWnd) {
 
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hWnd && !platform::FindWindowRecord(hWnd)) return FALSE;
-  platform::Queue().messages.push_back(MSG{hWnd, msg, wParam, lParam, GetTickCount(), POINT{}});
+  auto& q = platform::Queue();
+  if (platform::IsPress(msg) &&
+      std::count_if(q.messages.begin(), q.messages.end(), [](const MSG& m) { return platform::IsPress(m.message); }) >=
+          platform::kPressBacklog)
+    return FALSE;
+  q.messages.push_back(MSG{hWnd, msg, wParam, lParam, GetTickCount(), POINT{}});
   return TRUE;
 }
 
@@ -47,24 +64,35 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return rec->proc(hWnd, msg, wParam, lParam);
 }
 
+namespace platform {
+
+bool TakeMessage(MSG* msg) {
+  auto& q = Queue();
+  if (!q.messages.empty()) {
+    *msg = q.messages.front();
+    q.messages.pop_front();
+    return true;
+  }
+  if (q.quit) {
+    q.quit = false;
+    *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), POINT{}};
+    return true;
+  }
+  return false;
+}
+
+bool HasMessages() { return !Queue().messages.empty() || Queue().quit; }
+bool HasQuit() { return Queue().quit; }
+
+}  // namespace platform
+
 BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
-  auto& q = platform::Queue();
-  for (bool waited = false;; waited = true) {
-    if (!q.messages.empty()) {
-      *msg = q.messages.front();
-      q.messages.pop_front();
-      return msg->message != WM_QUIT;
-    }
-    if (q.quit) {
-      q.quit = false;
-      *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), POINT{}};
-      return FALSE;
-    }
-    // First take what the back end already has; block only when there is nothing.
-    if (!waited) {
-      platform::CurrentBackend().processEvents(false);
-      if (!q.messages.empty()) continue;
-    }
+  // First take what the back end already has, every time: a press then meets the
+  // backlog soon after it came, not once the queue has run dry.
+  if (!platform::HasQuit()) platform::CurrentBackend().processEvents(false);
+  for (;;) {
+    if (platform::TakeMessage(msg)) return msg->message != WM_QUIT;
+    // Block only when there is nothing.
     platform::PresentPending();
     platform::CurrentBackend().processEvents(true);
   }
@@ -77,7 +105,11 @@ BOOL TranslateMessage(const MSG*) {
 
 LRESULT DispatchMessage(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
-  return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  auto& q = platform::Queue();
+  ++q.dispatching;
+  const LRESULT result = SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  --q.dispatching;
+  return result;
 }
 
 void PostQuitMessage(int exitCode) {
@@ -86,10 +118,20 @@ void PostQuitMessage(int exitCode) {
   q.quitCode = exitCode;
 }
 
-LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE:
       return TRUE;
+    case WM_SETTEXT:
+      return platform::SetTitle(hWnd, reinterpret_cast<LPCSTR>(lParam));
+    case WM_GETTEXT: {
+      const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
+      return rec ? platform::CopyText(rec->title, wParam, lParam) : 0;
+    }
+    case WM_GETTEXTLENGTH: {
+      const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
+      return rec ? static_cast<LRESULT>(rec->title.size()) : 0;
+    }
     case WM_CLOSE:
       DestroyWindow(hWnd);
       return 0;
@@ -98,7 +140,12 @@ LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
         case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); break;
         case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
         case SC_CLOSE: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
-        default: break;  // move, size, maximise: a captionless full-screen window has none
+        case SC_MOVE:
+          // An icon is moved as the platform moves icons; a captionless full-screen
+          // window has nowhere to go.
+          if (IsIconic(hWnd)) platform::CurrentBackend().moveIcon(hWnd);
+          break;
+        default: break;  // size, maximise: a captionless full-screen window has none
       }
       return 0;
     case WM_ERASEBKGND:

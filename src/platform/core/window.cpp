@@ -1,5 +1,6 @@
 // Window classes, windows and their records.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -8,8 +9,10 @@
 #include "platform/core/backend.h"
 #include "platform/core/codepage.h"
 #include "platform/core/events.h"
+#include "platform/core/exit_after_unlock.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/icon.h"
+#include "platform/core/lock_policy.h"
 #include "platform/core/window_internal.h"
 #include "platform/core/window_registry.h"
 #include "platform/gdi.h"
@@ -46,6 +49,9 @@ HWND DesktopHandle() {
 }
 
 bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 // A topmost popup that covers the whole desktop locks the screen while restored.
 bool IsLock(DWORD style, DWORD exStyle, const RECT& rect, const RECT& desktop) {
@@ -74,13 +80,22 @@ bool NeedsSurface(const WindowRecord& rec, WindowState state) {
 
 // Gives the window pixels or takes them away, and tells the back end.
 void AnnounceSurface(HWND hWnd, WindowRecord& rec, bool present) {
-  if (present == !rec.surface.pixels.empty()) return;
+  const bool had = !rec.surface.pixels.empty();
   if (present) {
     rec.surface.allocate();
   } else {
     rec.surface.release();
   }
-  CurrentBackend().surfaceChanged(hWnd, rec.rect, rec.surface.view());
+  if (had != !rec.surface.pixels.empty()) CurrentBackend().surfaceChanged(hWnd, rec.rect, rec.surface.view());
+}
+
+// A lock asked for outside of every message handler comes from the program's
+// start (-o), perhaps with nobody at the screen: the reason goes to stderr, not
+// into a box that waits for a person, and the program ends with exit code 1
+// instead of sitting there unlocked.
+void RefuseStartLocked(const char* text) {
+  std::fprintf(stderr, "%s\n", Cp932ToUtf8(text).c_str());
+  PostQuitMessage(1);
 }
 
 // The user is told, in the program's language, why the screen stayed unlocked.
@@ -89,10 +104,15 @@ void ReportLockFailure(HWND hWnd, LockFailure failure) {
   switch (failure) {
     case LockFailure::KeyboardBusy: id = IDS_LOCK_KEYBOARD_BUSY; break;
     case LockFailure::PointerBusy: id = IDS_LOCK_POINTER_BUSY; break;
+    case LockFailure::Unsupported: id = IDS_LOCK_UNSUPPORTED; break;
     default: id = IDS_LOCK_REFUSED; break;
   }
   char text[256];
   LoadString(nullptr, id, text, sizeof text);
+  if (!InMessageHandler()) {
+    RefuseStartLocked(text);
+    return;
+  }
   const WindowRecord* rec = FindWindowRecord(hWnd);
   const std::string caption = rec ? rec->title : std::string();
   MessageBox(hWnd, text, caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
@@ -129,6 +149,13 @@ void Surface::release() {
   held_ = false;
   pixels = {};
   memory_.reset();
+}
+
+HWND AddWindowRecord(std::unique_ptr<WindowRecord> record) {
+  WindowRecord* rec = record.get();
+  const HWND hWnd = MakeHandle<HWND>(Handles().add(HandleKind::Window, std::move(record)));
+  if (hWnd) rec->handle = hWnd;
+  return hWnd;
 }
 
 WindowRecord* FindWindowRecord(HWND hWnd) {
@@ -196,7 +223,8 @@ void DesktopChanged() {
   const RECT desktop = CurrentBackend().desktopRect();
   for (HWND h : AllWindows()) {
     WindowRecord* rec = FindWindowRecord(h);
-    if (!rec->lock) continue;
+    // The back end may report one change more than once (root size, RandR).
+    if (!rec->lock || SameRect(rec->rect, desktop)) continue;
     SetWindowRect(h, desktop);
     MarkDirty(h, RECT{0, 0, desktop.right - desktop.left, desktop.bottom - desktop.top});
   }
@@ -270,6 +298,9 @@ BOOL DestroyWindow(HWND hWnd) {
   WindowRecord* rec = FindWindowRecord(hWnd);
   if (!rec || hWnd == platform::DesktopHandle() || rec->destroying) return FALSE;
   rec->destroying = true;
+  // A dialog's controls go first.
+  for (HWND child : platform::AllWindows())
+    if (const WindowRecord* c = FindWindowRecord(child); c && c->parent == hWnd) DestroyWindow(child);
   SendMessage(hWnd, WM_DESTROY, 0, 0);
   SendMessage(hWnd, WM_NCDESTROY, 0, 0);
   platform::CurrentBackend().windowDestroyed(hWnd);
@@ -293,6 +324,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     default: next = WindowState::Restored; break;
   }
   if (next == rec->state) return wasVisible;
+  if (next == WindowState::Restored && !platform::MayRestore(hWnd)) return wasVisible;  // a lock refused now
   // Pixels come before the back end shows the window (the snapshot goes into them)
   // and go once it no longer shows them.
   const bool had = !rec->surface.pixels.empty();
@@ -306,20 +338,67 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
   if (!rec) return wasVisible;
   if (!platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, false);
+  const WindowState previous = rec->state;
   rec->state = next;
   rec->style &= ~(WS_VISIBLE | WS_MINIMIZE);
   if (next != WindowState::Hidden) rec->style |= WS_VISIBLE;
   if (next == WindowState::Iconic) rec->style |= WS_MINIMIZE;
   rec->dirty = RECT{};  // a restored window starts from its fresh snapshot
+  platform::WindowStateChanged(hWnd, previous, next);
   return wasVisible;
 }
 
 BOOL SetWindowText(HWND hWnd, LPCSTR text) {
+  if (!FindWindowRecord(hWnd)) return FALSE;
+  return SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE : FALSE;
+}
+
+int GetWindowText(HWND hWnd, LPSTR text, int max) {
+  if (!text || max <= 0) return 0;
+  text[0] = '\0';
+  return static_cast<int>(SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(text)));
+}
+
+namespace platform {
+
+LRESULT SetTitle(HWND hWnd, LPCSTR text) {
   WindowRecord* rec = FindWindowRecord(hWnd);
   if (!rec) return FALSE;
   rec->title = text ? text : "";
-  platform::CurrentBackend().titleChanged(hWnd, platform::Cp932ToUtf8(rec->title));
+  CurrentBackend().titleChanged(hWnd, Cp932ToUtf8(rec->title));
   return TRUE;
+}
+
+LRESULT CopyText(const std::string& text, WPARAM max, LPARAM buffer) {
+  auto* out = reinterpret_cast<char*>(buffer);
+  if (!out || max == 0) return 0;
+  const std::size_t n = Cp932Prefix(text.c_str(), static_cast<std::size_t>(max) - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+}  // namespace platform
+
+BOOL EnableWindow(HWND hWnd, BOOL enable) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec) return FALSE;
+  const BOOL wasDisabled = rec->disabled ? TRUE : FALSE;
+  if (rec->disabled == !enable) return wasDisabled;
+  rec->disabled = !enable;
+  SendMessage(hWnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  platform::WindowEnabledChanged(hWnd, enable != FALSE);
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  return rec && !rec->disabled;
+}
+
+HWND GetParent(HWND hWnd) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  return rec ? rec->parent : nullptr;
 }
 
 BOOL IsIconic(HWND hWnd) {

@@ -53,7 +53,9 @@ struct WindowRecord {
   WNDPROC_T proc = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
-  RECT rect{};
+  RECT rect{};  // screen pixels; for a child (a dialog's control), its parent's client area
+  HWND parent = nullptr;  // a control's dialog
+  bool disabled = false;
   bool hasBackground = false;
   bool lock = false;  // decided at creation: see WindowTraits::lock
   HICON icon = nullptr;
@@ -64,6 +66,10 @@ struct WindowRecord {
   RECT dirty{};  // empty when left >= right
   bool destroying = false;
 };
+
+// Puts a record made by the core itself (dialogs, controls) into the handle table
+// and gives its handle; null when every handle is in use.
+HWND AddWindowRecord(std::unique_ptr<WindowRecord> record);
 
 // Null for a handle that is not a live window.
 WindowRecord* FindWindowRecord(HWND hWnd);

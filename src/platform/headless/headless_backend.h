@@ -2,12 +2,15 @@
 // traits, state, menu and title), records locks and message boxes, and answers
 // boxes at once. For tests and offscreen runs.
 #pragma once
+#include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/events.h"
 
 namespace platform::headless {
 
@@ -16,6 +19,7 @@ struct RecordedBox {
   std::string text;     // UTF-8
   std::string caption;  // UTF-8
   UINT type;
+  bool ownerEnabled;  // as the back end was told when the box came
 };
 
 // What the back end was told of one window.
@@ -25,6 +29,24 @@ struct ShownWindow {
   SurfaceView surface;
   std::vector<MenuEntry> menu;
   bool locked = false;  // a lock window while restored: grabs held
+  bool enabled = true;
+};
+
+// What the back end was told of one dialog and of one control.
+struct ShownDialog {
+  DialogTraits traits;
+  std::vector<HWND> controls;  // in the order made: template order
+  HWND focus = nullptr;
+  bool shown = false;
+  bool enabled = true;
+};
+
+struct ShownControl {
+  HWND dialog = nullptr;
+  ControlTraits traits;
+  ControlState state;
+  SurfaceView surface;  // owner-drawn
+  int presents = 0;     // owner-drawn: boxes of its surface pushed
 };
 
 class HeadlessBackend : public Backend {
@@ -32,20 +54,51 @@ class HeadlessBackend : public Backend {
   void processEvents(bool block) override;
   RECT desktopRect() override { return desktop; }
   void windowCreated(HWND hWnd, const WindowTraits& traits) override;
-  void windowDestroyed(HWND hWnd) override { windows.erase(hWnd); }
+  void windowDestroyed(HWND hWnd) override;
   void surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& surface) override;
-  void titleChanged(HWND hWnd, const std::string& title) override { windows[hWnd].traits.title = title; }
+  void titleChanged(HWND hWnd, const std::string& title) override;
   void menuChanged(HWND hWnd, const std::vector<MenuEntry>& items) override { windows[hWnd].menu = items; }
   LockFailure setWindowState(HWND hWnd, WindowState state) override;
-  void present(HWND, const RECT&) override { ++presents; }
+  void present(HWND hWnd, const RECT&) override;
   void flush() override {
     ++flushes;
     if (onFlush) onFlush();
   }
   int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
   void setCursor(CursorShape shape) override { cursors.push_back(shape); }
+  void moveIcon(HWND hWnd) override { iconMoves.push_back(hWnd); }
   void invalidateScreen() override { ++screenInvalidations; }
   int rasterCaps() override { return caps; }
+  SIZE dialogBaseUnits() override { return baseUnits; }
+  void dialogCreated(HWND hDlg, const DialogTraits& traits) override;
+  void controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) override;
+  void controlChanged(HWND hCtl, const ControlState& state, unsigned changed) override;
+  void focusChanged(HWND hDlg, HWND hCtl) override { dialogs[hDlg].focus = hCtl; }
+  void windowEnabled(HWND hWnd, bool enabled) override;
+  void openFileDialog(HWND owner, const FileDialogRequest& request) override;
+
+  // A person at the dialogs, as the desktop views report it. Each action is queued
+  // in `script` and runs when the core's message loop next waits for input (every
+  // message before it handled), so a
+  // test lays out what the user does while a dialog runs; a loop that waits with
+  // nothing left to do is a test that never closes its dialog, and aborts.
+  std::deque<std::function<void()>> script;
+  void then(std::function<void()> step) { script.push_back(std::move(step)); }
+  // The innermost dialog shown and not yet gone; null when none.
+  HWND topDialog() const;
+  // A click: the focus first (for a control that takes it), then the press.
+  void click(HWND hCtl);
+  // Typing at the end of an edit's text, one character (UTF-8) at a time; without
+  // ES_AUTOHSCROLL a character that would pass the visible width is not taken.
+  void type(HWND hEdit, const std::string& utf8);
+  // Replaces the whole text, as a paste over a selection does.
+  void replaceText(HWND hEdit, const std::string& utf8);
+  // Opening the list, choosing an item and the list closing.
+  void pick(HWND hList, int index);
+  void scroll(HWND hBar, int code, int pos = 0) { events::Scrolled(hBar, code, pos); }
+  void key(HWND hDlg, events::DialogKey k) { events::DialogKeyPressed(hDlg, k); }
+  // The user puts the focus on a control (a click into it).
+  void focus(HWND hCtl);
 
   // Whether some window holds the lock now.
   bool anyLocked() const;
@@ -59,11 +112,18 @@ class HeadlessBackend : public Backend {
   std::map<HWND, ShownWindow> windows;
   std::vector<RecordedBox> boxes;
   std::vector<CursorShape> cursors;
+  std::vector<HWND> iconMoves;
   int presents = 0;
   int flushes = 0;
   // Called at each flush, after the count: a test sees what the screen would show.
   std::function<void()> onFlush;
   int screenInvalidations = 0;
+  SIZE baseUnits{8, 16};  // the system font: 8 x 16 pixels
+  std::map<HWND, ShownDialog> dialogs;
+  std::map<HWND, ShownControl> controls;
+  std::vector<FileDialogRequest> fileDialogs;
+  // The file-open dialog's answer: a path (UTF-8) or a cancel.
+  std::optional<std::string> fileAnswer;
 };
 
 // The back end installed by the test entry point.

@@ -3,13 +3,21 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/events.h"
+#include "platform/qt/dialog_view.h"
+#include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/screen_repaint.h"
+#include "platform/qt/session.h"
 #include "platform/qt/shm_surface.h"
 #include "platform/qt/stacking_guard.h"
 #include "platform/qt/surface_window.h"
@@ -23,16 +31,23 @@ namespace {
 constexpr std::chrono::milliseconds kGrabPatience{1000};
 // A cursor asked for longer ago than this shows even while no event is handled.
 constexpr std::chrono::milliseconds kCursorPatience{100};
+// SIGTERM ends the program as its own close does: a session's logout is an
+// ordinary end.
+constexpr int kTerminatedExitCode = 0;
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 }  // namespace
 
-QtBackend::QtBackend() : guard_(std::make_unique<StackingGuard>()) {
+QtBackend::QtBackend()
+    : guard_(std::make_unique<StackingGuard>(StackingGuard::Hooks{[] { events::DesktopChanged(); },
+                                                                    [this] { rebuildLock(); }})) {
   // Our windows come and go with the program's states; only WinMain ends the run.
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    QObject::connect(screen, &QScreen::virtualGeometryChanged, &context_, [] { events::DesktopChanged(); });
+  if (TerminationFd() >= 0) {
+    termination_ = std::make_unique<QSocketNotifier>(TerminationFd(), QSocketNotifier::Read);
+    QObject::connect(termination_.get(), &QSocketNotifier::activated, &context_, [this] { terminate(); });
+  }
 }
 
 QtBackend::~QtBackend() = default;
@@ -46,8 +61,13 @@ void QtBackend::processEvents(bool block) {
 }
 
 RECT QtBackend::desktopRect() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect r = screen ? screen->virtualGeometry() : QRect(0, 0, 640, 480);
+  // The root's size: every monitor lies inside it, and the parts of it that no
+  // monitor shows are covered all the same.
+  QRect r = x11::RootRect(x11::Root());
+  if (r.isEmpty()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    r = screen ? screen->virtualGeometry() : QRect(0, 0, 640, 480);
+  }
   return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
@@ -57,19 +77,26 @@ std::unique_ptr<SurfaceMemory> QtBackend::allocateSurface(int width, int height)
 }
 
 void QtBackend::windowCreated(HWND hWnd, const WindowTraits& traits) {
+  // The program's icon, from its first window that has one, marks every window it
+  // shows: message boxes, dialogs and the desktop icon included.
+  if (traits.icon && QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(ToQIcon(traits.icon));
   Entry& entry = windows_[hWnd];
   entry.traits = traits;
   entry.window = std::make_unique<SurfaceWindow>(hWnd, traits);
 }
 
 void QtBackend::surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& surface) {
+  if (DialogView* dialog = dialogOf(hWnd)) return dialog->setSurface(hWnd, surface);
   auto it = windows_.find(hWnd);
   if (it == windows_.end()) return;
   it->second.rect = rect;
+  it->second.surface = surface;
+  if (hWnd == locked_) guard_->setRect(ToQRect(rect));
   it->second.window->setSurface(rect, surface);
 }
 
 void QtBackend::titleChanged(HWND hWnd, const std::string& title) {
+  if (auto d = dialogs_.find(hWnd); d != dialogs_.end()) return d->second->setWindowTitle(QString::fromStdString(title));
   auto it = windows_.find(hWnd);
   if (it == windows_.end()) return;
   it->second.traits.title = title;
@@ -85,6 +112,15 @@ void QtBackend::menuChanged(HWND hWnd, const std::vector<MenuEntry>& items) {
 }
 
 void QtBackend::windowDestroyed(HWND hWnd) {
+  if (auto c = controlDialogs_.find(hWnd); c != controlDialogs_.end()) {
+    c->second->removeControl(hWnd);
+    controlDialogs_.erase(c);
+    return;
+  }
+  if (dialogs_.erase(hWnd)) {
+    x11::RoundTrip();
+    return;
+  }
   auto it = windows_.find(hWnd);
   if (it == windows_.end()) return;
   release(it->second);
@@ -93,12 +129,20 @@ void QtBackend::windowDestroyed(HWND hWnd) {
 }
 
 LockFailure QtBackend::setWindowState(HWND hWnd, WindowState state) {
+  if (auto d = dialogs_.find(hWnd); d != dialogs_.end()) {
+    if (state == WindowState::Restored) {
+      d->second->showDialog();
+    } else {
+      d->second->hide();
+    }
+    return LockFailure::None;
+  }
   auto it = windows_.find(hWnd);
   if (it == windows_.end()) return LockFailure::None;
   Entry& entry = it->second;
   switch (state) {
     case WindowState::Restored:
-      if (entry.traits.lock) return lock(entry);
+      if (entry.traits.lock) return lock(hWnd, entry);
       restore(entry);
       return LockFailure::None;
     case WindowState::Iconic:
@@ -124,7 +168,9 @@ void QtBackend::restore(Entry& entry) {
   x11::RoundTrip();
 }
 
-LockFailure QtBackend::lock(Entry& entry) {
+LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
+  // Other clients of a Wayland session never see an X grab; without X there is none.
+  if (!x11::Connection() || WaylandSession()) return LockFailure::Unsupported;
   // The grabs come first: a lock that would not hold the input is no lock.
   switch (x11::GrabInput(kGrabPatience)) {
     case x11::GrabOutcome::Taken: break;
@@ -134,17 +180,52 @@ LockFailure QtBackend::lock(Entry& entry) {
   }
   hideIcon(entry);
   x11::RoundTrip();  // the icon is off the screen before the snapshot
-  entry.window->setGeometry(ToQRect(entry.rect));
-  entry.window->appear(!entry.traits.hasBackground);
-  guard_->guard(static_cast<xcb_window_t>(entry.window->winId()));
-  x11::RoundTrip();
+  locked_ = hWnd;
+  showLock(entry, !entry.traits.hasBackground);
   return LockFailure::None;
+}
+
+void QtBackend::showLock(Entry& entry, bool snapshot) {
+  const auto id = static_cast<xcb_window_t>(entry.window->winId());
+  guard_->adopt(id, entry.traits.transparent);
+  entry.window->setGeometry(ToQRect(entry.rect));
+  entry.window->appear(snapshot);
+  guard_->guard(id, ToQRect(entry.rect));
+  x11::RoundTrip();
+}
+
+void QtBackend::rebuildLock() {
+  auto it = windows_.find(locked_);
+  if (it == windows_.end()) return;
+  Entry& entry = it->second;
+  // The old window's X side is gone; the new one takes its place before it goes.
+  const std::unique_ptr<SurfaceWindow> lost = std::move(entry.window);
+  entry.window = std::make_unique<SurfaceWindow>(locked_, entry.traits);
+  entry.window->setSurface(entry.rect, entry.surface);
+  // Black until it has painted, not what the destroyed window uncovered.
+  x11::SetBlackBackground(static_cast<xcb_window_t>(entry.window->winId()), !entry.traits.transparent);
+  showLock(entry, false);
 }
 
 void QtBackend::release(Entry& entry) {
   if (!entry.traits.lock || guard_->guarded() != static_cast<xcb_window_t>(entry.window->winId())) return;
-  guard_->guard(XCB_NONE);
+  guard_->guard(XCB_NONE, {});
+  entry.window->disappear();
+  guard_->end(static_cast<xcb_window_t>(entry.window->winId()));
   x11::UngrabInput();
+  locked_ = nullptr;
+}
+
+void QtBackend::terminate() {
+  // A session's logout: the screen is free and every window gone before the end.
+  for (auto& [hWnd, entry] : windows_) {
+    release(entry);
+    entry.window->hide();
+    hideIcon(entry);
+  }
+  x11::RoundTrip();
+  std::fflush(nullptr);
+  std::_Exit(kTerminatedExitCode);
 }
 
 void QtBackend::showIcon(HWND hWnd, Entry& entry) {
@@ -157,6 +238,7 @@ void QtBackend::hideIcon(Entry& entry) {
 }
 
 void QtBackend::present(HWND hWnd, const RECT& dirty) {
+  if (DialogView* dialog = dialogOf(hWnd)) return dialog->present(hWnd, dirty);
   auto it = windows_.find(hWnd);
   if (it != windows_.end()) it->second.window->present(ToQRect(dirty));
 }
@@ -169,12 +251,26 @@ void QtBackend::flush() {
 
 int QtBackend::messageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
   showCursor();
-  // Over a lock the box must stay visible: the lock stops pushing itself above it.
+  // Over a lock the box must stay visible and take the keys: it goes into the
+  // lock's layer, above the lock, which stops pushing itself above it meanwhile.
   const bool locked = guard_->guarded() != XCB_NONE;
+  std::function<void(QWidget&)> aboveLock;
+  if (locked)
+    aboveLock = [this](QWidget& box) {
+      box.setWindowFlag(Qt::X11BypassWindowManagerHint);
+      guard_->adopt(static_cast<xcb_window_t>(box.winId()));
+      // A window that bypasses the window manager is given the focus by its owner.
+      QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
+    };
   if (locked) guard_->pause();
-  const int answer = RunMessageBox(text, caption, type, locked);
+  const int answer = RunMessageBox(text, caption, type, aboveLock);
   if (locked) guard_->resume();
   return answer;
+}
+
+void QtBackend::moveIcon(HWND hWnd) {
+  auto it = windows_.find(hWnd);
+  if (it != windows_.end() && it->second.icon) it->second.icon->beginMove();
 }
 
 void QtBackend::setCursor(CursorShape shape) {
@@ -197,9 +293,53 @@ void QtBackend::showCursor() {
 }
 
 void QtBackend::invalidateScreen() {
-  // Our own windows under the cover are exposed like every other and repaint too.
-  RepaintScreen(ToQRect(desktopRect()), guard_->guarded());
+  // A lock among the root's children stays as it is, with the cover just under it;
+  // one in the overlay is above every root child anyway. Our own windows under the
+  // cover are exposed like every other and repaint too.
+  const xcb_window_t lock = guard_->guarded();
+  const bool rootChild = lock != XCB_NONE && x11::Parent(lock) == x11::Root();
+  RepaintScreen(ToQRect(desktopRect()), rootChild ? lock : XCB_NONE);
   x11::RoundTrip();
+}
+
+}  // namespace platform::qt
+
+namespace platform::qt {
+
+DialogView* QtBackend::dialogOf(HWND hWnd) const {
+  auto it = controlDialogs_.find(hWnd);
+  return it == controlDialogs_.end() ? nullptr : it->second;
+}
+
+SIZE QtBackend::dialogBaseUnits() { return DialogView::BaseUnits(); }
+
+void QtBackend::dialogCreated(HWND hDlg, const DialogTraits& traits) {
+  dialogs_[hDlg] = std::make_unique<DialogView>(hDlg, traits);
+}
+
+void QtBackend::controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) {
+  auto it = dialogs_.find(hDlg);
+  if (it == dialogs_.end()) return;
+  it->second->addControl(hCtl, traits, state);
+  controlDialogs_[hCtl] = it->second.get();
+}
+
+void QtBackend::controlChanged(HWND hCtl, const ControlState& state, unsigned changed) {
+  if (DialogView* dialog = dialogOf(hCtl)) dialog->controlChanged(hCtl, state, changed);
+}
+
+void QtBackend::focusChanged(HWND hDlg, HWND hCtl) {
+  if (auto it = dialogs_.find(hDlg); it != dialogs_.end()) it->second->focusControl(hCtl);
+}
+
+void QtBackend::windowEnabled(HWND hWnd, bool enabled) {
+  // The core drops the input of a disabled window; a dialog also looks it.
+  if (auto it = dialogs_.find(hWnd); it != dialogs_.end()) it->second->setInputEnabled(enabled);
+}
+
+void QtBackend::openFileDialog(HWND owner, const FileDialogRequest& request) {
+  auto it = dialogs_.find(owner);
+  OpenFileDialog(it == dialogs_.end() ? nullptr : it->second.get(), request);
 }
 
 }  // namespace platform::qt

@@ -9,8 +9,11 @@
 
 #include "platform/core/backend.h"
 
+class QSocketNotifier;
+
 namespace platform::qt {
 
+class DialogView;
 class SurfaceWindow;
 class WindowIcon;
 class StackingGuard;
@@ -35,30 +38,52 @@ class QtBackend : public Backend {
   void flush() override;
   int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
   void setCursor(CursorShape shape) override;
+  void moveIcon(HWND hWnd) override;
   void invalidateScreen() override;
   int rasterCaps() override { return 0; }
+  SIZE dialogBaseUnits() override;
+  void dialogCreated(HWND hDlg, const DialogTraits& traits) override;
+  void controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) override;
+  void controlChanged(HWND hCtl, const ControlState& state, unsigned changed) override;
+  void focusChanged(HWND hDlg, HWND hCtl) override;
+  void windowEnabled(HWND hWnd, bool enabled) override;
+  void openFileDialog(HWND owner, const FileDialogRequest& request) override;
 
  private:
   struct Entry {
     WindowTraits traits;
     RECT rect{};
+    SurfaceView surface;
     std::vector<MenuEntry> menu;
     std::unique_ptr<SurfaceWindow> window;
     std::unique_ptr<WindowIcon> icon;  // made when the window is first minimised
   };
 
   void restore(Entry& entry);
-  LockFailure lock(Entry& entry);
+  LockFailure lock(HWND hWnd, Entry& entry);
+  // Puts the lock window into the lock's layer, shows it and guards it.
+  void showLock(Entry& entry, bool snapshot);
+  // The lock window was destroyed by another client: a new one takes its place.
+  void rebuildLock();
   void showIcon(HWND hWnd, Entry& entry);
   void hideIcon(Entry& entry);
   // Ends the lock of a lock window: its grabs and its guard.
   void release(Entry& entry);
   // Puts up the cursor last asked for.
   void showCursor();
+  // SIGTERM: frees the screen, takes every window away and ends the program.
+  [[noreturn]] void terminate();
+
+  // The dialog a dialog or control belongs to; null for any other window.
+  DialogView* dialogOf(HWND hWnd) const;
 
   std::map<HWND, Entry> windows_;
+  std::map<HWND, std::unique_ptr<DialogView>> dialogs_;
+  std::map<HWND, DialogView*> controlDialogs_;
   std::unique_ptr<StackingGuard> guard_;
-  QObject context_;  // ties the screen signals to this back end's life
+  HWND locked_ = nullptr;  // the lock window while it holds the lock
+  std::unique_ptr<QSocketNotifier> termination_;
+  QObject context_;  // ties the signal connections to this back end's life
   bool waitCursor_ = false;  // shown
   bool wantWait_ = false;    // asked for
   std::chrono::steady_clock::time_point cursorAsked_{};

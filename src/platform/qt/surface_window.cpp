@@ -63,8 +63,7 @@ xcb_window_t SurfaceWindow::nativeWindow() {
   native_ = id;
   // The server paints nothing where the window appears: the screen keeps what it
   // showed, which is what the snapshot holds.
-  const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
-  xcb_change_window_attributes(c, native_, XCB_CW_BACK_PIXMAP, &none);
+  x11::SetBlackBackground(native_, false);
   xcb_generic_error_t* error = nullptr;
   if (xcb_get_window_attributes_reply_t* attrs =
           xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, native_), &error)) {
@@ -88,7 +87,7 @@ void SurfaceWindow::snapshotThroughQt() {
 void SurfaceWindow::appear(bool snapshot) {
   const xcb_window_t window = nativeWindow();
   const QRect area = geometry();
-  const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+  const QRect screen = x11::RootRect(x11::Root());
   const bool direct = shared_ && snapshot && screen.contains(area);
   mapShowsSurface_ = false;
   exposed_ = QRect();
@@ -180,22 +179,6 @@ bool SurfaceWindow::nativeEventFilter(const QByteArray& eventType, void* message
       }
       exposed_ = QRect();
     }
-    return true;
-  }
-  if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
-    // With owner events the grab reports on the root what no window of ours got:
-    // a press where a transparent lock has no pixel of its own.
-    const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
-    if (!lock_ || !isVisible() || e->event != x11::Root()) return false;
-    if (type == XCB_BUTTON_RELEASE || QGuiApplication::modalWindow()) return true;  // as Qt does for a blocked window
-    events::Button button;
-    switch (e->detail) {
-      case 1: button = events::Button::Left; break;
-      case 2: button = events::Button::Middle; break;
-      case 3: button = events::Button::Right; break;
-      default: return true;
-    }
-    events::MousePressed(hWnd_, button, e->root_x - x(), e->root_y - y());
     return true;
   }
   return false;

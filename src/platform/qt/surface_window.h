@@ -39,8 +39,7 @@ class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
   void present(const QRect& box);
   void presentAll();
 
-  // Exposures of a window whose surface is shared, and the presses that the lock's
-  // pointer grab reports on the root (where a transparent lock shows no pixel).
+  // Exposures of a window whose surface is shared.
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  protected:

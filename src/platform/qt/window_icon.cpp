@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -11,9 +13,11 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/core/events.h"
+#include "platform/qt/x11.h"
 #include "platform/user.h"
 
 namespace platform::qt {
@@ -22,17 +26,22 @@ namespace {
 constexpr int kIconWidth = 96;
 constexpr int kIconHeight = 80;
 
-QImage ToImage(const std::shared_ptr<const IconImage>& icon) {
-  if (!icon || icon->width <= 0 || icon->height <= 0) return {};
-  QImage image(icon->width, icon->height, QImage::Format_ARGB32);
-  for (int y = 0; y < icon->height; ++y)
-    for (int x = 0; x < icon->width; ++x)
-      image.setPixel(x, y, icon->argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(icon->width) +
-                                      static_cast<std::size_t>(x)]);
-  return image;
-}
+// The picture on the desktop icon window: the size the program's icon was drawn for.
+constexpr int kPictureSize = 32;
 
 }  // namespace
+
+QIcon ToQIcon(const std::shared_ptr<const IconImage>& icon) {
+  QIcon out;
+  if (!icon) return out;
+  for (const IconPicture& picture : icon->pictures) {
+    // The core's pictures are 0xAARRGGBB words, as QImage::Format_ARGB32 holds them.
+    const QImage image(reinterpret_cast<const uchar*>(picture.argb.data()), picture.width, picture.height,
+                       picture.width * 4, QImage::Format_ARGB32);
+    out.addPixmap(QPixmap::fromImage(image.copy()));
+  }
+  return out;
+}
 
 // The icon window used where no system tray exists. A widget, not a bare window:
 // keys that reach it while its menu is open (before the menu's own grab is taken)
@@ -44,13 +53,35 @@ class DesktopIconWindow : public QWidget {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   }
 
-  // At the bottom left of the screen as it is now.
-  void place() {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    setGeometry(screen.left(), screen.bottom() + 1 - kIconHeight, kIconWidth, kIconHeight);
+  // It stands for a minimised window: no entry of its own in task bars and pagers.
+  void showOutsideTaskbars() {
+    x11::SkipTaskbarAndPager(static_cast<xcb_window_t>(winId()));
+    show();
   }
 
-  void setContent(const QString& title, const QImage& icon) {
+  // At the bottom left of the screen as it is now, or where the user put it (kept
+  // on the screen).
+  void place() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QPoint at(screen.left(), screen.bottom() + 1 - kIconHeight);
+    if (placed_)
+      at = QPoint(std::clamp(placedAt_.x(), screen.left(), screen.right() + 1 - kIconWidth),
+                  std::clamp(placedAt_.y(), screen.top(), screen.bottom() + 1 - kIconHeight));
+    setGeometry(at.x(), at.y(), kIconWidth, kIconHeight);
+  }
+
+  // Follows the pointer, its centre under it, until a click.
+  void beginMove() {
+    if (moving_ || !isVisible()) return;
+    moving_ = true;
+    before_ = pos();
+    setMouseTracking(true);
+    grabMouse(Qt::SizeAllCursor);
+    grabKeyboard();
+    follow(QCursor::pos());
+  }
+
+  void setContent(const QString& title, const QIcon& icon) {
     setWindowTitle(title);
     icon_ = icon;
     update();
@@ -60,14 +91,25 @@ class DesktopIconWindow : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 128, 128));
-    const QRect iconBox((width() - 32) / 2, 6, 32, 32);
-    if (!icon_.isNull()) p.drawImage(iconBox, icon_);
+    icon_.paint(&p, QRect((width() - kPictureSize) / 2, 6, kPictureSize, kPictureSize));
     p.setPen(Qt::white);
     p.drawText(QRect(2, 42, width() - 4, height() - 44), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                windowTitle());
   }
   void mousePressEvent(QMouseEvent* event) override {
+    if (moving_) {
+      endMove(pos());
+      return;
+    }
     if (event->button() == Qt::LeftButton) onPress_(event->globalPosition().toPoint());
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (moving_) follow(event->globalPosition().toPoint());
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!moving_) return QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape) endMove(before_);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) endMove(pos());
   }
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
@@ -75,14 +117,29 @@ class DesktopIconWindow : public QWidget {
   }
 
  private:
+  void follow(const QPoint& pointer) { move(pointer - QPoint(kIconWidth / 2, kIconHeight / 2)); }
+  void endMove(const QPoint& at) {
+    moving_ = false;
+    setMouseTracking(false);
+    releaseMouse();
+    releaseKeyboard();
+    placed_ = true;
+    placedAt_ = at;
+    place();
+  }
+
   std::function<void(const QPoint&)> onPress_;
   std::function<void()> onClose_;
-  QImage icon_;
+  QIcon icon_;
+  bool moving_ = false;
+  QPoint before_;
+  bool placed_ = false;  // the user put it somewhere
+  QPoint placedAt_;
 };
 
 WindowIcon::WindowIcon(HWND hWnd, const std::string& title, const std::shared_ptr<const IconImage>& icon,
                        const std::vector<MenuEntry>& menu)
-    : hWnd_(hWnd), image_(ToImage(icon)) {
+    : hWnd_(hWnd), icon_(ToQIcon(icon)) {
   clickTimer_.setSingleShot(true);
   QObject::connect(&clickTimer_, &QTimer::timeout, &menu_, [this] { menu_.popup(pressPos_); });
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -95,7 +152,7 @@ WindowIcon::WindowIcon(HWND hWnd, const std::string& title, const std::shared_pt
     desktop_ = std::make_unique<DesktopIconWindow>([this](const QPoint& at) { pressed(at); },
                                                    [this] { events::CloseRequested(hWnd_); });
   }
-  if (tray_) tray_->setIcon(QIcon(QPixmap::fromImage(image_)));
+  if (tray_) tray_->setIcon(icon_);
   setTitle(title);
   setMenu(menu);
 }
@@ -106,7 +163,7 @@ void WindowIcon::show() {
   if (tray_) tray_->show();
   if (desktop_) {
     desktop_->place();
-    desktop_->show();
+    desktop_->showOutsideTaskbars();
   }
 }
 
@@ -117,10 +174,14 @@ void WindowIcon::hide() {
   if (desktop_) desktop_->hide();
 }
 
+void WindowIcon::beginMove() {
+  if (desktop_) desktop_->beginMove();
+}
+
 void WindowIcon::setTitle(const std::string& title) {
   const QString text = QString::fromStdString(title);
   if (tray_) tray_->setToolTip(text);
-  if (desktop_) desktop_->setContent(text, image_);
+  if (desktop_) desktop_->setContent(text, icon_);
 }
 
 void WindowIcon::pressed(const QPoint& globalPos) {
@@ -141,8 +202,10 @@ void WindowIcon::setMenu(const std::vector<MenuEntry>& items) {
       continue;
     }
     const UINT id = item.id;
-    QObject::connect(menu_.addAction(QString::fromStdString(item.text)), &QAction::triggered, &menu_,
-                     [this, id] { events::SystemCommand(hWnd_, id); });
+    QAction* action = menu_.addAction(QString::fromStdString(item.text));
+    // A tray icon sits where the tray puts it: there is nothing to move.
+    if (id == SC_MOVE && tray_) action->setEnabled(false);
+    QObject::connect(action, &QAction::triggered, &menu_, [this, id] { events::SystemCommand(hWnd_, id); });
   }
 }
 

@@ -3,7 +3,7 @@
 // program's icon and the window's title. A click opens the window's system menu, a
 // double click restores the window.
 #pragma once
-#include <QImage>
+#include <QIcon>
 #include <QMenu>
 #include <QPoint>
 #include <QTimer>
@@ -20,6 +20,9 @@ namespace platform::qt {
 
 class DesktopIconWindow;
 
+// Every picture of the icon, each used at the size it was drawn for; empty for none.
+QIcon ToQIcon(const std::shared_ptr<const IconImage>& icon);
+
 class WindowIcon {
  public:
   WindowIcon(HWND hWnd, const std::string& title, const std::shared_ptr<const IconImage>& icon,
@@ -32,12 +35,15 @@ class WindowIcon {
   void hide();
   void setTitle(const std::string& title);
   void setMenu(const std::vector<MenuEntry>& items);
+  // The desktop icon follows the pointer until a click puts it down (Escape takes
+  // it back); a tray icon has no place of its own to move.
+  void beginMove();
 
  private:
   void pressed(const QPoint& globalPos);
 
   HWND hWnd_;
-  QImage image_;
+  QIcon icon_;
   QMenu menu_;
   QTimer clickTimer_;  // a press opens the menu only once no second press followed
   QPoint pressPos_;

@@ -102,8 +102,9 @@ TEST(Windows, ALockIsATopmostPopupCoveringTheDesktop) {
   }
 }
 
-// A lock whose grabs cannot be had leaves the window an icon, and the core tells
-// the user why in the program's language, under the window's title.
+// A lock that cannot be had leaves the window an icon, and the core tells the
+// user why in the program's language, under the window's title. A restore of the
+// icon comes as a system command through the queue.
 TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
   struct Case {
     platform::LockFailure failure;
@@ -112,6 +113,9 @@ TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
       {platform::LockFailure::KeyboardBusy, "画面をロックできません。ほかのプログラムがキーボードを使用中です。"},
       {platform::LockFailure::PointerBusy, "画面をロックできません。ほかのプログラムがマウスを使用中です。"},
       {platform::LockFailure::Refused, "画面をロックできません。X サーバーが入力の独占を認めませんでした。"},
+      {platform::LockFailure::Unsupported,
+       "画面をロックできません。ロックできるのは X11 のセッションだけです (Wayland "
+       "のセッションでは、ほかのプログラムの入力を止められません)。"},
   };
   WNDCLASS wc{};
   wc.lpfnWndProc = DefWindowProc;
@@ -120,10 +124,16 @@ TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
   auto& backend = platform::headless::Instance();
   HWND h = CreateWindowEx(WS_EX_TOPMOST, "Refused", "Windows K.V.L", WS_POPUP | WS_VISIBLE | WS_MINIMIZE, 0, 0, 1024,
                           768, nullptr, nullptr, nullptr, nullptr);
+  const auto restoreFromIcon = [&] {
+    PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    MSG msg;
+    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+    DispatchMessage(&msg);
+  };
   for (const Case& c : cases) {
     backend.lockFailure = c.failure;
     backend.boxes.clear();
-    ShowWindow(h, SW_RESTORE);
+    restoreFromIcon();
     EXPECT_TRUE(IsIconic(h));
     EXPECT_FALSE(backend.anyLocked());
     ASSERT_EQ(backend.boxes.size(), 1u);
@@ -132,9 +142,70 @@ TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
     EXPECT_EQ(backend.boxes[0].owner, h);
   }
   backend.lockFailure = platform::LockFailure::None;
-  ShowWindow(h, SW_RESTORE);
+  restoreFromIcon();
   EXPECT_TRUE(backend.anyLocked());
   EXPECT_EQ(backend.locksTaken, 1);
+  DestroyWindow(h);
+}
+
+// A lock refused while the program is still starting (-o, before its message
+// loop) shows no box that would wait for a person: the reason goes to stderr and
+// the program's loop ends at once with exit code 1.
+TEST(Windows, ARefusedLockAtTheStartEndsTheProgramWithTheReasonOnStderr) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "RefusedAtStart";
+  RegisterClass(&wc);
+  auto& backend = platform::headless::Instance();
+  HWND h = CreateWindowEx(WS_EX_TOPMOST, "RefusedAtStart", "Windows K.V.L", WS_POPUP | WS_VISIBLE | WS_MINIMIZE, 0,
+                          0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
+  backend.lockFailure = platform::LockFailure::Unsupported;
+  testing::internal::CaptureStderr();
+  ShowWindow(h, SW_RESTORE);
+  const std::string err = testing::internal::GetCapturedStderr();
+  backend.lockFailure = platform::LockFailure::None;
+  EXPECT_TRUE(IsIconic(h));
+  EXPECT_TRUE(backend.boxes.empty());
+  EXPECT_EQ(err, "画面をロックできません。ロックできるのは X11 のセッションだけです (Wayland "
+                 "のセッションでは、ほかのプログラムの入力を止められません)。\n");
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0)) {
+  }
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 1u);
+  DestroyWindow(h);
+}
+
+// The back end reports a new desktop size (the root grew, a monitor came): the
+// core moves its lock windows over the whole new desktop and repaints them;
+// other windows stay. A second report of the same size changes nothing.
+TEST(Windows, LockWindowsFollowTheDesktopWhenItChanges) {
+  auto& backend = platform::headless::Instance();
+  // MakeWindow's windows are 640 x 480: on a desktop of that size a topmost one locks.
+  backend.desktop = RECT{0, 0, 640, 480};
+  HWND lock = MakeWindow(WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
+  HWND plain = MakeWindow(WS_POPUP | WS_VISIBLE);
+  ASSERT_TRUE(backend.windows[lock].traits.lock);
+  ASSERT_FALSE(backend.windows[plain].traits.lock);
+
+  backend.desktop = RECT{0, 0, 1920, 1200};
+  const int presents = backend.presents;
+  platform::events::DesktopChanged();
+  RECT r;
+  GetWindowRect(lock, &r);
+  EXPECT_EQ(r.right, 1920);
+  EXPECT_EQ(r.bottom, 1200);
+  EXPECT_EQ(backend.windows[lock].surface.width, 1920);
+  EXPECT_EQ(backend.windows[lock].surface.height, 1200);
+  EXPECT_EQ(backend.presents, presents + 1) << "the grown lock window is not repainted";
+  GetWindowRect(plain, &r);
+  EXPECT_EQ(r.right, 640);
+
+  const std::uint32_t* pixels = backend.windows[lock].surface.pixels;
+  platform::events::DesktopChanged();
+  EXPECT_EQ(backend.windows[lock].surface.pixels, pixels) << "the same size made a new surface";
+  EXPECT_EQ(backend.presents, presents + 1);
+  for (HWND h : {lock, plain}) DestroyWindow(h);
 }
 
 // A window without background is refilled from the desktop at every restore, so it
@@ -238,14 +309,59 @@ TEST(Queue, PostedMessagesComeInOrderThenQuit) {
   EXPECT_FALSE(PostMessage(reinterpret_cast<HWND>(std::uintptr_t{999}), WM_USER, 0, 0));
 }
 
+// Everything queued until the quit message: message and wParam of each, in order.
+std::vector<std::pair<UINT, WPARAM>> Drain() {
+  PostQuitMessage(0);
+  std::vector<std::pair<UINT, WPARAM>> got;
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) got.emplace_back(m.message, m.wParam);
+  return got;
+}
+
+TEST(Queue, PressesBeyondABacklogOfTwoAreDroppedAndTypedCharactersNever) {
+  HWND h = MakeWindow();
+  HWND other = MakeWindow();
+  EXPECT_TRUE(PostMessage(h, WM_LBUTTONDOWN, 1, 0));
+  EXPECT_TRUE(PostMessage(h, WM_CHAR, 'a', 0));
+  EXPECT_TRUE(PostMessage(h, WM_LBUTTONUP, 0, 0));  // only presses count
+  EXPECT_TRUE(PostMessage(other, WM_RBUTTONDOWN, 2, 0));
+  EXPECT_FALSE(PostMessage(h, WM_MBUTTONDOWN, 3, 0)) << "every window's presses delay the program";
+  for (int i = 0; i < 2000; ++i) {
+    EXPECT_FALSE(PostMessage(h, WM_LBUTTONDOWN, 4, 0));
+    if (i % 100 == 0) {
+      EXPECT_TRUE(PostMessage(h, WM_CHAR, 'b', 0));
+    }
+  }
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));  // the first press: its wave plays
+  EXPECT_EQ(m.wParam, 1u);
+  EXPECT_TRUE(PostMessage(h, WM_MBUTTONDOWN, 5, 0)) << "room for one more";
+  EXPECT_FALSE(PostMessage(h, WM_MBUTTONDOWN, 6, 0));
+  for (const char c : std::string("pw\r")) EXPECT_TRUE(PostMessage(h, WM_CHAR, static_cast<WPARAM>(c), 0));
+
+  std::vector<std::pair<UINT, WPARAM>> expected = {{WM_CHAR, 'a'}, {WM_LBUTTONUP, 0}, {WM_RBUTTONDOWN, 2}};
+  for (int i = 0; i < 20; ++i) expected.emplace_back(WM_CHAR, 'b');
+  expected.emplace_back(WM_MBUTTONDOWN, 5);
+  for (const char c : std::string("pw\r")) expected.emplace_back(WM_CHAR, static_cast<WPARAM>(c));
+  EXPECT_EQ(Drain(), expected);
+  DestroyWindow(h);
+  DestroyWindow(other);
+}
+
 TEST(DefaultProcedure, SystemCommandsAndCloseRequests) {
   HWND h = MakeWindow(WS_POPUP | WS_SYSMENU | WS_VISIBLE | WS_MINIMIZE);
   SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
   EXPECT_FALSE(IsIconic(h));
   SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(IsIconic(h));
+  // Move moves an icon (the back end lets the user place it) and nothing else.
   SendMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
   EXPECT_TRUE(IsWindow(h));
+  EXPECT_EQ(platform::headless::Instance().iconMoves, std::vector<HWND>{h});
+  SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+  SendMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+  EXPECT_EQ(platform::headless::Instance().iconMoves.size(), 1u);
+  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   g_log.clear();
   SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);  // close → WM_CLOSE → destroyed
   EXPECT_TRUE(Saw(WM_CLOSE));

@@ -1,0 +1,94 @@
+// The About box and the password dialog.
+#include "dialogs/NKVLDLG.h"
+
+#include <cstring>
+
+#include "resources/texts.h"
+
+namespace {
+
+constexpr int kPasswordEdit = 101;
+constexpr int kSaveButton = 102;
+constexpr std::size_t kPasswordSize = sizeof(PasswordInfo::password);
+
+// Copies at most 99 bytes of src (a buffer of 100) into the 100 bytes of dst,
+// ending on a character boundary: a double-byte character is never split.
+void CopyPassword(char* dst, const char* src) {
+  const std::size_t limit = kPasswordSize - 1;
+  std::size_t n = 0;
+  while (n < limit && src[n]) {
+    const std::size_t width = IsDBCSLeadByte(static_cast<BYTE>(src[n])) && src[n + 1] ? 2 : 1;
+    if (n + width > limit) break;
+    n += width;
+  }
+  std::memmove(dst, src, n);
+  dst[n] = '\0';
+}
+
+}  // namespace
+
+PasswordInfo pwinfo;
+
+AboutDialog::AboutDialog(HINSTANCE hinst, HWND hwnd) : hInstance(hinst), hWnd(hwnd) {}
+
+void AboutDialog::Execute() {
+  const FARPROC proc = MakeProcInstance(DLGProc, hInstance);
+  DialogBox(hInstance, "AppAbout", hWnd, proc);
+  FreeProcInstance(proc);
+}
+
+BOOL CALLBACK AboutDialog::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, long) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      return TRUE;  // the platform puts the focus on OK
+    case WM_COMMAND:
+      // Only OK (or Return) closes the box: Escape and close arrive as IDCANCEL.
+      if (wParam == IDOK) EndDialog(hwnd, 0);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+PasswordDialog::PasswordDialog(HINSTANCE hinst, HWND hwnd) : hInstance(hinst), hWnd(hwnd) {}
+
+int PasswordDialog::Execute(char* pass) {
+  const FARPROC proc = MakeProcInstance(DLGProc, hInstance);
+  CopyPassword(pwinfo.password, pass);
+  pwinfo.save = 0;
+  const int r = DialogBox(hInstance, "AppPassword", hWnd, proc);
+  FreeProcInstance(proc);
+  if (r != 0) CopyPassword(pass, pwinfo.password);  // a failed dialog (-1) gives back the copy
+  return pwinfo.save;
+}
+
+BOOL CALLBACK PasswordDialog::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, long) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      // The lock takes typed keys only: a password composed with an input method
+      // could never be typed there.
+      WINNLSEnableIME(GetDlgItem(hwnd, kPasswordEdit), FALSE);
+      SendDlgItemMessage(hwnd, kPasswordEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pwinfo.password));
+      return TRUE;
+    case WM_COMMAND:
+      if (wParam == IDOK || wParam == kSaveButton) {
+        char text[kPasswordSize];
+        SendDlgItemMessage(hwnd, kPasswordEdit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        // A character code page 932 cannot hold (it reads as CHAR_UNMAPPABLE), or
+        // one no key types there, could never be typed at the lock: refuse the text
+        // and keep the old password.
+        if (CheckTypeableText(text) != TEXT_TYPEABLE) {
+          MessageBox(hwnd, texts::kMsgPasswordRefused, texts::kCaptionPassword, MB_OK | MB_ICONEXCLAMATION);
+          return FALSE;
+        }
+        if (wParam == kSaveButton) pwinfo.save = 1;
+        CopyPassword(pwinfo.password, text);
+        EndDialog(hwnd, 1);
+      } else if (wParam == IDCANCEL) {
+        EndDialog(hwnd, 0);
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}

@@ -1,0 +1,76 @@
+#include "platform/qt/file_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "platform/core/codepage.h"
+#include "platform/core/events.h"
+
+namespace platform::qt {
+namespace {
+
+class FileDialogView : public QFileDialog {
+ public:
+  FileDialogView(QWidget* parent, const FileDialogRequest& request) : QFileDialog(parent), request_(request) {
+    setOption(QFileDialog::DontUseNativeDialog);  // the refusals below need our accept()
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.title.empty()) setWindowTitle(QString::fromStdString(request.title));
+    QStringList filters;
+    for (const auto& [description, patterns] : request.filters)
+      filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(description),
+                                              QString::fromStdString(patterns).replace(';', ' '));
+    setNameFilters(filters);
+    if (request.filterIndex >= 0 && request.filterIndex < filters.size()) selectNameFilter(filters[request.filterIndex]);
+    setDirectory(QString::fromStdString(request.directory));
+    if (!request.fileName.empty()) selectFile(QString::fromStdString(request.fileName));
+    QObject::connect(this, &QDialog::finished, this, [this](int result) {
+      const QStringList chosen = selectedFiles();
+      if (result == QDialog::Accepted && !chosen.isEmpty()) {
+        events::FileDialogClosed(QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath()).toStdString());
+      } else {
+        events::FileDialogClosed(std::nullopt);
+      }
+    });
+  }
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (chosen.isEmpty()) return QFileDialog::accept();
+    const QFileInfo file(chosen.first());
+    if (file.isDir()) return QFileDialog::accept();  // goes into the directory
+    // A path the caller could not take whole is refused here, where the user can
+    // choose another; the core refuses it too.
+    const std::optional<std::string> cp932 = Utf8ToCp932(QDir::cleanPath(file.absoluteFilePath()).toStdString());
+    if (!cp932) return refuse(request_.notCp932Text);
+    if (cp932->size() > request_.maxBytes) return refuse(request_.tooLongText);
+    if (request_.pathMustExist && !file.absoluteDir().exists()) return;
+    QFileDialog::accept();
+  }
+
+ private:
+  void refuse(const std::string& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromStdString(text), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Without a window manager nobody hands the focus back once the box is gone.
+    QObject::connect(box, &QDialog::finished, this, [this] { activateWindow(); });
+    box->open();
+  }
+
+  FileDialogRequest request_;
+};
+
+}  // namespace
+
+void OpenFileDialog(QWidget* parent, const FileDialogRequest& request) {
+  auto* dialog = new FileDialogView(parent, request);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->open();
+  if (parent) dialog->move(parent->frameGeometry().center() - dialog->rect().center());  // over its owner
+}
+
+}  // namespace platform::qt

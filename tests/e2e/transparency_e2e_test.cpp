@@ -1,0 +1,136 @@
+// What the lock shows of the desktop under it: with -t the live desktop, without
+// it the desktop as it was when the lock came; and in both every picture of a wave
+// is exactly one of its steps.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "expected_wave.h"
+#include "program_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Eventually;
+using e2e::kDesktop;
+using nkvl_test::kFieldPixel;
+
+class WhatTheLockShowsTest : public e2e::ProgramTest {
+ protected:
+  // What a press at (cx, cy) shows over a desktop whose colour at each point is
+  // known, picture by picture, compared with every step the waves have.
+  struct ExactWave {
+    int pictures = 0;         // pictures that showed part of the wave
+    int unknownSteps = 0;     // pictures whose lit pixels are no step of a wave
+    int wrongDesktop = 0;     // pixels, not lit, that are not the desktop's
+    bool cleanAfter = false;  // the box shows the desktop again afterwards
+  };
+  ExactWave pressAndCompare(const e2e::ExpectedWaves& waves, int cx, int cy,
+                            const std::function<std::uint32_t(int x, int y)>& desktop) {
+    ExactWave wave;
+    x_.click(cx, cy);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    std::vector<std::uint8_t> lit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::vector<std::uint32_t> box = x_.image(waves.x, waves.y, waves.width, waves.height);
+      lit.assign(box.size(), 0);
+      int wrong = 0;
+      for (std::size_t i = 0; i < box.size(); ++i) {
+        lit[i] = box[i] == kFieldPixel;
+        const int x = waves.x + static_cast<int>(i) % waves.width, y = waves.y + static_cast<int>(i) / waves.width;
+        wrong += !lit[i] && box[i] != desktop(x, y);
+      }
+      if (std::find(lit.begin(), lit.end(), 1) == lit.end()) {
+        if (!wave.pictures) continue;
+        wave.cleanAfter = wrong == 0;
+        break;
+      }
+      ++wave.pictures;
+      wave.unknownSteps += waves.steps.count(lit) == 0;
+      wave.wrongDesktop += wrong;
+    }
+    return wave;
+  }
+  bool lockAbove(unsigned long window) {
+    const auto lock = windows_.lockWindow();
+    if (!lock) return false;
+    const auto order = x_.stackingOrder();
+    const auto at = [&](unsigned long w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    return at(lock->id) < static_cast<std::ptrdiff_t>(order.size()) && at(lock->id) > at(window);
+  }
+};
+
+// With -t what changes under the lock is seen at once, each wave is drawn exactly
+// over the desktop as it is and leaves nothing, a repaint of every window is asked
+// after it, and the lock holds the input as ever.
+TEST_F(WhatTheLockShowsTest, TransparentLockShowsTheLiveDesktopUnderExactWaves) {
+  prepare();
+  constexpr int kSplit = 300;  // the root shows above, another client's window below
+  x_.destroy(desktop_);
+  x_.paintRoot(0x102030);
+  const unsigned long other = x_.mapWindow(0, kSplit, x_.screenWidth(), x_.screenHeight() - kSplit, kDesktop, false);
+  start({"-t", "-o"});
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s));
+  EXPECT_TRUE(Eventually([&] { return lockAbove(other); }));
+  EXPECT_FALSE(screenFree());
+  EXPECT_EQ(x_.grabPointer(), e2e::kAlreadyGrabbed);
+
+  std::uint32_t root = 0x304050, below = 0x405060;
+  x_.paintRoot(root);
+  x_.paint(other, below);
+  EXPECT_TRUE(Eventually([&] { return x_.pixel(10, 10) == root && x_.pixel(10, kSplit + 10) == below; }))
+      << "the change under the lock is not seen";
+
+  // The box spans both; the pointer lands where the lock shows nothing of its own.
+  const int cx = 640, cy = kSplit;
+  const e2e::ExpectedWaves waves = e2e::WavesAt(cx, cy, x_.screenWidth(), x_.screenHeight());
+  const auto desktop = [&](int, int y) { return y < kSplit ? root : below; };
+  for (int press = 0; press < 4; ++press) {
+    SCOPED_TRACE(press);
+    x_.exposedWhole(other);  // from here on
+    const ExactWave wave = pressAndCompare(waves, cx, cy, desktop);
+    EXPECT_GE(wave.pictures, 2);
+    EXPECT_EQ(wave.unknownSteps, 0) << "a picture showed no step of a wave";
+    EXPECT_EQ(wave.wrongDesktop, 0) << "the wave changed pixels it does not light";
+    EXPECT_TRUE(wave.cleanAfter) << "the wave left a trace";
+    EXPECT_TRUE(Eventually([&] { return x_.exposedWhole(other); })) << "no repaint was asked after the wave";
+  }
+
+  below = kDesktop;
+  x_.paint(other, below);
+  EXPECT_TRUE(Eventually([&] { return x_.pixel(cx, cy + 50) == below; }));
+  unlockWith(U"");
+  ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "the password did not unlock";
+  EXPECT_TRUE(Eventually([&] { return screenFree(); }));
+}
+
+// Without -t the lock shows the desktop as it was when it came, whatever changes
+// under it.
+TEST_F(WhatTheLockShowsTest, OpaqueLockShowsTheDesktopAsItWasUnderExactWaves) {
+  prepare();
+  start({"-o"});
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s));
+  x_.paint(desktop_, 0x405060);
+  x_.paintRoot(0x304050);
+  x_.sync();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(x_.pixel(640, 512), kDesktop);
+  EXPECT_EQ(x_.pixel(5, 5), kDesktop);
+
+  const e2e::ExpectedWaves waves = e2e::WavesAt(640, 512, x_.screenWidth(), x_.screenHeight());
+  for (int press = 0; press < 4; ++press) {
+    SCOPED_TRACE(press);
+    const ExactWave wave = pressAndCompare(waves, 640, 512, [](int, int) { return kDesktop; });
+    EXPECT_GE(wave.pictures, 2);
+    EXPECT_EQ(wave.unknownSteps, 0);
+    EXPECT_EQ(wave.wrongDesktop, 0);
+    EXPECT_TRUE(wave.cleanAfter);
+  }
+}
+
+}  // namespace
