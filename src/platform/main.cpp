@@ -17,6 +17,7 @@
 #include "platform/core/exit_after_unlock.h"
 #include "platform/core/sound_backend.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/session.h"
 #include "platform/user.h"
 
 namespace {
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
   }
   argc = kept;
   argv[argc] = nullptr;
+
+  platform::qt::PrepareSession();  // X11 whatever QT_QPA_PLATFORM says; the signals
 
   const DisplayChoice display = ChosenDisplay(argc, argv);
   if (!display.name || !*display.name) {

@@ -47,6 +47,7 @@ struct DialogResource {
 #define IDS_LOCK_KEYBOARD_BUSY 0xF100
 #define IDS_LOCK_POINTER_BUSY 0xF101
 #define IDS_LOCK_REFUSED 0xF102
+#define IDS_LOCK_UNSUPPORTED 0xF10A
 // A profile that cannot be read refuses locks: "%s" the file, "%s" the reason.
 #define IDS_FMT_PROFILE_UNREADABLE 0xF103
 #define IDS_NOT_REGULAR_FILE 0xF104

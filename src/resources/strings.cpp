@@ -6,6 +6,7 @@ extern "C" const platform::StringResource nkvl_string_resources[] = {
     {IDS_LOCK_KEYBOARD_BUSY, texts::kMsgLockKeyboardBusy},
     {IDS_LOCK_POINTER_BUSY, texts::kMsgLockPointerBusy},
     {IDS_LOCK_REFUSED, texts::kMsgLockRefused},
+    {IDS_LOCK_UNSUPPORTED, texts::kMsgLockUnsupported},
     {IDS_FMT_PROFILE_UNREADABLE, texts::kFmtProfileUnreadable},
     {IDS_NOT_REGULAR_FILE, texts::kReasonNotRegularFile},
     {IDS_TOO_LARGE, texts::kReasonTooLarge},

@@ -71,16 +71,8 @@ class LockWindowTest : public ::testing::Test {
     doubleClickIcon();
     ASSERT_TRUE(Eventually([&] { return lockWindow().has_value(); })) << "the double click did not lock";
   }
-  // The position of a window in the stacking order, bottom first.
-  int stackIndex(unsigned long window) {
-    const auto order = x_.stackingOrder();
-    const auto it = std::find(order.begin(), order.end(), window);
-    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
-  }
-  bool lockAbove(unsigned long window) {
-    const auto l = lockWindow();
-    return l && stackIndex(l->id) > stackIndex(window);
-  }
+  // The lock is on the screen and what is there is not of this colour.
+  bool lockHides(int x, int y, std::uint32_t colour) { return lockWindow() && x_.pixel(x, y) != colour; }
 
   e2e::XClient x_;
   e2e::ProgramWindows windows_{x_, kTitle};
@@ -142,26 +134,38 @@ TEST_F(LockWindowTest, WindowAboveIsCoveredAgainByTheSnapshot) {
   x_.destroy(red);  // the lock shows what lay under it when it appeared
 
   const unsigned long green = x_.mapWindow(40, 40, 120, 120, kGreen, true);
-  EXPECT_TRUE(Eventually([&] { return lockAbove(green); })) << "a newly mapped window stays above the lock";
+  EXPECT_TRUE(Eventually([&] { return lockHides(100, 100, kGreen); })) << "a newly mapped window stays above the lock";
   EXPECT_TRUE(Eventually([&] { return x_.pixel(100, 100) == kRed; })) << "the lock does not repaint its snapshot";
 
   x_.raise(green);
-  EXPECT_TRUE(Eventually([&] { return lockAbove(green); })) << "a raised window stays above the lock";
+  EXPECT_TRUE(Eventually([&] { return lockHides(100, 100, kGreen); })) << "a raised window stays above the lock";
   EXPECT_TRUE(Eventually([&] { return x_.pixel(100, 100) == kRed; }));
 }
 
 TEST_F(LockWindowTest, MessageBoxOverTheLockIsOnTopAndTheLockComesBackAfterIt) {
   lock();
+  const auto before = x_.image(0, 0, x_.screenWidth(), x_.screenHeight());
   x_.type(U"m");  // the fixture shows an OK/Cancel box
-  ASSERT_TRUE(Eventually([&] { return box() && stackIndex(box()->id) > stackIndex(lockWindow()->id); }))
-      << "the box is not above the lock";
+  // Shown over the lock: its pixels are on the screen.
+  const auto boxShows = [&] {
+    const auto b = box();
+    if (!b) return false;
+    const auto now = x_.image(b->x, b->y, b->width, b->height);
+    for (int y = 0; y < b->height; ++y)
+      for (int x = 0; x < b->width; ++x)
+        if (now[static_cast<std::size_t>(y * b->width + x)] !=
+            before[static_cast<std::size_t>((b->y + y) * x_.screenWidth() + b->x + x)])
+          return true;
+    return false;
+  };
+  ASSERT_TRUE(Eventually(boxShows)) << "the box is not above the lock";
   ASSERT_TRUE(Eventually([&] { return box() && x_.focusWindow() == box()->id; })) << "the box has no keyboard focus";
   x_.key(XK_Escape);
   EXPECT_TRUE(Eventually([&] { return hasLine("box 2"); })) << "Escape did not cancel the box";
   EXPECT_TRUE(Eventually([&] { return !box(); }));
 
-  const unsigned long other = x_.mapWindow(0, 0, 50, 50, 0x0000FF, true);
-  EXPECT_TRUE(Eventually([&] { return lockAbove(other); })) << "the lock no longer keeps itself on top";
+  x_.mapWindow(0, 0, 50, 50, 0x0000FF, true);
+  EXPECT_TRUE(Eventually([&] { return lockHides(25, 25, 0x0000FF); })) << "the lock no longer keeps itself on top";
   x_.type(U"x");
   EXPECT_TRUE(Eventually([&] { return chars() == "mx"; })) << "the lock did not get the keyboard back";
 }

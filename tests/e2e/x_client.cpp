@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/keysym.h>
 
 #include <unistd.h>
@@ -62,7 +63,8 @@ std::string Title(Display* d, Window w) {
 }
 
 // Each viewable window among the top-level ones (the root's children and, under a
-// window manager, their children), with its attributes.
+// window manager, their children, and the children of the Composite overlay
+// window, which the root does not list), with its attributes.
 void ForEachViewable(Display* d, const std::function<void(Window, const XWindowAttributes&)>& f) {
   std::function<void(Window, int)> walk = [&](Window parent, int depth) {
     Window root = 0, up = 0, *children = nullptr;
@@ -77,6 +79,11 @@ void ForEachViewable(Display* d, const std::function<void(Window, const XWindowA
     if (children) XFree(children);
   };
   walk(DefaultRootWindow(d), 0);
+  int event = 0, error = 0;
+  if (XCompositeQueryExtension(d, &event, &error)) {
+    walk(XCompositeGetOverlayWindow(d, DefaultRootWindow(d)), 1);
+    XCompositeReleaseOverlayWindow(d, DefaultRootWindow(d));
+  }
 }
 
 WindowInfo Info(Display* d, Window w, const XWindowAttributes& a) {

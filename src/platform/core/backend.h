@@ -117,8 +117,9 @@ struct FileDialogRequest {
   std::string notCp932Text;
 };
 
-// Why a lock could not be had; the core tells the user.
-enum class LockFailure { None, KeyboardBusy, PointerBusy, Refused };
+// Why a lock could not be had; the core tells the user. Unsupported: the display
+// cannot hold a lock at all (a Wayland session, or no X11 display).
+enum class LockFailure { None, KeyboardBusy, PointerBusy, Refused, Unsupported };
 
 class Backend {
  public:

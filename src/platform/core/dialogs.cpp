@@ -108,6 +108,9 @@ const char* FallbackText(UINT id) {
     case IDS_LOCK_KEYBOARD_BUSY: return "The screen could not be locked: another program holds the keyboard.";
     case IDS_LOCK_POINTER_BUSY: return "The screen could not be locked: another program holds the pointer.";
     case IDS_LOCK_REFUSED: return "The screen could not be locked: the display refused the input grab.";
+    case IDS_LOCK_UNSUPPORTED:
+      return "The screen could not be locked: only an X11 session can be locked (in a Wayland session other "
+             "programs keep their input).";
     case IDS_FMT_PROFILE_UNREADABLE: return "The settings file %s cannot be read (%s); the screen is not locked until it is mended.";
     case IDS_NOT_REGULAR_FILE: return "not a regular file";
     case IDS_TOO_LARGE: return "larger than 1 MB";

@@ -13,6 +13,7 @@ struct QueueState {
   std::deque<MSG> messages;
   bool quit = false;
   int quitCode = 0;
+  int dispatching = 0;  // nesting of DispatchMessage
 };
 
 QueueState& Queue() {
@@ -35,6 +36,8 @@ void DiscardMessagesFor(HWND hWnd) {
   auto& m = Queue().messages;
   m.erase(std::remove_if(m.begin(), m.end(), [&](const MSG& msg) { return msg.hwnd == hWnd; }), m.end());
 }
+
+bool InMessageHandler() { return Queue().dispatching > 0; }
 
 void PostPaint(HWND hWnd) {
   auto& m = Queue().messages;
@@ -102,7 +105,11 @@ BOOL TranslateMessage(const MSG*) {
 
 LRESULT DispatchMessage(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
-  return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  auto& q = platform::Queue();
+  ++q.dispatching;
+  const LRESULT result = SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  --q.dispatching;
+  return result;
 }
 
 void PostQuitMessage(int exitCode) {

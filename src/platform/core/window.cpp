@@ -1,5 +1,6 @@
 // Window classes, windows and their records.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -48,6 +49,9 @@ HWND DesktopHandle() {
 }
 
 bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 // A topmost popup that covers the whole desktop locks the screen while restored.
 bool IsLock(DWORD style, DWORD exStyle, const RECT& rect, const RECT& desktop) {
@@ -68,16 +72,30 @@ WindowTraits TraitsOf(const WindowRecord& rec) {
   return t;
 }
 
+// A lock asked for outside of every message handler comes from the program's
+// start (-o), perhaps with nobody at the screen: the reason goes to stderr, not
+// into a box that waits for a person, and the program ends with exit code 1
+// instead of sitting there unlocked.
+void RefuseStartLocked(const char* text) {
+  std::fprintf(stderr, "%s\n", Cp932ToUtf8(text).c_str());
+  PostQuitMessage(1);
+}
+
 // The user is told, in the program's language, why the screen stayed unlocked.
 void ReportLockFailure(HWND hWnd, LockFailure failure) {
   UINT id;
   switch (failure) {
     case LockFailure::KeyboardBusy: id = IDS_LOCK_KEYBOARD_BUSY; break;
     case LockFailure::PointerBusy: id = IDS_LOCK_POINTER_BUSY; break;
+    case LockFailure::Unsupported: id = IDS_LOCK_UNSUPPORTED; break;
     default: id = IDS_LOCK_REFUSED; break;
   }
   char text[256];
   LoadString(nullptr, id, text, sizeof text);
+  if (!InMessageHandler()) {
+    RefuseStartLocked(text);
+    return;
+  }
   const WindowRecord* rec = FindWindowRecord(hWnd);
   const std::string caption = rec ? rec->title : std::string();
   MessageBox(hWnd, text, caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
@@ -167,7 +185,8 @@ void DesktopChanged() {
   const RECT desktop = CurrentBackend().desktopRect();
   for (HWND h : AllWindows()) {
     WindowRecord* rec = FindWindowRecord(h);
-    if (!rec->lock) continue;
+    // The back end may report one change more than once (root size, RandR).
+    if (!rec->lock || SameRect(rec->rect, desktop)) continue;
     SetWindowRect(h, desktop);
     MarkDirty(h, RECT{0, 0, desktop.right - desktop.left, desktop.bottom - desktop.top});
   }

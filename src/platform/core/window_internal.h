@@ -16,6 +16,9 @@ bool TakeMessage(MSG* msg);
 bool HasMessages();
 bool HasQuit();
 
+// A message taken from the queue is being handled: the program runs its message
+// loop. Outside of one the program is still starting (WinMain before its loop).
+bool InMessageHandler();
 // Queues one WM_PAINT for the window unless one is queued already.
 void PostPaint(HWND hWnd);
 

@@ -45,7 +45,8 @@ void KeepCaptionWidth(QMessageBox& box, const QString& caption) {
 
 }  // namespace
 
-int RunMessageBox(const std::string& text, const std::string& caption, UINT type, bool aboveAll) {
+int RunMessageBox(const std::string& text, const std::string& caption, UINT type,
+                  const std::function<void(QWidget&)>& aboveLock) {
   QMessageBox box(IconFor(type), QString::fromStdString(caption), QString::fromStdString(text));
   switch (type & 0x0F) {
     case MB_OKCANCEL:
@@ -55,7 +56,7 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
-  if (aboveAll) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (aboveLock) aboveLock(box);
   KeepCaptionWidth(box, box.windowTitle());
   switch (box.exec()) {
     case QMessageBox::Cancel: return IDCANCEL;

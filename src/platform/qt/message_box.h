@@ -1,14 +1,18 @@
 // Message boxes as Qt message boxes: the type's button and icon bits mapped, the
 // answer given back as the IDOK/IDCANCEL/IDYES/IDNO of the pressed button.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/types.h"
 
+class QWidget;
+
 namespace platform::qt {
 
-// Runs the box modally above everything else when aboveAll is set (a lock window
-// covers the screen).
-int RunMessageBox(const std::string& text, const std::string& caption, UINT type, bool aboveAll);
+// Runs the box modally. aboveLock, when given, places the box (made, not shown yet)
+// above a lock window that covers the screen.
+int RunMessageBox(const std::string& text, const std::string& caption, UINT type,
+                  const std::function<void(QWidget&)>& aboveLock);
 
 }  // namespace platform::qt

@@ -5,14 +5,20 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/events.h"
 #include "platform/qt/dialog_view.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/session.h"
 #include "platform/qt/stacking_guard.h"
 #include "platform/qt/surface_window.h"
 #include "platform/qt/window_icon.h"
@@ -23,6 +29,9 @@ namespace {
 
 // Another client's grab (an open menu) usually ends within a moment.
 constexpr std::chrono::milliseconds kGrabPatience{1000};
+// SIGTERM ends the program as its own close does: a session's logout is an
+// ordinary end.
+constexpr int kTerminatedExitCode = 0;
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
@@ -39,11 +48,15 @@ void SnapshotDesktop(HWND hWnd, const RECT& rect) {
 
 }  // namespace
 
-QtBackend::QtBackend() : guard_(std::make_unique<StackingGuard>()) {
+QtBackend::QtBackend()
+    : guard_(std::make_unique<StackingGuard>(StackingGuard::Hooks{[] { events::DesktopChanged(); },
+                                                                    [this] { rebuildLock(); }})) {
   // Our windows come and go with the program's states; only WinMain ends the run.
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    QObject::connect(screen, &QScreen::virtualGeometryChanged, &context_, [] { events::DesktopChanged(); });
+  if (TerminationFd() >= 0) {
+    termination_ = std::make_unique<QSocketNotifier>(TerminationFd(), QSocketNotifier::Read);
+    QObject::connect(termination_.get(), &QSocketNotifier::activated, &context_, [this] { terminate(); });
+  }
 }
 
 QtBackend::~QtBackend() = default;
@@ -56,8 +69,13 @@ void QtBackend::processEvents(bool block) {
 }
 
 RECT QtBackend::desktopRect() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect r = screen ? screen->virtualGeometry() : QRect(0, 0, 640, 480);
+  // The root's size: every monitor lies inside it, and the parts of it that no
+  // monitor shows are covered all the same.
+  QRect r = x11::RootRect(x11::Root());
+  if (r.isEmpty()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    r = screen ? screen->virtualGeometry() : QRect(0, 0, 640, 480);
+  }
   return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
@@ -75,6 +93,8 @@ void QtBackend::surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& s
   auto it = windows_.find(hWnd);
   if (it == windows_.end()) return;
   it->second.rect = rect;
+  it->second.surface = surface;
+  if (hWnd == locked_) guard_->setRect(ToQRect(rect));
   it->second.window->setSurface(rect, surface);
 }
 
@@ -155,6 +175,8 @@ void QtBackend::restore(HWND hWnd, Entry& entry) {
 }
 
 LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
+  // Other clients of a Wayland session never see an X grab; without X there is none.
+  if (!x11::Connection() || WaylandSession()) return LockFailure::Unsupported;
   // The grabs come first: a lock that would not hold the input is no lock.
   switch (x11::GrabInput(kGrabPatience)) {
     case x11::GrabOutcome::Taken: break;
@@ -165,18 +187,53 @@ LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
   hideIcon(entry);
   x11::RoundTrip();  // the icon is off the screen before the snapshot
   if (!entry.traits.hasBackground) SnapshotDesktop(hWnd, entry.rect);
+  locked_ = hWnd;
+  showLock(entry);
+  return LockFailure::None;
+}
+
+void QtBackend::showLock(Entry& entry) {
+  const auto id = static_cast<xcb_window_t>(entry.window->winId());
+  guard_->adopt(id);
   entry.window->setGeometry(ToQRect(entry.rect));
   entry.window->show();
-  guard_->guard(static_cast<xcb_window_t>(entry.window->winId()));
+  guard_->guard(id, ToQRect(entry.rect));
   entry.window->presentAll();
   x11::RoundTrip();
-  return LockFailure::None;
+}
+
+void QtBackend::rebuildLock() {
+  auto it = windows_.find(locked_);
+  if (it == windows_.end()) return;
+  Entry& entry = it->second;
+  // The old window's X side is gone; the new one takes its place before it goes.
+  const std::unique_ptr<SurfaceWindow> lost = std::move(entry.window);
+  entry.window = std::make_unique<SurfaceWindow>(locked_, entry.traits);
+  entry.window->setSurface(entry.rect, entry.surface);
+  // Black until it has painted, not what the destroyed window uncovered.
+  x11::SetBlackBackground(static_cast<xcb_window_t>(entry.window->winId()), true);
+  showLock(entry);
 }
 
 void QtBackend::release(Entry& entry) {
   if (!entry.traits.lock || guard_->guarded() != static_cast<xcb_window_t>(entry.window->winId())) return;
-  guard_->guard(XCB_NONE);
+  guard_->guard(XCB_NONE, {});
+  entry.window->hide();
+  guard_->end(static_cast<xcb_window_t>(entry.window->winId()));
   x11::UngrabInput();
+  locked_ = nullptr;
+}
+
+void QtBackend::terminate() {
+  // A session's logout: the screen is free and every window gone before the end.
+  for (auto& [hWnd, entry] : windows_) {
+    release(entry);
+    entry.window->hide();
+    hideIcon(entry);
+  }
+  x11::RoundTrip();
+  std::fflush(nullptr);
+  std::_Exit(kTerminatedExitCode);
 }
 
 void QtBackend::showIcon(HWND hWnd, Entry& entry) {
@@ -197,10 +254,19 @@ void QtBackend::present(HWND hWnd, const RECT& dirty) {
 void QtBackend::flush() { x11::RoundTrip(); }
 
 int QtBackend::messageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
-  // Over a lock the box must stay visible: the lock stops pushing itself above it.
+  // Over a lock the box must stay visible and take the keys: it goes into the
+  // lock's layer, above the lock, which stops pushing itself above it meanwhile.
   const bool locked = guard_->guarded() != XCB_NONE;
+  std::function<void(QWidget&)> aboveLock;
+  if (locked)
+    aboveLock = [this](QWidget& box) {
+      box.setWindowFlag(Qt::X11BypassWindowManagerHint);
+      guard_->adopt(static_cast<xcb_window_t>(box.winId()));
+      // A window that bypasses the window manager is given the focus by its owner.
+      QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
+    };
   if (locked) guard_->pause();
-  const int answer = RunMessageBox(text, caption, type, locked);
+  const int answer = RunMessageBox(text, caption, type, aboveLock);
   if (locked) guard_->resume();
   return answer;
 }

@@ -8,6 +8,8 @@
 
 #include "platform/core/backend.h"
 
+class QSocketNotifier;
+
 namespace platform::qt {
 
 class DialogView;
@@ -48,6 +50,7 @@ class QtBackend : public Backend {
   struct Entry {
     WindowTraits traits;
     RECT rect{};
+    SurfaceView surface;
     std::vector<MenuEntry> menu;
     std::unique_ptr<SurfaceWindow> window;
     std::unique_ptr<WindowIcon> icon;  // made when the window is first minimised
@@ -55,10 +58,16 @@ class QtBackend : public Backend {
 
   void restore(HWND hWnd, Entry& entry);
   LockFailure lock(HWND hWnd, Entry& entry);
+  // Puts the lock window into the lock's layer, shows it and guards it.
+  void showLock(Entry& entry);
+  // The lock window was destroyed by another client: a new one takes its place.
+  void rebuildLock();
   void showIcon(HWND hWnd, Entry& entry);
   void hideIcon(Entry& entry);
   // Ends the lock of a lock window: its grabs and its guard.
   void release(Entry& entry);
+  // SIGTERM: frees the screen, takes every window away and ends the program.
+  [[noreturn]] void terminate();
 
   // The dialog a dialog or control belongs to; null for any other window.
   DialogView* dialogOf(HWND hWnd) const;
@@ -67,7 +76,9 @@ class QtBackend : public Backend {
   std::map<HWND, std::unique_ptr<DialogView>> dialogs_;
   std::map<HWND, DialogView*> controlDialogs_;
   std::unique_ptr<StackingGuard> guard_;
-  QObject context_;  // ties the screen signals to this back end's life
+  HWND locked_ = nullptr;  // the lock window while it holds the lock
+  std::unique_ptr<QSocketNotifier> termination_;
+  QObject context_;  // ties the signal connections to this back end's life
   bool waitCursor_ = false;
 };
 

@@ -4,12 +4,20 @@
 #include <QtGlobal>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/composite.h>
+#include <xcb/randr.h>
+#include <xcb/shape.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
+
+// Last: Xlib's macros (None, Bool, ...) must not meet Qt's headers.
+#include <X11/Xlib.h>
 
 namespace platform::qt::x11 {
 namespace {
@@ -29,6 +37,11 @@ void Log(const char* what, xcb_generic_error_t* error) {
 
 void Check(const char* what, xcb_void_cookie_t cookie) {
   if (xcb_connection_t* c = Connection()) Log(what, xcb_request_check(c, cookie));
+}
+
+bool HasExtension(xcb_connection_t* c, xcb_extension_t* extension) {
+  const xcb_query_extension_reply_t* data = xcb_get_extension_data(c, extension);
+  return data && data->present;
 }
 
 enum class GrabResult { Taken, Busy, Refused };
@@ -56,12 +69,20 @@ GrabResult GrabKeyboard(xcb_connection_t* c) {
 GrabResult GrabPointer(xcb_connection_t* c) {
   constexpr std::uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
   xcb_generic_error_t* error = nullptr;
+  // Confined to the default root: the pointer cannot reach another screen, whose
+  // windows the lock only covers.
   Reply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
       c,
-      xcb_grab_pointer(c, 1, Root(), mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+      xcb_grab_pointer(c, 1, Root(), mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, Root(), XCB_NONE,
                        XCB_CURRENT_TIME),
       &error));
   return Classify("pointer grab", reply ? &reply->status : nullptr, error);
+}
+
+const xcb_screen_t* ScreenOfRoot(xcb_connection_t* c, xcb_window_t root) {
+  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
+    if (it.data->root == root) return it.data;
+  return nullptr;
 }
 
 }  // namespace
@@ -72,10 +93,33 @@ xcb_connection_t* Connection() {
 }
 
 xcb_window_t Root() {
+  const std::vector<xcb_window_t> roots = Roots();
+  return roots.empty() ? XCB_NONE : roots.front();
+}
+
+std::vector<xcb_window_t> Roots() {
+  std::vector<xcb_window_t> roots;
   xcb_connection_t* c = Connection();
-  if (!c) return XCB_NONE;
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  return screen ? screen->root : XCB_NONE;
+  if (!c) return roots;
+  // Qt keeps the screen number of the display name only in its Xlib display.
+  auto* app = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  const int chosen = app->display() ? XDefaultScreen(app->display()) : 0;
+  int n = 0;
+  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it), ++n)
+    roots.insert(n == chosen ? roots.begin() : roots.end(), it.data->root);
+  return roots;
+}
+
+QRect RootRect(xcb_window_t root) {
+  xcb_connection_t* c = Connection();
+  if (!c) return {};
+  xcb_generic_error_t* error = nullptr;
+  Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), &error));
+  if (!g) {
+    Log("root geometry", error);
+    return {};
+  }
+  return QRect(0, 0, g->width, g->height);
 }
 
 void RoundTrip() {
@@ -126,6 +170,41 @@ void Focus(xcb_window_t window) {
   Check("focus", xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
 }
 
+void Map(xcb_window_t window) {
+  if (xcb_connection_t* c = Connection()) Check("map", xcb_map_window_checked(c, window));
+}
+
+void Place(xcb_window_t window, const QRect& rect) {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(rect.x()), static_cast<std::uint32_t>(rect.y()),
+                                  static_cast<std::uint32_t>(rect.width()), static_cast<std::uint32_t>(rect.height()),
+                                  0};
+  constexpr std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_BORDER_WIDTH;
+  Check("place", xcb_configure_window_checked(c, window, mask, values));
+}
+
+void Reparent(xcb_window_t window, xcb_window_t parent, const QPoint& at) {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  Check("reparent", xcb_reparent_window_checked(c, window, parent, static_cast<std::int16_t>(at.x()),
+                                                static_cast<std::int16_t>(at.y())));
+}
+
+void Destroy(xcb_window_t window) {
+  if (xcb_connection_t* c = Connection()) Check("destroy", xcb_destroy_window_checked(c, window));
+}
+
+void SetBlackBackground(xcb_window_t window, bool black) {
+  xcb_connection_t* c = Connection();
+  const xcb_screen_t* screen = c ? ScreenOfRoot(c, Root()) : nullptr;
+  if (!screen) return;
+  const std::uint32_t value = black ? screen->black_pixel : XCB_BACK_PIXMAP_NONE;
+  Check("background", xcb_change_window_attributes_checked(c, window, black ? XCB_CW_BACK_PIXEL : XCB_CW_BACK_PIXMAP,
+                                                           &value));
+}
+
 void ExposeRoot() {
   xcb_connection_t* c = Connection();
   if (!c) return;
@@ -139,18 +218,114 @@ bool IsOwnWindow(xcb_window_t window) {
   return (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
-void WatchRootSubstructure() {
+xcb_window_t Parent(xcb_window_t window) {
   xcb_connection_t* c = Connection();
-  if (!c) return;
+  if (!c) return XCB_NONE;
+  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+  return tree ? tree->parent : XCB_NONE;
+}
+
+bool IsTopmost(xcb_window_t window) {
+  xcb_connection_t* c = Connection();
+  const xcb_window_t parent = Parent(window);
+  if (!c || parent == XCB_NONE) return false;
+  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
+  if (!tree) return false;
+  const int n = xcb_query_tree_children_length(tree.get());
+  // Children come bottom first.
+  return n > 0 && xcb_query_tree_children(tree.get())[n - 1] == window;
+}
+
+namespace {
+
+// What this client selects on the window now, or nothing when it cannot be had.
+std::optional<std::uint32_t> Selected(xcb_connection_t* c, xcb_window_t window) {
   xcb_generic_error_t* error = nullptr;
   Reply<xcb_get_window_attributes_reply_t> attrs(
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Root()), &error));
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error));
   if (!attrs) {
-    Log("root attributes", error);
-    return;
+    Log("window attributes", error);
+    return std::nullopt;
   }
-  const std::uint32_t mask = attrs->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-  Check("root event mask", xcb_change_window_attributes_checked(c, Root(), XCB_CW_EVENT_MASK, &mask));
+  return attrs->your_event_mask;
+}
+
+void Select(xcb_connection_t* c, xcb_window_t window, std::uint32_t mask) {
+  Check("event mask", xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask));
+}
+
+}  // namespace
+
+std::uint32_t SelectMore(xcb_window_t window, std::uint32_t mask) {
+  xcb_connection_t* c = Connection();
+  const std::optional<std::uint32_t> now = c ? Selected(c, window) : std::nullopt;
+  if (!now || (*now & mask) == mask) return 0;
+  Select(c, window, *now | mask);
+  return mask & ~*now;
+}
+
+void SelectLess(xcb_window_t window, std::uint32_t mask) {
+  xcb_connection_t* c = Connection();
+  const std::optional<std::uint32_t> now = c && mask ? Selected(c, window) : std::nullopt;
+  if (now) Select(c, window, *now & ~mask);
+}
+
+xcb_window_t TakeOverlay(xcb_window_t root) {
+  xcb_connection_t* c = Connection();
+  if (!c || !HasExtension(c, &xcb_composite_id)) return XCB_NONE;
+  Reply<xcb_composite_query_version_reply_t> version(
+      xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+  if (!version || (version->major_version == 0 && version->minor_version < 3)) return XCB_NONE;
+  xcb_generic_error_t* error = nullptr;
+  Reply<xcb_composite_get_overlay_window_reply_t> overlay(
+      xcb_composite_get_overlay_window_reply(c, xcb_composite_get_overlay_window(c, root), &error));
+  if (!overlay) {
+    Log("overlay window", error);
+    return XCB_NONE;
+  }
+  // A compositor may have shaped, moved or unmapped it.
+  const xcb_window_t w = overlay->overlay_win;
+  ClearShape(w);
+  Place(w, RootRect(root));
+  Map(w);
+  return w;
+}
+
+void ReleaseOverlay(xcb_window_t root) {
+  if (xcb_connection_t* c = Connection()) Check("overlay release", xcb_composite_release_overlay_window_checked(c, root));
+}
+
+void ClearShape(xcb_window_t window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !HasExtension(c, &xcb_shape_id)) return;
+  Check("shape", xcb_shape_mask_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE));
+}
+
+xcb_window_t CreateCover(xcb_window_t parent, const QRect& rect) {
+  xcb_connection_t* c = Connection();
+  if (!c) return XCB_NONE;
+  // The parent is a root or an overlay: either way on a screen of its own.
+  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
+  const xcb_screen_t* screen = tree ? ScreenOfRoot(c, tree->root) : nullptr;
+  if (!screen) return XCB_NONE;
+  const xcb_window_t w = xcb_generate_id(c);
+  const std::uint32_t values[] = {screen->black_pixel, 1,
+                                  XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE};
+  Check("cover", xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, w, parent, static_cast<std::int16_t>(rect.x()),
+                                           static_cast<std::int16_t>(rect.y()),
+                                           static_cast<std::uint16_t>(rect.width()),
+                                           static_cast<std::uint16_t>(rect.height()), 0,
+                                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values));
+  Map(w);
+  return w;
+}
+
+std::uint8_t ScreenChangeEvent() {
+  xcb_connection_t* c = Connection();
+  if (!c || !HasExtension(c, &xcb_randr_id)) return 0;
+  return static_cast<std::uint8_t>(xcb_get_extension_data(c, &xcb_randr_id)->first_event +
+                                   XCB_RANDR_SCREEN_CHANGE_NOTIFY);
 }
 
 namespace {

@@ -1,16 +1,26 @@
-// The X calls that Qt does not offer with a status: grabs, stacking, focus and
-// round trips, on Qt's own xcb connection. Every X error met here is logged, never
-// fatal.
+// The X calls that Qt does not offer with a status: grabs, stacking, focus, the
+// Composite overlay and round trips, on Qt's own xcb connection. Every X error met
+// here is logged, never fatal.
 #pragma once
 #include <xcb/xcb.h>
 
+#include <QRect>
+
 #include <chrono>
+#include <vector>
 
 namespace platform::qt::x11 {
 
 // Null when the application does not run on xcb (e.g. the offscreen platform).
 xcb_connection_t* Connection();
+// The root of the default screen (the one the display name chose), where the
+// program's windows are.
 xcb_window_t Root();
+// The roots of every screen of the display, the default one first.
+std::vector<xcb_window_t> Roots();
+// A root's size as it is now (RandR changes it; the connection set-up keeps the
+// size of the start). Empty when it cannot be had.
+QRect RootRect(xcb_window_t root);
 
 // Everything sent so far has been handled by the X server when this returns.
 void RoundTrip();
@@ -18,25 +28,53 @@ void RoundTrip();
 enum class GrabOutcome { Taken, KeyboardBusy, PointerBusy, Refused };
 
 // Takes the keyboard and pointer grabs on the root window (owner events on, so our
-// own windows still get their input). Another client's grab makes the tries fail:
-// they are repeated until patience runs out. On failure nothing stays grabbed.
+// own windows still get their input), the pointer confined to the default screen.
+// Another client's grab makes the tries fail: they are repeated until patience
+// runs out. On failure nothing stays grabbed.
 GrabOutcome GrabInput(std::chrono::milliseconds patience);
 void UngrabInput();
 
 void Raise(xcb_window_t window);
 void Focus(xcb_window_t window);
+void Map(xcb_window_t window);
+void Place(xcb_window_t window, const QRect& rect);
+void Reparent(xcb_window_t window, xcb_window_t parent, const QPoint& at);
+void Destroy(xcb_window_t window);
+// What the server shows of the window before it is painted: black, or (Qt's
+// way) what lay there.
+void SetBlackBackground(xcb_window_t window, bool black);
 // Clears the root window and asks it to repaint.
 void ExposeRoot();
 
 // The window was created by this client (its id lies in our resource range).
 bool IsOwnWindow(xcb_window_t window);
+// The window's parent, or XCB_NONE when it is gone.
+xcb_window_t Parent(xcb_window_t window);
+// The window is the topmost child of its parent, mapped or not.
+bool IsTopmost(xcb_window_t window);
 
 // Asks task bars and pagers to leave an unmapped window out (_NET_WM_STATE
 // SKIP_TASKBAR and SKIP_PAGER); Qt keeps these states when it maps the window.
 void SkipTaskbarAndPager(xcb_window_t window);
 
-// Adds SubstructureNotify to what we select on the root, so that the mapping and
-// restacking of every top-level window is reported.
-void WatchRootSubstructure();
+// Adds events to what this client selects on a window, keeping what it had; gives
+// the ones it added. SelectLess takes such events away again.
+std::uint32_t SelectMore(xcb_window_t window, std::uint32_t mask);
+void SelectLess(xcb_window_t window, std::uint32_t mask);
+
+// The Composite overlay window of a root's screen, mapped and showing the whole
+// screen (any shape another client gave it is undone), or XCB_NONE when the server
+// has no Composite 0.3. Every call must be matched by ReleaseOverlay.
+xcb_window_t TakeOverlay(xcb_window_t root);
+void ReleaseOverlay(xcb_window_t root);
+// Undoes a bounding shape another client set on the window.
+void ClearShape(xcb_window_t window);
+
+// A plain black override-redirect window that reports its own changes
+// (structure, visibility), mapped at once.
+xcb_window_t CreateCover(xcb_window_t parent, const QRect& rect);
+
+// The event code of RandR's ScreenChangeNotify, or 0 without RandR.
+std::uint8_t ScreenChangeEvent();
 
 }  // namespace platform::qt::x11

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/events.h"
 #include "platform/core/window_registry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
@@ -101,8 +102,9 @@ TEST(Windows, ALockIsATopmostPopupCoveringTheDesktop) {
   }
 }
 
-// A lock whose grabs cannot be had leaves the window an icon, and the core tells
-// the user why in the program's language, under the window's title.
+// A lock that cannot be had leaves the window an icon, and the core tells the
+// user why in the program's language, under the window's title. A restore of the
+// icon comes as a system command through the queue.
 TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
   struct Case {
     platform::LockFailure failure;
@@ -111,6 +113,9 @@ TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
       {platform::LockFailure::KeyboardBusy, "画面をロックできません。ほかのプログラムがキーボードを使用中です。"},
       {platform::LockFailure::PointerBusy, "画面をロックできません。ほかのプログラムがマウスを使用中です。"},
       {platform::LockFailure::Refused, "画面をロックできません。X サーバーが入力の独占を認めませんでした。"},
+      {platform::LockFailure::Unsupported,
+       "画面をロックできません。ロックできるのは X11 のセッションだけです (Wayland "
+       "のセッションでは、ほかのプログラムの入力を止められません)。"},
   };
   WNDCLASS wc{};
   wc.lpfnWndProc = DefWindowProc;
@@ -119,10 +124,16 @@ TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
   auto& backend = platform::headless::Instance();
   HWND h = CreateWindowEx(WS_EX_TOPMOST, "Refused", "Windows K.V.L", WS_POPUP | WS_VISIBLE | WS_MINIMIZE, 0, 0, 1024,
                           768, nullptr, nullptr, nullptr, nullptr);
+  const auto restoreFromIcon = [&] {
+    PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    MSG msg;
+    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+    DispatchMessage(&msg);
+  };
   for (const Case& c : cases) {
     backend.lockFailure = c.failure;
     backend.boxes.clear();
-    ShowWindow(h, SW_RESTORE);
+    restoreFromIcon();
     EXPECT_TRUE(IsIconic(h));
     EXPECT_FALSE(backend.anyLocked());
     ASSERT_EQ(backend.boxes.size(), 1u);
@@ -131,9 +142,70 @@ TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
     EXPECT_EQ(backend.boxes[0].owner, h);
   }
   backend.lockFailure = platform::LockFailure::None;
-  ShowWindow(h, SW_RESTORE);
+  restoreFromIcon();
   EXPECT_TRUE(backend.anyLocked());
   EXPECT_EQ(backend.locksTaken, 1);
+  DestroyWindow(h);
+}
+
+// A lock refused while the program is still starting (-o, before its message
+// loop) shows no box that would wait for a person: the reason goes to stderr and
+// the program's loop ends at once with exit code 1.
+TEST(Windows, ARefusedLockAtTheStartEndsTheProgramWithTheReasonOnStderr) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "RefusedAtStart";
+  RegisterClass(&wc);
+  auto& backend = platform::headless::Instance();
+  HWND h = CreateWindowEx(WS_EX_TOPMOST, "RefusedAtStart", "Windows K.V.L", WS_POPUP | WS_VISIBLE | WS_MINIMIZE, 0,
+                          0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
+  backend.lockFailure = platform::LockFailure::Unsupported;
+  testing::internal::CaptureStderr();
+  ShowWindow(h, SW_RESTORE);
+  const std::string err = testing::internal::GetCapturedStderr();
+  backend.lockFailure = platform::LockFailure::None;
+  EXPECT_TRUE(IsIconic(h));
+  EXPECT_TRUE(backend.boxes.empty());
+  EXPECT_EQ(err, "画面をロックできません。ロックできるのは X11 のセッションだけです (Wayland "
+                 "のセッションでは、ほかのプログラムの入力を止められません)。\n");
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0)) {
+  }
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 1u);
+  DestroyWindow(h);
+}
+
+// The back end reports a new desktop size (the root grew, a monitor came): the
+// core moves its lock windows over the whole new desktop and repaints them;
+// other windows stay. A second report of the same size changes nothing.
+TEST(Windows, LockWindowsFollowTheDesktopWhenItChanges) {
+  auto& backend = platform::headless::Instance();
+  // MakeWindow's windows are 640 x 480: on a desktop of that size a topmost one locks.
+  backend.desktop = RECT{0, 0, 640, 480};
+  HWND lock = MakeWindow(WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
+  HWND plain = MakeWindow(WS_POPUP | WS_VISIBLE);
+  ASSERT_TRUE(backend.windows[lock].traits.lock);
+  ASSERT_FALSE(backend.windows[plain].traits.lock);
+
+  backend.desktop = RECT{0, 0, 1920, 1200};
+  const int presents = backend.presents;
+  platform::events::DesktopChanged();
+  RECT r;
+  GetWindowRect(lock, &r);
+  EXPECT_EQ(r.right, 1920);
+  EXPECT_EQ(r.bottom, 1200);
+  EXPECT_EQ(backend.windows[lock].surface.width, 1920);
+  EXPECT_EQ(backend.windows[lock].surface.height, 1200);
+  EXPECT_EQ(backend.presents, presents + 1) << "the grown lock window is not repainted";
+  GetWindowRect(plain, &r);
+  EXPECT_EQ(r.right, 640);
+
+  const std::uint32_t* pixels = backend.windows[lock].surface.pixels;
+  platform::events::DesktopChanged();
+  EXPECT_EQ(backend.windows[lock].surface.pixels, pixels) << "the same size made a new surface";
+  EXPECT_EQ(backend.presents, presents + 1);
+  for (HWND h : {lock, plain}) DestroyWindow(h);
 }
 
 // Windows, menus, icons and cursors share one table of 16-bit handles.
