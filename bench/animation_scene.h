@@ -1,117 +1,52 @@
-// A lock window with one 400 x 400 field frame in table 0, and one animation step
-// drawn on it as the playback draws it: shared by the step benchmarks of every back
-// end. The back end must be installed first; the window covers (0, 0, width, height).
+// A lock window covering (0, 0, width, height) with one field frame of the hexagon
+// wave's box in table 0, and the program's own playback step on it: shared by the
+// step benchmarks of every back end. The back end must be installed first.
 #pragma once
-#include <cstdint>
-#include <vector>
-
+#include "animation/field_animation.h"
 #include "palette/APPALDLG.h"
-#include "platform/core/backend.h"
-#include "platform/core/window_registry.h"
+#include "platform/core/presentation.h"
 #include "platform/win.h"
 #include "shell/NKVL.h"
+#include "support/field.h"
+#include "support/frames.h"
+#include "support/lock_harness.h"
 
 namespace bench {
 
-inline constexpr int kSide = 400;
-
-class Lock : public MainWindow {
- public:
-  Lock() = default;
-};
-
-inline LRESULT CALLBACK SceneProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
-inline HBITMAP MakeFrame() {
-  const int rowBytes = (kSide + 15) / 16 * 2;
-  std::vector<BYTE> bits(static_cast<std::size_t>(rowBytes) * kSide);
-  std::uint32_t state = 1;
-  for (BYTE& b : bits) {
-    state = state * 1103515245u + 12345u;
-    b = static_cast<BYTE>((state >> 16) & 0x11);  // a sparse dot pattern, like a field frame
-  }
-  return CreateBitmap(kSide, kSide, 1, 1, bits.data());
-}
+using nkvl_test::kWaveBox;
 
 struct Scene {
-  Scene(int width, int height) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = SceneProc;
-    wc.lpszClassName = "AnimationBench";
-    RegisterClass(&wc);
-    hwnd = CreateWindowEx(WS_EX_TOPMOST, "AnimationBench", "", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                          nullptr, nullptr);
-    ShowWindow(hwnd, SW_RESTORE);
-    auto* set = new PaletteSet[3];
-    for (int k = 0; k < 3; ++k) set[k] = PaletteSet{"slot", KVLCR, KVLCG, KVLCB};
-    lock.hWnd = hwnd;
-    lock.appPalette = new AppPalette(nullptr, hwnd, "Windows-Korvel", set, 3);
-    frame = MakeFrame();
-    lock.pattern1[0] = BitmapAnimation{frame, -kSide / 2, -kSide / 2, kSide, kSide};
+  Scene(int width, int height) : lock(width, height, WS_EX_TOPMOST), x(width / 2), y(height / 2) {
+    ShowWindow(lock.hWnd, SW_RESTORE);
+    lock.appPalette = nkvl_test::NewDefaultPalette(lock.hWnd);
+    // A sparse dot pattern, like a field frame: noise bits in every fourth column.
+    const int rowBytes = nkvl_test::MonoRowBytes(kWaveBox);
+    const std::vector<BYTE> noise = nkvl_test::NoiseBytes(static_cast<std::size_t>(rowBytes) * kWaveBox, 1);
+    HBITMAP frame = nkvl_test::MakeMonoFrame(
+        kWaveBox, kWaveBox, [&](int fx, int fy) { return fx % 4 == 3 && nkvl_test::MonoBit(noise, rowBytes, fx, fy); });
+    lock.RegisterBitmap(frame);
+    lock.pattern1[0] = BitmapAnimation{frame, -kWaveBox / 2, -kWaveBox / 2, kWaveBox, kWaveBox};
     lock.pattern1[1] = BitmapAnimation{EndOfSequence, 0, 0, 0, 0};
-    x = width / 2;
-    y = height / 2;
   }
-  ~Scene() {
-    delete lock.appPalette;
-    DeleteObject(frame);
-    DestroyWindow(hwnd);
-  }
-  Scene(const Scene&) = delete;
-  Scene& operator=(const Scene&) = delete;
 
-  Lock lock;
-  HWND hwnd = nullptr;
-  HBITMAP frame = nullptr;
-  int x = 0, y = 0;
+  nkvl_test::Harness lock;
+  int x, y;
 };
 
-// The drawing objects of one playback, with the box under the frame saved.
+// One playback of table 0 at the scene's centre, its box saved.
 class Step {
  public:
-  explicit Step(const Scene& scene)
-      : hwnd_(scene.hwnd),
-        dc_(GetDC(hwnd_)),
-        memdc_(CreateCompatibleDC(dc_)),
-        bitdc_(CreateCompatibleDC(dc_)),
-        save_(CreateCompatibleBitmap(dc_, kSide, kSide)),
-        memOwn_(SelectObject(memdc_, save_)),
-        bitOwn_(SelectObject(bitdc_, scene.frame)),
-        bx_(scene.x - kSide / 2),
-        by_(scene.y - kSide / 2),
-        fcolor_(scene.lock.appPalette->GetRGB(0)) {
-    BitBlt(memdc_, 0, 0, kSide, kSide, dc_, bx_, by_, SRCCOPY);
-  }
-  ~Step() {
-    SelectObject(memdc_, memOwn_);
-    SelectObject(bitdc_, bitOwn_);
-    DeleteObject(save_);
-    ReleaseDC(hwnd_, dc_);
-    DeleteDC(memdc_);
-    DeleteDC(bitdc_);
-  }
-  Step(const Step&) = delete;
-  Step& operator=(const Step&) = delete;
+  explicit Step(Scene& scene) : playback_(scene.lock, GetDC(scene.lock.hWnd), 0, scene.x, scene.y) {}
 
-  // One step, followed by the push that its wait makes.
+  // The program's step, then the push that its wait makes first (Sleep's one
+  // present rule).
   void run() {
-    BitBlt(dc_, bx_, by_, kSide, kSide, memdc_, 0, 0, SRCCOPY);
-    SetBkColor(dc_, RGB(0, 0, 0));
-    SetTextColor(dc_, RGB(255, 255, 255));
-    BitBlt(dc_, bx_, by_, kSide, kSide, bitdc_, 0, 0, SRCAND);
-    SetTextColor(dc_, RGB(0, 0, 0));
-    SetBkColor(dc_, fcolor_);
-    BitBlt(dc_, bx_, by_, kSide, kSide, bitdc_, 0, 0, SRCPAINT);
+    playback_.Step(0, 1);
     platform::PresentPending();
   }
 
  private:
-  HWND hwnd_;
-  HDC dc_, memdc_, bitdc_;
-  HBITMAP save_;
-  HGDIOBJ memOwn_, bitOwn_;
-  int bx_, by_;
-  COLORREF fcolor_;
+  FieldPlayback playback_;
 };
 
 }  // namespace bench

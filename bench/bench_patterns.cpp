@@ -13,58 +13,32 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 #include "shell/NKVL.h"
+#include "support/lock_harness.h"
 
 namespace {
 
 platform::headless::HeadlessBackend g_backend;
 
-LRESULT CALLBACK BenchProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
-// A lock window object with a small window of its own, as the builders need a DC.
-class Lock : public MainWindow {
- public:
-  Lock() {
-    static const bool registered = [] {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = BenchProc;
-      wc.lpszClassName = "PatternBench";
-      return RegisterClass(&wc) != 0;
-    }();
-    if (registered)
-      hWnd = CreateWindowEx(0, "PatternBench", "", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~Lock() { DestroyWindow(hWnd); }
-
-  void Build() {
-    BitmapCount = 0;
-    CreateKVL1();
-    CreateKVL2();
-    CreateKVL3();
-  }
-};
-
 void BM_ComputeAllFrames(benchmark::State& state) {
-  Lock lock;
+  // No pattern file open: every frame is computed, none is written.
+  nkvl_test::Harness lock;
   for (auto _ : state) {
-    lock.Build();
-    lock.DeleteBitmap();
+    lock.CreateKVL1();
+    lock.CreateKVL2();
+    lock.CreateKVL3();
+    lock.ReleaseFrames();
   }
 }
 
 void BM_LoadAllFrames(benchmark::State& state) {
   // A first start writes the file and names it in the profile.
-  Lock lock;
-  lock.BitmapCount = 0;
-  lock.InitializeFile();
-  lock.Build();
-  lock.TerminateFile();
-  lock.DeleteBitmap();
+  nkvl_test::Harness lock;
+  lock.BuildPatterns();
+  lock.ReleaseFrames();
   g_backend.boxes.clear();
   for (auto _ : state) {
-    lock.InitializeFile();
-    lock.Build();
-    lock.TerminateFile();
-    lock.DeleteBitmap();
+    lock.BuildPatterns();
+    lock.ReleaseFrames();
   }
   if (!g_backend.boxes.empty()) state.SkipWithError("the frames were computed, not loaded");
 }

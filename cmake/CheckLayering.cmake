@@ -1,6 +1,6 @@
 # The layering rules, checked on every build (cmake -DSRC=<src dir> -P CheckLayering.cmake):
-# the program and the layer's core include no window-system header, the back ends
-# include nothing of the program, and no back end reads the core's window records.
+# the program and the layer's core include no window-system header, the layer
+# includes nothing of the program, and no back end reads the core's window records.
 set(window_system "#include[ \t]*[<\"](Q[A-Za-z]*|xcb/|X11/|SDL|wayland)")
 set(program_dirs shell patterns animation palette sound dialogs resources)
 string(JOIN "|" program_alt ${program_dirs})
@@ -25,6 +25,7 @@ foreach(d ${program_dirs})
   check("${d}/*" "${program_platform}" "the program sees only the layer's API headers")
 endforeach()
 check("platform/core/*" "${window_system}" "the core knows no window system")
+check("platform/core/*" "${program_include}" "the core never includes the program: its texts come through the string table")
 foreach(b qt audio headless)
   check("platform/${b}/*" "${program_include}" "a back end never includes the program")
   check("platform/${b}/*" "${core_records}" "a back end is told what to show, it never reads the core's records")

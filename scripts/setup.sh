@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, when
-# missing (through sudo when not root).
+# Installs the Debian packages the build, the program, the tests and the package
+# check need, when missing (through sudo when not root).
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,7 @@ packages=(
   fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
+  desktop-file-utils man-db groff-base file gzip dpkg-dev
 )
 
 missing=()

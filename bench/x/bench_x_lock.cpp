@@ -4,12 +4,23 @@
 // press is read back through shared memory until the field wave has come and gone.
 //   BM_RoundTrip, BM_ReadBox*  what a round trip and our reads of the box cost
 //   BM_PressToFirstFrame       from the XTEST press (flushed) to the first field-colour pixel
+//                              (mean; median_ms and max_ms of the presses too)
 //   BM_Wave/<type>             the whole call: 19 steps (74 for the swarm), inferred from
 //                              shown_ms, the span from the first frame to the restored
 //                              background, which is one step shorter (the last, empty
 //                              step restores and then waits)
 //   cpu_share                  the program's user + system time (/proc/<pid>/stat, all
 //                              threads) over the time from the press to the background
+//   BM_IdleSwitches            context switches of all the program's threads in 20 s
+//                              without input, locked and then iconic (after the sound
+//                              of the presses before has ended and its device closed);
+//                              each thread's share goes to stderr
+// The impact slots are empty unless NKVL_BENCH_SOUND_MS gives the length of a sound
+// for them (a square wave of 48 kHz stereo with a loud first 100 ms, so that each
+// start shows). NKVL_BENCH_AUDIO names SDL's audio driver (default dummy); with
+// "disk" the output is captured and BM_PressToFirstFrame also gives sound_ms, the
+// press to the start of the impact sound, and sound_missed, presses whose sound had
+// not started when the wave was gone.
 // Needs $DISPLAY: bench/x/run.sh starts a private server.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -37,6 +48,11 @@
 #include <vector>
 
 #include "child_process.h"
+#include "platform/audio/sdl_sound.h"
+#include "platform/kernel.h"
+#include "support/audio_capture.h"
+#include "support/field.h"
+#include "support/temp_dir.h"
 #include "x_client.h"
 
 namespace {
@@ -45,9 +61,9 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Windows K.V.L";  // the lock window and its icon
-constexpr std::uint32_t kField = 0xFF8800;
+using nkvl_test::kFieldPixel;
+using nkvl_test::kWaveBox;  // the box read around the press
 constexpr std::uint32_t kBackground = 0x204060;
-constexpr int kSide = 400;  // the hexagon wave's box, the largest of the three
 // Columns of the lit pixels reach 140 from the press in the hexagon wave, 120 in
 // the octagon wave and 79 in the swarm.
 constexpr int kOctagonReach = 120;
@@ -58,7 +74,20 @@ constexpr auto kSwarmAtLeast = 550ms;  // 74 steps of 10 ms; the waves show 18 o
 constexpr auto kPoll = 2ms;
 
 enum Type { kHexagon, kOctagon, kSwarm };
-constexpr int kSteps[] = {19, 19, 74};
+using nkvl_test::kSteps;
+
+constexpr std::chrono::seconds kIdleTime{20};
+constexpr int kSoundLeadMs = 100;
+constexpr std::int16_t kLeadLevel = 20000, kSoundLevel = 6000;
+
+int SoundMs() {
+  const char* ms = std::getenv("NKVL_BENCH_SOUND_MS");
+  return ms ? std::atoi(ms) : 0;
+}
+std::string AudioDriver() {
+  const char* driver = std::getenv("NKVL_BENCH_AUDIO");
+  return driver ? driver : "dummy";
+}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -84,6 +113,27 @@ double CpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Voluntary and involuntary context switches of each thread, by thread id, with
+// its name.
+struct ThreadSwitches {
+  std::string name;
+  long long switches = 0;
+};
+std::map<std::string, ThreadSwitches> Switches(pid_t pid) {
+  std::map<std::string, ThreadSwitches> threads;
+  std::error_code ignored;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+    std::ifstream in(task.path() / "status");
+    ThreadSwitches t;
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("Name:")) t.name = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.find("ctxt_switches:") != std::string::npos) t.switches += std::stoll(line.substr(line.find(':') + 1));
+    }
+    threads[task.path().filename().string()] = t;
+  }
+  return threads;
+}
+
 // A connection of our own for the timed part: presses, and the box read through
 // shared memory (a plain XGetImage of it costs the server about 2 ms, which the
 // program's own requests would wait behind).
@@ -93,9 +143,9 @@ class Probe {
     if (!d_ || !XShmQueryExtension(d_)) return;
     const int screen = DefaultScreen(d_);
     image_ = XShmCreateImage(d_, DefaultVisual(d_, screen), static_cast<unsigned>(DefaultDepth(d_, screen)), ZPixmap,
-                             nullptr, &shm_, kSide, kSide);
+                             nullptr, &shm_, kWaveBox, kWaveBox);
     if (!image_) return;
-    shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * kSide, IPC_CREAT | 0600);
+    shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * kWaveBox, IPC_CREAT | 0600);
     if (shm_.shmid < 0) return;
     shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
     shmctl(shm_.shmid, IPC_RMID, nullptr);  // gone once both sides have let go
@@ -130,20 +180,21 @@ class Probe {
     bool ok = false, lit = false, background = true;
     int reach = 0;  // the farthest lit column from the box's centre
   };
-  // Reads the box of kSide centred at (cx, cy).
+  // Reads the box of kWaveBox centred at (cx, cy).
   Look read(int cx, int cy) {
     Look look;
-    if (!XShmGetImage(d_, DefaultRootWindow(d_), image_, cx - kSide / 2, cy - kSide / 2, AllPlanes)) return look;
+    if (!XShmGetImage(d_, DefaultRootWindow(d_), image_, cx - kWaveBox / 2, cy - kWaveBox / 2, AllPlanes))
+      return look;
     look.ok = true;
-    for (int y = 0; y < kSide; ++y) {
+    for (int y = 0; y < kWaveBox; ++y) {
       const auto* row =
           reinterpret_cast<const std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
-      for (int x = 0; x < kSide; ++x) {
+      for (int x = 0; x < kWaveBox; ++x) {
         const std::uint32_t p = row[x] & 0x00FFFFFFu;
         if (p != kBackground) look.background = false;
-        if (p == kField) {
+        if (p == kFieldPixel) {
           look.lit = true;
-          look.reach = std::max(look.reach, std::abs(x - kSide / 2));
+          look.reach = std::max(look.reach, std::abs(x - kWaveBox / 2));
         }
       }
     }
@@ -151,8 +202,8 @@ class Probe {
   }
   // The same box read the plain way, for comparison.
   void readPlain(int cx, int cy) {
-    if (XImage* img = XGetImage(d_, DefaultRootWindow(d_), cx - kSide / 2, cy - kSide / 2, kSide, kSide, AllPlanes,
-                                ZPixmap))
+    if (XImage* img = XGetImage(d_, DefaultRootWindow(d_), cx - kWaveBox / 2, cy - kWaveBox / 2, kWaveBox, kWaveBox,
+                                AllPlanes, ZPixmap))
       XDestroyImage(img);
   }
 
@@ -170,6 +221,7 @@ struct Press {
   double shownMs = 0;    // first frame to the background again
   double wallMs = 0;     // press to the background again
   double cpuSeconds = 0;
+  std::optional<double> soundMs;  // press to the impact sound (captured only)
 };
 
 // The program running locked over our background, on a screen that is ours alone.
@@ -183,12 +235,38 @@ class Session {
   Probe::Look readBox() { return probe_.read(cx_, cy_); }
   void readBoxPlain() { probe_.readPlain(cx_, cy_); }
   void roundTrip() { probe_.roundTrip(); }
+  bool capturing() const { return !capture_.empty(); }
+
+  // The switches of every thread of the program over `time` without input; each
+  // thread's share on stderr.
+  long long idleSwitches(std::chrono::seconds time, const char* what) {
+    const auto before = Switches(program_->pid());
+    std::this_thread::sleep_for(time);
+    long long total = 0;
+    for (const auto& [tid, t] : Switches(program_->pid())) {
+      const auto was = before.find(tid);
+      const long long n = t.switches - (was == before.end() ? 0 : was->second.switches);
+      std::fprintf(stderr, "%s: thread %s (%s): %lld switches%s\n", what, tid.c_str(), t.name.c_str(), n,
+                   was == before.end() ? " (new)" : "");
+      total += n;
+    }
+    for (const auto& [tid, t] : before)
+      if (!std::filesystem::exists("/proc/" + std::to_string(program_->pid()) + "/task/" + tid))
+        std::fprintf(stderr, "%s: thread %s (%s) ended\n", what, tid.c_str(), t.name.c_str());
+    return total;
+  }
+  // Return with the empty password: the lock becomes the icon.
+  bool unlock() {
+    x_.key(XK_Return);
+    return Eventually([&] { return !lockShown() && !x_.viewableWindows(kTitle).empty(); }, 5s);
+  }
 
   // One press at the centre, observed until the screen is back to the background
   // and the call has surely returned.
   std::optional<Press> press() {
     Press p;
     const double cpuBefore = CpuSeconds(program_->pid());
+    const std::size_t capturedBefore = capturing() ? nkvl_test::ReadCapture(capture_).frames() : 0;
     const auto start = Clock::now();
     probe_.button(true);
     Probe::Look look;
@@ -205,6 +283,14 @@ class Session {
       if (!look.ok || Clock::now() - first > 3s) return fail("the screen did not come back after a wave");
     }
     const auto end = Clock::now();
+    if (capturing()) {
+      // The capture grows in real time while the device is open, and starts afresh
+      // when it opens again.
+      const nkvl_test::Capture c = nkvl_test::ReadCapture(capture_);
+      const std::size_t from = c.frames() >= capturedBefore ? capturedBefore : 0;
+      const std::size_t sound = c.startOfSound(from, kLeadLevel - 1000);
+      if (sound < c.frames()) p.soundMs = Ms(Clock::now() - start) - c.msBefore(sound);
+    }
     probe_.button(false);
     std::this_thread::sleep_for(100ms);  // the last step's wait, and the release handled
     p.cpuSeconds = CpuSeconds(program_->pid()) - cpuBefore;
@@ -236,10 +322,14 @@ class Session {
       return;
     }
     dir_ = dir;
+    // Our own profile calls (the sound slots) go to the program's Windows directory.
+    setenv("NKVL_WINDIR", dir, 1);
+    if (AudioDriver() == "disk") capture_ = dir_ + "/capture.raw";
     cx_ = x_.screenWidth() / 2;
     cy_ = x_.screenHeight() / 2;
     x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kBackground, false);
     if (!firstStart()) return;
+    if (SoundMs() > 0) writeImpactSound(SoundMs());
     program_ = start();
     if (!Eventually([&] { return lockShown() && x_.pixel(cx_, cy_) == kBackground; }, 15s)) {
       error_ = "the program did not lock the screen over the background";
@@ -256,11 +346,23 @@ class Session {
   }
 
   std::unique_ptr<e2e::ChildProcess> start() {
-    return std::make_unique<e2e::ChildProcess>(
-        NKVL_PROGRAM,
-        std::map<std::string, std::string>{
-            {"NKVL_WINDIR", dir_}, {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "dummy"}},
-        std::vector<std::string>{"-o"});
+    std::map<std::string, std::string> env{
+        {"NKVL_WINDIR", dir_}, {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", AudioDriver()}};
+    if (capturing()) env["SDL_DISKAUDIOFILE"] = capture_;
+    return std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env, std::vector<std::string>{"-o"});
+  }
+  // The file in the three impact slots: 48 kHz stereo (so that it is resampled to
+  // the device's 44.1 kHz), loud at first.
+  void writeImpactSound(int ms) {
+    constexpr std::uint32_t rate = 48000;
+    std::vector<std::int16_t> samples = nkvl_test::SquareWave(kSoundLeadMs, kLeadLevel, rate, 2);
+    const std::vector<std::int16_t> rest = nkvl_test::SquareWave(std::max(ms - kSoundLeadMs, 0), kSoundLevel, rate, 2);
+    samples.insert(samples.end(), rest.begin(), rest.end());
+    const std::string path = dir_ + "/impact.wav";
+    nkvl_test::WriteFile(path, nkvl_test::WaveBytes(samples, rate, 2));
+    for (int slot = 0; slot < 3; ++slot)
+      WriteProfileString("Windows-Korvel", ("ApplicationSound(" + std::to_string(slot) + ")").c_str(),
+                         ("1" + path).c_str());
   }
   bool lockShown() {
     for (const e2e::WindowInfo& w : x_.viewableWindows(kTitle))
@@ -290,7 +392,7 @@ class Session {
 
   e2e::XClient x_;
   Probe probe_;
-  std::string dir_, error_;
+  std::string dir_, error_, capture_;
   int cx_ = 0, cy_ = 0;
   std::unique_ptr<e2e::ChildProcess> program_;
 };
@@ -322,11 +424,22 @@ void BM_ReadBoxPlain(benchmark::State& state) {
 
 void BM_PressToFirstFrame(benchmark::State& state) {
   if (!Session::get().error().empty()) return Skip(state);
+  std::vector<double> latency, sound;
   for (auto _ : state) {
     const std::optional<Press> p = Session::get().press();
     if (!p) return Skip(state);
     state.SetIterationTime(p->latencyMs / 1000);
+    latency.push_back(p->latencyMs);
+    if (p->soundMs) sound.push_back(*p->soundMs);
   }
+  std::sort(latency.begin(), latency.end());
+  state.counters["median_ms"] = latency[latency.size() / 2];
+  state.counters["max_ms"] = latency.back();
+  if (!Session::get().capturing() || SoundMs() == 0) return;
+  std::sort(sound.begin(), sound.end());
+  state.counters["sound_ms"] = sound.empty() ? -1 : sound[sound.size() / 2];
+  state.counters["sound_max_ms"] = sound.empty() ? -1 : sound.back();
+  state.counters["sound_missed"] = static_cast<double>(state.iterations() - sound.size());
 }
 
 void BM_Wave(benchmark::State& state, Type type) {
@@ -352,6 +465,20 @@ void BM_RoundTrip(benchmark::State& state) {
   for (auto _ : state) Session::get().roundTrip();
 }
 
+// Last: it unlocks. Starts once the sound of the presses before has ended and the
+// device has been idle long enough to close.
+void BM_IdleSwitches(benchmark::State& state) {
+  if (!Session::get().error().empty()) return Skip(state);
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(SoundMs()) + platform::audio::kIdleClose + 2s);
+    state.counters["locked"] = static_cast<double>(Session::get().idleSwitches(kIdleTime, "locked"));
+    if (!Session::get().unlock()) return state.SkipWithError("the empty password did not unlock");
+    std::this_thread::sleep_for(2s);
+    state.counters["iconic"] = static_cast<double>(Session::get().idleSwitches(kIdleTime, "iconic"));
+    state.SetIterationTime(1);
+  }
+}
+
 BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadBox)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadBoxPlain)->Unit(benchmark::kMicrosecond);
@@ -359,6 +486,7 @@ BENCHMARK(BM_PressToFirstFrame)->UseManualTime()->Iterations(30)->Unit(benchmark
 BENCHMARK_CAPTURE(BM_Wave, hexagon, kHexagon)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Wave, octagon, kOctagon)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Wave, swarm, kSwarm)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleSwitches)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

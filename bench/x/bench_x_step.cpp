@@ -25,15 +25,14 @@ namespace {
 
 // The box of the frame as the X server shows it holds the field colour.
 bool BoxShowsFrame(const bench::Scene& scene) {
+  using nkvl_test::kWaveBox;
   const QImage shot = QGuiApplication::primaryScreen()
-                          ->grabWindow(0, scene.x - bench::kSide / 2, scene.y - bench::kSide / 2, bench::kSide,
-                                       bench::kSide)
+                          ->grabWindow(0, scene.x - kWaveBox / 2, scene.y - kWaveBox / 2, kWaveBox, kWaveBox)
                           .toImage()
                           .convertToFormat(QImage::Format_RGB32);
-  const QRgb field = qRgb(KVLCR, KVLCG, KVLCB);
   for (int y = 0; y < shot.height(); ++y)
     for (int x = 0; x < shot.width(); ++x)
-      if ((shot.pixel(x, y) & 0x00FFFFFFu) == (field & 0x00FFFFFFu)) return true;
+      if ((shot.pixel(x, y) & 0x00FFFFFFu) == nkvl_test::kFieldPixel) return true;
   return false;
 }
 

@@ -1,6 +1,6 @@
 #include "animation/delay.h"
 
-#include "shell/NKVL.h"
+#include "platform/win.h"
 
 DWORD DelayRemaining(DWORD st, DWORD now, unsigned msec) {
   const DWORD deadline = st + msec;

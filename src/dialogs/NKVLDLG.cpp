@@ -77,7 +77,7 @@ BOOL CALLBACK PasswordDialog::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, 
         // A character code page 932 cannot hold could never be typed at the lock:
         // refuse the text and keep the old password.
         if (std::strchr(text, static_cast<char>(CHAR_UNMAPPABLE))) {
-          MessageBox(hwnd, texts::kMsgPasswordNotCp932, texts::kCaptionPassword, MB_OK | MB_ICONEXCLAMATION);
+          MessageBox(hwnd, texts::kMsgNewPasswordNotCp932, texts::kCaptionPassword, MB_OK | MB_ICONEXCLAMATION);
           return FALSE;
         }
         if (wParam == kSaveButton) pwinfo.save = 1;

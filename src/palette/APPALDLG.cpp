@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/profile_keys.h"
+
 namespace {
 
 constexpr int kMaxEntries = 256;
 constexpr int kValueSize = 100;  // room for a profile value, NUL included
-constexpr char kKeyFormat[] = "ApplicationColor(%d)";
 
 // Layout of LOGPALETTE with room for every entry the palette can have.
 struct LogPalette256 {
@@ -27,7 +28,7 @@ struct Key {
 
 Key KeyOf(int slot) {
   Key k{};
-  std::snprintf(k.text, sizeof k.text, kKeyFormat, slot);
+  std::snprintf(k.text, sizeof k.text, profile::kColorKeyFormat, slot);
   return k;
 }
 

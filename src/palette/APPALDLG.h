@@ -3,6 +3,11 @@
 #pragma once
 #include "platform/win.h"
 
+// Default field colour, of every colour slot.
+inline constexpr BYTE KVLCR = 255;
+inline constexpr BYTE KVLCG = 136;
+inline constexpr BYTE KVLCB = 0;
+
 // One named colour.
 struct PaletteSet {
   const char* PaletteName;  // not owned

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "shell/NKVL.h"
+
 const unsigned char DIBOrder[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 
 namespace {

@@ -1,7 +1,14 @@
-// Pieces shared by the pattern code (canvas, drawing, sequence builders) and its
-// tests.
+// The pattern canvas: its geometry and byte layout, shared by the pattern code
+// (canvas, drawing, sequence builders, pattern file) and its tests.
 #pragma once
-#include "shell/NKVL.h"
+#include "platform/win.h"
+
+// Pattern canvas geometry.
+inline constexpr int DIBW = 416;
+inline constexpr int DIBH = 400;
+
+// The bit of each of a byte's eight pixels, the leftmost in the top bit.
+extern const unsigned char DIBOrder[8];
 
 // Bytes of one canvas row and of the whole canvas (1 bit per pixel, no padding).
 inline constexpr int kCanvasRowBytes = DIBW / 8;

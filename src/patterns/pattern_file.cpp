@@ -3,14 +3,15 @@
 //
 // Layout: the identification "WindowsKVL3101" with its NUL, then one record per
 // frame: the 14-byte bitmap description (little-endian) and its pixel rows.
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "patterns/canvas.h"
+#include "patterns/pattern_file.h"
+#include "shell/profile_keys.h"
 #include "resources/texts.h"
 #include "shell/NKVL.h"
 
@@ -21,28 +22,50 @@ namespace {
 constexpr int kPathSize = 1024;
 constexpr std::size_t kIdBytes = 15;  // strlen(KVLID) + 1
 constexpr std::size_t kHeaderBytes = 14;
-constexpr char kSection[] = "Windows-Korvel";
-constexpr char kProfileKey[] = "FieldPatternFile";
+static_assert(kMaxRecordPixelBytes == 2 * ((DIBW + 15) / 16) * DIBH, "the largest well-formed record");
 constexpr char kFileName[] = "nkvlbmp.dat";
-constexpr char kCaption[] = "Windows Korvel";
 
-// Opens an existing regular file for reading; a directory of that name is no
-// pattern file (and could never be rewritten).
-FILE* OpenExisting(const char* path) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return nullptr;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
-  return f;
+// The part of the identification before the version digits: a file that starts
+// with it is a pattern file of this program, which may be rewritten.
+constexpr std::size_t kIdPrefixBytes = 10;  // "WindowsKVL"
+// Other names tried in the Windows directory when "nkvlbmp.dat" there is no
+// pattern file of ours: "nkvlbmp-1.dat" and on.
+constexpr int kMaxOtherNames = 99;
+
+// An existing regular file opened for reading: a directory is no pattern file, and
+// a FIFO or a device must never hold the start.
+FILE* OpenExisting(const char* path) { return OpenRegularFile(path, "rb"); }
+
+// file = dir, separator, name; false when that does not fit the buffer.
+bool JoinPath(char* file, const char* dir, const char* name = kFileName) {
+  int n = std::snprintf(file, kPathSize, "%s%c%s", dir, PATH_SEPARATOR, name);
+  return n >= 0 && n < kPathSize;
 }
 
-// file = dir, separator, file name; false when that does not fit the buffer.
-bool JoinPath(char* file, const char* dir) {
-  int n = std::snprintf(file, kPathSize, "%s%c%s", dir, PATH_SEPARATOR, kFileName);
-  return n >= 0 && n < kPathSize;
+// A file the start may overwrite: empty, or a pattern file of any version (its
+// first n bytes read).
+bool IsStaleCache(const char* head, std::size_t n) {
+  return n == 0 || (n >= kIdPrefixBytes && std::memcmp(head, KVLID, kIdPrefixBytes) == 0);
+}
+
+// A new pattern file in the Windows directory, next to win.ini: never over a file
+// that exists there. file gets its path; null when none can be made.
+FILE* CreateInWindowsDirectory(char* file) {
+  char dir[kPathSize];
+  UINT len = GetWindowsDirectory(dir, sizeof dir);
+  if (len == 0 || len >= sizeof dir) return nullptr;
+  for (int i = 0; i <= kMaxOtherNames; ++i) {
+    char name[32];
+    if (i == 0) {
+      std::snprintf(name, sizeof name, "%s", kFileName);
+    } else {
+      std::snprintf(name, sizeof name, "nkvlbmp-%d.dat", i);
+    }
+    if (!JoinPath(file, dir, name)) return nullptr;
+    if (FILE* f = OpenRegularFile(file, "wbx")) return f;
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
 }
 
 void CloseStream(FILE*& stream) {
@@ -94,7 +117,7 @@ BITMAP DecodeHeader(const BYTE (&in)[kHeaderBytes]) {
 }  // namespace
 
 FILE* GetKVLFile(char* file) {
-  GetProfileString(kSection, kProfileKey, "", file, kPathSize);
+  GetProfileString(profile::kSection, profile::kPatternFileKey, "", file, kPathSize);
   if (file[0] != '\0') {
     if (FILE* f = OpenExisting(file)) return f;
   }
@@ -105,7 +128,8 @@ FILE* GetKVLFile(char* file) {
   }
   // Without a usable absolute name of the current directory the plain file name
   // still means the same file there.
-  if (!getcwd(dir, sizeof dir) || !JoinPath(file, dir)) std::snprintf(file, kPathSize, "%s", kFileName);
+  len = GetCurrentDirectory(sizeof dir, dir);
+  if (len == 0 || len >= sizeof dir || !JoinPath(file, dir)) std::snprintf(file, kPathSize, "%s", kFileName);
   return OpenExisting(file);
 }
 
@@ -113,40 +137,45 @@ void MainWindow::InitializeFile() {
   SaveFP = nullptr;
   char filename[kPathSize];
   LoadFP = GetKVLFile(filename);
+  bool rewrite = false;
   if (LoadFP) {
     char id[kIdBytes];
-    if (std::fread(id, 1, kIdBytes, LoadFP) == kIdBytes && std::memcmp(id, KVLID, kIdBytes) == 0) return;
+    const std::size_t n = std::fread(id, 1, kIdBytes, LoadFP);
+    if (n == kIdBytes && std::memcmp(id, KVLID, kIdBytes) == 0) return;
     CloseStream(LoadFP);
+    rewrite = IsStaleCache(id, n);
   }
-  MessageBox(nullptr, texts::kMsgGeneratePatterns, kCaption, MB_OK);
-  SaveFP = std::fopen(filename, "wb");
+  MessageBox(nullptr, texts::kMsgGeneratePatterns, texts::kCaption, MB_OK);
+  // Without a Windows directory there is no profile either, and the lock will say
+  // so: the frames are computed, and nothing is kept.
+  if (!rewrite && GetWindowsDirectory(nullptr, 0) == 0) return;
+  // A stale pattern file is rewritten where it was found; any other file found is
+  // the user's and stays as it is, and a new file goes to the Windows directory.
+  SaveFP = rewrite ? OpenRegularFile(filename, "wb") : CreateInWindowsDirectory(filename);
   if (!SaveFP) {
-    MessageBox(nullptr, texts::kMsgCannotCreatePatternFile, kCaption, MB_OK);
+    MessageBox(nullptr, texts::kMsgCannotCreatePatternFile, texts::kCaption, MB_OK);
     std::exit(-1);
   }
   if (std::fwrite(KVLID, 1, kIdBytes, SaveFP) != kIdBytes) CloseStream(SaveFP);
-  WriteProfileString(kSection, kProfileKey, filename);
+  WriteProfileString(profile::kSection, profile::kPatternFileKey, filename);
+}
+
+bool ReadPatternRecord(FILE* in, BITMAP* bm, BYTE* bits) {
+  BYTE raw[kHeaderBytes];
+  if (std::fread(raw, 1, kHeaderBytes, in) != kHeaderBytes) return false;
+  *bm = DecodeHeader(raw);
+  if (!WellFormed(*bm)) return false;
+  const std::size_t n = PixelBytes(*bm);
+  return std::fread(bits, 1, n, in) == n;
 }
 
 HBITMAP MainWindow::LoadBitmap() {
   if (!LoadFP) return nullptr;
   // A record that is missing or not well formed ends the reading: this and every
   // later frame of the start are computed, and the file is left as it is.
-  BYTE raw[kHeaderBytes];
-  if (std::fread(raw, 1, kHeaderBytes, LoadFP) != kHeaderBytes) {
-    CloseStream(LoadFP);
-    return nullptr;
-  }
-  BITMAP bm = DecodeHeader(raw);
-  if (!WellFormed(bm)) {
-    CloseStream(LoadFP);
-    return nullptr;
-  }
-  std::size_t n = PixelBytes(bm);
-  BYTE* bits = new (std::nothrow) BYTE[n];
-  HBITMAP bitmap = nullptr;
-  if (bits && std::fread(bits, 1, n, LoadFP) == n) bitmap = CreateBitmapIndirect(&bm, bits);
-  delete[] bits;
+  BITMAP bm{};
+  BYTE bits[kMaxRecordPixelBytes];
+  HBITMAP bitmap = ReadPatternRecord(LoadFP, &bm, bits) ? CreateBitmapIndirect(&bm, bits) : nullptr;
   if (!bitmap) CloseStream(LoadFP);
   return bitmap;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "patterns/canvas.h"
+#include "shell/NKVL.h"
 
 namespace {
 

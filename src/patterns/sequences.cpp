@@ -1,10 +1,13 @@
 // The three field sequences: their 13 frame bitmaps (loaded from the pattern file or
 // drawn on the canvas), the frame tables and the registry that owns the bitmaps.
+#include "patterns/sequences.h"
+
 #include <cmath>
 #include <iterator>
 #include <new>
 
 #include "patterns/canvas.h"
+#include "shell/NKVL.h"
 
 namespace {
 

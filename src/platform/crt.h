@@ -1,5 +1,6 @@
 // The program's C run-time pieces that must behave the same on every machine.
 #pragma once
+#include <cstdio>
 
 #define RAND_MAX_15 32767
 
@@ -11,3 +12,10 @@ int Random();
 void SeedRandom(unsigned seed);
 // For tests and benchmarks: how many numbers have been drawn since the start.
 unsigned long long RandomDrawCount();
+
+// fopen for the program's files. The path is the program's code page 932 name (the
+// layer converts it for the file system); only a regular file is opened, and the
+// open never waits: a FIFO, a device or a directory gives null at once (errno
+// EINVAL). mode as fopen's ("rb", "wb", "r+b", ...), with C11's "x": create, and
+// fail (EEXIST) on any name that exists, a link included.
+FILE* OpenRegularFile(const char* path, const char* mode);

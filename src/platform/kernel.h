@@ -3,7 +3,9 @@
 #pragma once
 #include "platform/types.h"
 
-// The profile is win.ini in the Windows directory; its bytes are code page 932.
+// The profile is win.ini in the Windows directory; its bytes are code page 932. A
+// file that cannot be read (not a regular file, no permission, over 1 MiB, an I/O
+// error) gives the defaults and refuses locks for the run (GetLockRefusal).
 // Copies the value (or the default when the key or section is missing) into out,
 // at most size - 1 bytes and a NUL, never half a double-byte character; gives the
 // bytes copied. A null key lists the section's keys, a null section the sections:
@@ -11,12 +13,42 @@
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, int size);
 // Creates or replaces the key; a null value removes the key, a null key the section.
 // Atomic, and safe against other instances writing at once. FALSE when nothing was
-// written: the file could not be read or replaced, or a name or the value holds a
-// line end (or the key '=', the section ']').
+// written: the file could not be read or replaced (or some read of it failed during
+// this run, so that the value may be a default standing in for it), would grow over
+// the 1 MiB a read takes, or a name or the value holds a line end (or the key '=',
+// the section ']').
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 // The length without the NUL when it fits; otherwise the size needed (length + 1),
 // with as much as fits copied and terminated; 0 when there is no Windows directory.
 UINT GetWindowsDirectory(LPSTR out, UINT size);
+// The working directory, copied and counted as GetWindowsDirectory does; 0 when
+// it has no name (it was removed).
+DWORD GetCurrentDirectory(DWORD size, LPSTR out);
+
+// File names: the program holds them as code page 932 bytes, as every other text.
+// The layer converts them at every file-system call (OpenRegularFile, the profile,
+// the sound files) and gives the names it finds (the Windows directory, the working
+// directory) in code page 932; a character code page 932 lacks ("é") travels as an
+// escape the layer alone reads back (0xFD and two hex digits per byte).
+
+// Why the screen must not be locked right now: the length of the first reason's
+// message (code page 932), 0 when a lock may go ahead; as much of the message as
+// fits is copied, never half a double-byte character.
+// Restoring a lock window (a topmost popup over the whole desktop) while a reason
+// stands shows that message in a box and leaves the window as it is. The layer's
+// own reason: the profile could not be read (its values may be stand-ins).
+int GetLockRefusal(LPSTR out, int size);
+// The program's own reason (a stored password the lock cannot take); null clears it.
+void SetLockRefusal(LPCSTR message);
+
+// What a lock can receive of a text (one WM_CHAR per code page 932 byte).
+#define TEXT_TYPEABLE 0
+#define TEXT_NOT_CP932 1    // not code page 932 text, or text that reads as UTF-8
+#define TEXT_UNTYPEABLE 2   // a character that no key types at the lock
+UINT CheckTypeableText(LPCSTR text);
+
+// A line for whoever runs the program: code page 932 text, written to stderr.
+void OutputDebugString(LPCSTR text);
 
 // Monotonic milliseconds, wrapping at 2^32.
 DWORD GetTickCount();

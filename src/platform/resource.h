@@ -5,20 +5,13 @@
 
 namespace platform {
 
-// A small icon as a character map: each row of `rows` is `width` characters, each
-// character one pixel whose colour (0xAARRGGBB) the first matching key gives.
-struct IconColour {
-  char key;
-  std::uint32_t argb;
-};
-
+// One picture of an icon: `width` x `height` pixels 0xAARRGGBB, row-major, top row
+// first. An icon drawn for several sizes has one entry per size under its name.
 struct IconResource {
   const char* name;  // compared without regard to case
   int width;
   int height;
-  const char* const* rows;
-  const IconColour* colours;
-  int colourCount;
+  const std::uint32_t* argb;
 };
 
 // One text of the program's string table, code page 932.
@@ -54,10 +47,26 @@ struct DialogResource {
 #define IDS_LOCK_KEYBOARD_BUSY 0xF100
 #define IDS_LOCK_POINTER_BUSY 0xF101
 #define IDS_LOCK_REFUSED 0xF102
+// A profile that cannot be read refuses locks: "%s" the file, "%s" the reason.
+#define IDS_FMT_PROFILE_UNREADABLE 0xF103
+#define IDS_NOT_REGULAR_FILE 0xF104
+#define IDS_TOO_LARGE 0xF105
+#define IDS_NO_PERMISSION 0xF106
+#define IDS_READ_ERROR 0xF107
+// No Windows directory: "%s" the one that cannot be made; or none can be named.
+#define IDS_FMT_WINDOWS_DIRECTORY 0xF108
+#define IDS_NO_WINDOWS_DIRECTORY 0xF109
+// The items of the standard system menu.
+#define IDS_MENU_RESTORE 0xF110
+#define IDS_MENU_MOVE 0xF111
+#define IDS_MENU_SIZE 0xF112
+#define IDS_MENU_MINIMIZE 0xF113
+#define IDS_MENU_MAXIMIZE 0xF114
+#define IDS_MENU_CLOSE 0xF115
 // The file-open dialog refuses a path that does not fit the caller's buffer, or one
 // with a character that code page 932 cannot hold.
-#define IDS_PATH_TOO_LONG 0xF103
-#define IDS_PATH_NOT_CP932 0xF104
+#define IDS_PATH_TOO_LONG 0xF116
+#define IDS_PATH_NOT_CP932 0xF117
 
 // Defined by the program, ended by an entry with a null text. Weak: a program
 // without a string table links too, and the layer falls back on English.

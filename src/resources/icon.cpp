@@ -1,53 +1,7 @@
-// The program's icon "nkvl": an orange hexagon wave on black.
+// The program's icon "nkvl": a shock wave of hexagon rings in the field colour on a
+// dark tile, drawn for each size it is shown at (16 to 256 pixels). The artwork is
+// data/icons/render_icons.cpp; the build renders it into the table included here,
+// and the same renderer gives the installed PNG and SVG icons.
 #include "platform/resource.h"
 
-namespace {
-
-const char* const kNkvlRows[32] = {
-    "                                ",
-    "               OO               ",
-    "             OOOOOO             ",
-    "           OOOO  OOOO           ",
-    "          OOO      OOO          ",
-    "        OOOO        OOOO        ",
-    "      OOOO     oo     OOOO      ",
-    "    OOOO     oooooo     OOOO    ",
-    "   OOO      oo    oo      OOO   ",
-    "   OO     ooo      ooo     OO   ",
-    "   OO   ooo          ooo   OO   ",
-    "   OO  oo      ..      oo  OO   ",
-    "   OO  oo    ..  ..    oo  OO   ",
-    "   OO  oo  ..      ..  oo  OO   ",
-    "   OO  oo  ..      ..  oo  OO   ",
-    "   OO  oo  ..      ..  oo  OO   ",
-    "   OO  oo  ..      ..  oo  OO   ",
-    "   OO  oo  ..      ..  oo  OO   ",
-    "   OO  oo  ..      ..  oo  OO   ",
-    "   OO  oo    ..  ..    oo  OO   ",
-    "   OO  oo      ..      oo  OO   ",
-    "   OO   ooo          ooo   OO   ",
-    "   OO     ooo      ooo     OO   ",
-    "   OOO      oo    oo      OOO   ",
-    "    OOOO     oooooo     OOOO    ",
-    "      OOOO     oo     OOOO      ",
-    "        OOOO        OOOO        ",
-    "          OOO      OOO          ",
-    "           OOOO  OOOO           ",
-    "             OOOOOO             ",
-    "               OO               ",
-    "                                ",
-};
-
-const platform::IconColour kNkvlColours[] = {
-    {' ', 0xFF000000u},  // black
-    {'O', 0xFFFF8800u},  // the field colour
-    {'o', 0xFFC06600u},
-    {'.', 0xFF804400u},
-};
-
-}  // namespace
-
-extern "C" const platform::IconResource nkvl_icon_resources[] = {
-    {"NKVL", 32, 32, kNkvlRows, kNkvlColours, 4},
-    {nullptr, 0, 0, nullptr, nullptr, 0},
-};
+#include "nkvl_icon_pictures.inc"

@@ -1,26 +1,23 @@
 // Program entry, the window framework and the lock window.
 #include "shell/NKVL.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "dialogs/NKVLDLG.h"
 #include "palette/APPALDLG.h"
 #include "resources/texts.h"
+#include "shell/profile_keys.h"
 #include "sound/SNDEFECT.h"
 
 namespace {
-
-const char kSection[] = "Windows-Korvel";
 
 const char* const ColorNames[3] = {texts::kColorNameHexagon, texts::kColorNameOctagon, texts::kColorNameMini};
 const BYTE DefColors[3][3] = {{KVLCR, KVLCG, KVLCB}, {KVLCR, KVLCG, KVLCB}, {KVLCR, KVLCG, KVLCB}};
 const char* const SoundNames[5] = {texts::kSoundNameImpactHexagon, texts::kSoundNameImpactOctagon,
                                    texts::kSoundNameImpactMini, texts::kSoundNameDeploy, texts::kSoundNameVanish};
-
-// Start option bits.
-constexpr int kTransparent = 1;
-constexpr int kStartLocked = 2;
 
 // Style of the lock window: WS_POPUP | WS_MINIMIZE | WS_VISIBLE | WS_SYSMENU.
 constexpr DWORD kLockStyle = 0xB0080000u;
@@ -108,13 +105,14 @@ MainWindow::MainWindow(int option) {
 
   auto* colors = new PaletteSet[3];
   for (int i = 0; i < 3; ++i) colors[i] = PaletteSet{ColorNames[i], DefColors[i][0], DefColors[i][1], DefColors[i][2]};
-  appPalette = new AppPalette(Main::hInstance, hWnd, kSection, colors, 3);
-  soundEffect = new SoundEffect(Main::hInstance, hWnd, kSection, SoundNames, 5);
+  appPalette = new AppPalette(Main::hInstance, hWnd, profile::kSection, colors, 3);
+  soundEffect = new SoundEffect(Main::hInstance, hWnd, profile::kSection, SoundNames, 5);
 
   InputString[0] = '\0';
 
-  GetProfileString(kSection, "DefaultPassword", "", Password, sizeof Password);
-  WriteProfileString(kSection, "DefaultPassword", Password);  // so that the key exists after the first start
+  // So that the key exists after the first start; never over a password that was
+  // not taken (nor, the layer sees to it, over a profile that could not be read).
+  if (ReadPassword()) WriteProfileString(profile::kSection, profile::kPasswordKey, Password);
 
   // Until the system menu carries the program's commands, the end-to-end tests
   // reach the two dialogs through items of their own.
@@ -134,6 +132,13 @@ MainWindow::MainWindow(int option) {
   UpdateWindow(hWnd);
 
   if (StartOption & kStartLocked) {
+    // No one may be there to answer a box: the reason goes to stderr, and the start fails.
+    if (const int n = GetLockRefusal(nullptr, 0); n > 0) {
+      std::string why(static_cast<std::size_t>(n) + 1, '\0');
+      GetLockRefusal(why.data(), n + 1);
+      OutputDebugString(why.c_str());
+      std::exit(1);
+    }
     if (appPalette) appPalette->Realize();
     ShowWindow(hWnd, SW_RESTORE);
   }
@@ -171,7 +176,7 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
       return 0;
     case WM_SYSCOMMAND:
       if (wParam == SM_ChangePass) {
-        if (passwordDialog->Execute(Password)) WriteProfileString(kSection, "DefaultPassword", Password);
+        if (passwordDialog->Execute(Password)) WriteProfileString(profile::kSection, profile::kPasswordKey, Password);
         return 0;
       }
       if (wParam == SM_AboutNKVL) {
@@ -213,18 +218,44 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
   }
 }
 
-void MainWindow::CharInput(int c) {
-  std::size_t len = std::strlen(InputString);
+PasswordProblem CheckPassword(const char* stored) {
+  if (std::strlen(stored) > 99) return PasswordProblem::kTooLong;
+  switch (CheckTypeableText(stored)) {
+    case TEXT_TYPEABLE: return PasswordProblem::kNone;
+    case TEXT_NOT_CP932: return PasswordProblem::kNotCp932;
+    default: return PasswordProblem::kUntypeable;
+  }
+}
+
+bool MainWindow::ReadPassword() {
+  // Two bytes more than Password holds: a longer value then reads as at least 100
+  // bytes even when a double-byte character, which is never split, straddles the end.
+  char stored[sizeof Password + 2];
+  GetProfileString(profile::kSection, profile::kPasswordKey, "", stored, sizeof stored);
+  static const char* const kRefusals[] = {nullptr, texts::kMsgPasswordTooLong, texts::kMsgPasswordNotCp932,
+                                          texts::kMsgPasswordUntypeable};
+  const PasswordProblem problem = CheckPassword(stored);
+  std::snprintf(Password, sizeof Password, "%s", problem == PasswordProblem::kNone ? stored : "");
+  SetLockRefusal(kRefusals[static_cast<int>(problem)]);
+  return problem == PasswordProblem::kNone;
+}
+
+bool TypeCharacter(char* typed, int c, const char* password) {
+  std::size_t len = std::strlen(typed);
   if (len >= 100) {
-    std::memmove(InputString, InputString + 1, len);  // drop the oldest, keep the NUL
+    std::memmove(typed, typed + 1, len);  // drop the oldest, keep the NUL
     --len;
   }
-  InputString[len] = static_cast<char>(c & 0xFF);
-  InputString[len + 1] = '\0';
-  if (c != 13) return;
-  if (std::strstr(InputString, Password)) {
-    ShowWindow(hWnd, SW_SHOWMINIMIZED);
-    if (soundEffect) soundEffect->PlaySound(4);
-  }
-  InputString[0] = '\0';
+  typed[len] = static_cast<char>(c & 0xFF);
+  typed[len + 1] = '\0';
+  if (c != 13) return false;
+  const bool found = std::strstr(typed, password) != nullptr;
+  typed[0] = '\0';
+  return found;
+}
+
+void MainWindow::CharInput(int c) {
+  if (!TypeCharacter(InputString, c, Password)) return;
+  ShowWindow(hWnd, SW_SHOWMINIMIZED);
+  if (soundEffect) soundEffect->PlaySound(4);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 
+#include "patterns/sequences.h"
 #include "platform/win.h"
 
 class AboutDialog;
@@ -35,39 +36,22 @@ class Window {
 // The window procedure of the lock window's class.
 LRESULT CALLBACK WNDPROC(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam);
 
-// Reads the start options -o (bit 2, start locked) and -t (bit 1, transparent).
+// Start option bits, as ScanOptions gives them and StartOption holds them.
+inline constexpr int kTransparent = 1;  // -t: the covering window shows the desktop through it
+inline constexpr int kStartLocked = 2;  // -o: the screen is locked at once
+
+// Reads the start options -o and -t.
 int ScanOptions(const char* cmdLine);
 
-// One step of a field sequence.
-struct BitmapAnimation {
-  HBITMAP bitmap;     // frame, or a marker: see EndOfSequence and EmptyStep
-  std::int16_t x;     // left edge relative to the click point
-  std::int16_t y;     // top edge relative to the click point
-  std::int16_t width;
-  std::int16_t height;
-};
+// A stored password as the lock can take it: at most 99 bytes of code page 932
+// text whose every character a key types at the lock.
+enum class PasswordProblem { kNone, kTooLong, kNotCp932, kUntypeable };
+PasswordProblem CheckPassword(const char* stored);
 
-// Frame-table markers: handles are never 0 or 1.
-inline HBITMAP const EndOfSequence = nullptr;
-inline HBITMAP const EmptyStep = reinterpret_cast<HBITMAP>(std::uintptr_t{1});
-
-// Pattern canvas geometry.
-inline constexpr int DIBW = 416;
-inline constexpr int DIBH = 400;
-
-// Default field colour.
-inline constexpr BYTE KVLCR = 255;
-inline constexpr BYTE KVLCG = 136;
-inline constexpr BYTE KVLCB = 0;
-
-extern const unsigned char DIBOrder[8];
-extern const char* const KVLID;
-
-// Opens an existing pattern file; leaves in file the path of the last candidate tried.
-FILE* GetKVLFile(char* file);
-
-// Waits msec milliseconds of the tick count; handles no message.
-void Delay(unsigned msec);
+// CharInput's rule on its own: appends the character c to the typed text typed
+// (at most 100 characters, the oldest dropped; room for 101 bytes). True when c is
+// Return and password stands in the typed text; every Return empties it.
+bool TypeCharacter(char* typed, int c, const char* password);
 
 // System-menu commands of the lock window.
 inline constexpr unsigned SM_ChangePass = 0xE000;
@@ -82,6 +66,10 @@ class MainWindow : public Window {
   MainWindow& operator=(const MainWindow&) = delete;
   long WndProc(unsigned iMessage, unsigned wParam, long lParam) override;
   void CharInput(int c);
+  // Reads "DefaultPassword" into Password when the lock can take it; otherwise
+  // Password is empty and the layer refuses locks with the problem's message until
+  // a password that can be taken is read. Called again after every change.
+  bool ReadPassword();
 
   static const char szClassName[];
   static char InputString[101];

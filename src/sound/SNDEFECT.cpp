@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "shell/profile_keys.h"
 
-constexpr const char* kAllStopKey = "AllSoundDisable";
+namespace {
 
 char* CopyText(const char* text) {
   if (text == nullptr) return nullptr;
@@ -15,9 +15,23 @@ char* CopyText(const char* text) {
   return copy;
 }
 
-void SlotKey(char (&key)[100], int slot) { std::snprintf(key, sizeof key, "ApplicationSound(%d)", slot); }
+void SlotKey(char (&key)[100], int slot) { std::snprintf(key, sizeof key, profile::kSoundKeyFormat, slot); }
 
 }  // namespace
+
+SoundFile::SoundFile(const SoundFile& other) : SoundName(CopyText(other.SoundName)), SoundOnOff(other.SoundOnOff) {
+  std::memcpy(FileName, other.FileName, sizeof FileName);
+}
+
+SoundFile& SoundFile::operator=(const SoundFile& other) {
+  if (this == &other) return *this;
+  char* name = CopyText(other.SoundName);
+  delete[] SoundName;
+  SoundName = name;
+  std::memcpy(FileName, other.FileName, sizeof FileName);
+  SoundOnOff = other.SoundOnOff;
+  return *this;
+}
 
 SoundFile::~SoundFile() { delete[] SoundName; }
 
@@ -55,7 +69,7 @@ void SoundEffect::LoadSoundSetting() {
     }
   }
   char allStop[500] = "";
-  GetProfileString(ininame, kAllStopKey, "Off", allStop, sizeof allStop);
+  GetProfileString(ininame, profile::kAllSoundDisableKey, "Off", allStop, sizeof allStop);
   AllStop = std::strcmp(allStop, "On") == 0 ? 1 : 0;
   if (writeBack) SaveSoundSetting();
 }
@@ -71,7 +85,7 @@ void SoundEffect::SaveSoundSetting() {
                   slot.FileName);
     WriteProfileString(ininame, key, value);
   }
-  WriteProfileString(ininame, kAllStopKey, AllStop ? "On" : "Off");
+  WriteProfileString(ininame, profile::kAllSoundDisableKey, AllStop ? "On" : "Off");
 }
 
 namespace {

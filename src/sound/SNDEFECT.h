@@ -6,15 +6,16 @@
 // and the NUL.
 inline constexpr int kSoundValueSize = 1 + 499 + 1;
 
-// One sound slot. A copy shares the name pointer; only the slot in
-// SoundEffect::soundSet releases it, so a copy's SoundName must be cleared before the
-// copy is destroyed.
+// One sound slot, a plain value: a copy has its own copy of the name, so the
+// settings dialog can copy the slots into a backup and back.
 struct SoundFile {
   SoundFile() = default;
+  SoundFile(const SoundFile& other);
+  SoundFile& operator=(const SoundFile& other);
   ~SoundFile();
-  char* SoundName = nullptr;  // owned by the slot in SoundEffect::soundSet
-  char FileName[500];
-  std::int16_t SoundOnOff;
+  char* SoundName = nullptr;  // owned; null until the owner sets it
+  char FileName[500] = "";
+  std::int16_t SoundOnOff = 0;
 };
 
 class SoundEffect {

@@ -4,7 +4,6 @@
 #include "animation/delay.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
-#include "shell/NKVL.h"
 
 namespace {
 

@@ -11,7 +11,11 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 #include "shell/NKVL.h"
-#include "support/test_window.h"
+#include "shell/profile_keys.h"
+#include "support/field.h"
+#include "support/frames.h"
+#include "support/lock_harness.h"
+#include "support/profile.h"
 
 namespace {
 
@@ -19,41 +23,22 @@ using Picture = std::vector<std::uint32_t>;
 
 constexpr int kFrameSide = 8;
 
-// A lock window object without its constructor: the test fills its tables.
-class Lock : public MainWindow {
- public:
-  Lock() = default;
-};
-
-
 // The lit pixels of every test frame: not all, so that unlit ones are seen too.
 bool Lit(int x, int y) { return (x + 2 * y) % 3 != 0; }
-
-HBITMAP MakeFrame(int w, int h) {
-  const int rowBytes = (w + 15) / 16 * 2;
-  std::vector<BYTE> bits(static_cast<std::size_t>(rowBytes) * h, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (Lit(x, y)) bits[static_cast<std::size_t>(y) * rowBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-  return CreateBitmap(w, h, 1, 1, bits.data());
-}
 
 // A background that no field colour matches, different at every nearby pixel.
 std::uint32_t Background(int x, int y) { return 0x200000u | static_cast<std::uint32_t>((x * 7 + y * 13) & 0xFFFF); }
 
+// The lock window's members on a window that covers the desktop, as the lock
+// window does; the test fills the tables.
 class FieldAnimationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const RECT desk = backend().desktopRect();
-    width = desk.right - desk.left;
-    height = desk.bottom - desk.top;
-    hwnd = nkvl_test::MakeTestWindow(width, height, WS_EX_TOPMOST);
     ASSERT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_RESTORE);
     Picture& px = surface();
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) px[static_cast<std::size_t>(y) * width + x] = Background(x, y);
-    lock.hWnd = hwnd;
     MakePalette();
     backend().onFlush = [this] { pictures.push_back(surface()); };
   }
@@ -61,9 +46,7 @@ class FieldAnimationTest : public ::testing::Test {
   void TearDown() override {
     backend().onFlush = nullptr;
     backend().caps = 0;
-    delete lock.appPalette;
     for (HBITMAP b : frames) DeleteObject(b);
-    DestroyWindow(hwnd);
   }
 
   static platform::headless::HeadlessBackend& backend() { return platform::headless::Instance(); }
@@ -77,16 +60,16 @@ class FieldAnimationTest : public ::testing::Test {
     for (int k = 0; k < 3; ++k) {
       char value[16];
       std::snprintf(value, sizeof value, "%d,%d,%d", kSlot[k][0], kSlot[k][1], kSlot[k][2]);
-      WriteProfileString("Windows-Korvel", ("ApplicationColor(" + std::to_string(k) + ")").c_str(), value);
+      WriteProfileString(profile::kSection, nkvl_test::SlotKey(profile::kColorKeyFormat, k).c_str(), value);
     }
-    lock.appPalette = new AppPalette(nullptr, hwnd, "Windows-Korvel", set, 3);
+    lock.appPalette = new AppPalette(nullptr, hwnd, profile::kSection, set, 3);
   }
   static std::uint32_t SlotPixel(int k) {
     return std::uint32_t{kSlot[k][0]} << 16 | std::uint32_t{kSlot[k][1]} << 8 | kSlot[k][2];
   }
 
   BitmapAnimation Frame(int x, int y, int w = kFrameSide, int h = kFrameSide) {
-    frames.push_back(MakeFrame(w, h));
+    frames.push_back(nkvl_test::MakeMonoFrame(w, h, Lit));
     return BitmapAnimation{frames.back(), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                            static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)};
   }
@@ -110,9 +93,10 @@ class FieldAnimationTest : public ::testing::Test {
     return absent ? Seen::Absent : drawn ? Seen::Drawn : Seen::Broken;
   }
 
-  Lock lock;
-  HWND hwnd = nullptr;
-  int width = 0, height = 0;
+  const RECT desk = backend().desktopRect();
+  const int width = desk.right - desk.left, height = desk.bottom - desk.top;
+  nkvl_test::Harness lock{width, height, WS_EX_TOPMOST};
+  const HWND hwnd = lock.hWnd;
   std::vector<HBITMAP> frames;
   std::vector<Picture> pictures;
   static constexpr BYTE kSlot[3][3] = {{200, 16, 16}, {16, 200, 16}, {10, 200, 90}};
@@ -200,7 +184,7 @@ TEST_F(FieldAnimationTest, WithoutAPaletteObjectTheDefaultFieldColourIsUsed) {
   pictures.clear();
   lock.PlayBitmapAnimation(50, 60, 0, 1, 1);
   ASSERT_EQ(pictures.size(), 2u);
-  EXPECT_EQ(Look(pictures[0], 46, 56, kFrameSide, kFrameSide, 0xFF8800u), Seen::Drawn);
+  EXPECT_EQ(Look(pictures[0], 46, 56, kFrameSide, kFrameSide, nkvl_test::kFieldPixel), Seen::Drawn);
 }
 
 TEST_F(FieldAnimationTest, TransparentOptionRepaintsTheWholeScreenAfterEachSequence) {
@@ -210,7 +194,8 @@ TEST_F(FieldAnimationTest, TransparentOptionRepaintsTheWholeScreenAfterEachSeque
     int option;
     int repaints;
   };
-  for (const Case c : {Case{0, 0}, Case{2, 0}, Case{1, 1}, Case{3, 1}}) {
+  const Case cases[] = {{0, 0}, {kStartLocked, 0}, {kTransparent, 1}, {kTransparent | kStartLocked, 1}};
+  for (const Case c : cases) {
     SCOPED_TRACE(c.option);
     lock.StartOption = c.option;
     const int before = backend().screenInvalidations;

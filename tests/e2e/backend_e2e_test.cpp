@@ -19,11 +19,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using e2e::Eventually;
+using e2e::kAlreadyGrabbed;
+using e2e::kGrabSuccess;
 using e2e::WindowInfo;
 
 constexpr char kTitle[] = "NKVL Fixture";
-constexpr int kGrabSuccess = 0;
-constexpr int kAlreadyGrabbed = 1;
 
 class LockWindowTest : public ::testing::Test {
  protected:
@@ -123,12 +123,15 @@ TEST_F(LockWindowTest, TypedKeysArriveAsCodePage932Bytes) {
 
 TEST_F(LockWindowTest, MouseButtonsPostTheirPoint) {
   lock();
-  x_.click(100, 200, 1);
-  x_.click(300, 40, 3);
-  x_.click(5, 6, 2);
-  EXPECT_TRUE(Eventually([&] {
-    return hasLine("button 0201 100 200") && hasLine("button 0204 300 40") && hasLine("button 0207 5 6");
-  }));
+  // One at a time: presses beyond two waiting in the queue are dropped.
+  const struct {
+    int x, y, button;
+    const char* line;
+  } presses[] = {{100, 200, 1, "button 0201 100 200"}, {300, 40, 3, "button 0204 300 40"}, {5, 6, 2, "button 0207 5 6"}};
+  for (const auto& p : presses) {
+    x_.click(p.x, p.y, p.button);
+    EXPECT_TRUE(Eventually([&] { return hasLine(p.line); })) << p.line;
+  }
 }
 
 TEST_F(LockWindowTest, WindowAboveIsCoveredAgainByTheSnapshot) {
@@ -161,6 +164,21 @@ TEST_F(LockWindowTest, MessageBoxOverTheLockIsOnTopAndTheLockComesBackAfterIt) {
   EXPECT_TRUE(Eventually([&] { return lockAbove(other); })) << "the lock no longer keeps itself on top";
   x_.type(U"x");
   EXPECT_TRUE(Eventually([&] { return chars() == "mx"; })) << "the lock did not get the keyboard back";
+}
+
+TEST_F(LockWindowTest, AMessageBoxIsWideEnoughForItsCaption) {
+  // The fixture's 'w' box: the text "OK" under this caption.
+  const std::string caption = "NKVL Fixture: a caption that is much wider than the text of its box";
+  lock();
+  x_.type(U"w");
+  std::vector<WindowInfo> boxes;
+  ASSERT_TRUE(Eventually([&] { return !(boxes = x_.viewableWindows(caption)).empty(); })) << "no box";
+  // A bold title font gives 6 pixels a character at the least; a window manager's
+  // title bar adds its icon and buttons.
+  EXPECT_GE(boxes.front().width, static_cast<int>(caption.size()) * 6 + 100);
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == boxes.front().id; })) << "the box has no keyboard focus";
+  x_.key(XK_Return);
+  EXPECT_TRUE(Eventually([&] { return hasLine("box 1"); }));
 }
 
 TEST_F(LockWindowTest, CloseRequestIsIgnoredWhileLockedAndHonouredOnTheIcon) {

@@ -1,11 +1,13 @@
 #include "child_process.h"
 
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -13,7 +15,7 @@ extern char** environ;
 namespace e2e {
 
 ChildProcess::ChildProcess(const std::string& path, const std::map<std::string, std::string>& env,
-                           const std::vector<std::string>& args) {
+                           const std::vector<std::string>& args, const Output& output) {
   std::vector<std::string> vars;
   for (char** e = environ; *e; ++e) {
     const std::string var = *e;
@@ -33,6 +35,12 @@ ChildProcess::ChildProcess(const std::string& path, const std::map<std::string, 
     // Never outlive the test: an orphan would hold the test's output open and
     // keep the test runner waiting.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (const auto& [name, fd] : {std::pair{&output.out, 1}, std::pair{&output.err, 2}}) {
+      if (name->empty()) continue;
+      const int file = open(name->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (file < 0 || dup2(file, fd) < 0) _exit(126);
+      close(file);
+    }
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -12,10 +12,15 @@ namespace e2e {
 
 class ChildProcess {
  public:
+  // Where the program's standard output and error go: files, or the test's own
+  // streams where a name is empty.
+  struct Output {
+    std::string out, err;
+  };
   // Runs path with its arguments, the test's environment plus these variables, in
   // the test's working directory.
   ChildProcess(const std::string& path, const std::map<std::string, std::string>& env,
-               const std::vector<std::string>& args = {});
+               const std::vector<std::string>& args = {}, const Output& output = {});
   pid_t pid() const { return pid_; }
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

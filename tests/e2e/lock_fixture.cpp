@@ -7,9 +7,12 @@
 //   sys XXXX                   WM_SYSCOMMAND, the command in hex
 //   button XXXX X Y            a button-down message and its point
 //   close                      WM_CLOSE
-//   box N                      the answer of the message box that 'm' opens
+//   box N                      the answer of the message box that 'm' or 'w' opens
+// 'w' opens an OK box whose caption is much wider than its text:
+//   "NKVL Fixture: a caption that is much wider than the text of its box"
 // Escape (27) minimises the window again, as the program does on an unlock.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -31,6 +34,7 @@ __attribute__((format(printf, 1, 2))) void Log(const char* format, ...) {
   std::fflush(g_log);
 }
 
+constexpr char kWideCaption[] = "NKVL Fixture: a caption that is much wider than the text of its box";
 constexpr UINT kLockCommand = 0xE200;
 constexpr UINT kPasswordCommand = 0xE000;
 
@@ -39,6 +43,7 @@ LRESULT CALLBACK FixtureProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CHAR:
       Log("char %02X", wParam & 0xFF);
       if (wParam == 27) ShowWindow(hWnd, SW_SHOWMINIMIZED);
+      if (wParam == 'w') Log("box %d", MessageBox(hWnd, "OK", kWideCaption, MB_OK));
       if (wParam == 'm') {
         // "確認" (confirm): a Japanese text must show.
         Log("box %d", MessageBox(hWnd, "\x8A\x6D\x94\x46", "NKVL Fixture", MB_OKCANCEL));
@@ -65,15 +70,23 @@ LRESULT CALLBACK FixtureProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
-const char* const kIconRows[] = {"........", ".######.", ".#....#.", ".#.##.#.",
-                                 ".#.##.#.", ".#....#.", ".######.", "........"};
-const platform::IconColour kIconColours[] = {{'.', 0x00000000u}, {'#', 0xFFFF8800u}};
+constexpr std::uint32_t _ = 0x00000000u, O = 0xFFFF8800u;
+const std::uint32_t kIcon[] = {
+    _, _, _, _, _, _, _, _,  //
+    _, O, O, O, O, O, O, _,  //
+    _, O, _, _, _, _, O, _,  //
+    _, O, _, O, O, _, O, _,  //
+    _, O, _, O, O, _, O, _,  //
+    _, O, _, _, _, _, O, _,  //
+    _, O, O, O, O, O, O, _,  //
+    _, _, _, _, _, _, _, _,  //
+};
 
 }  // namespace
 
 extern "C" const platform::IconResource nkvl_icon_resources[] = {
-    {"fixture", 8, 8, kIconRows, kIconColours, 2},
-    {nullptr, 0, 0, nullptr, nullptr, 0},
+    {"fixture", 8, 8, kIcon},
+    {nullptr, 0, 0, nullptr},
 };
 
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {

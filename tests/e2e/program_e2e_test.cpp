@@ -3,19 +3,28 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "desktop.h"
+#include "platform/core/icon.h"
 #include "platform/kernel.h"
+#include "platform/user.h"
+#include "shell/profile_keys.h"
 #include "support/audio_capture.h"
+#include "support/field.h"
+#include "support/profile.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 
@@ -23,12 +32,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using e2e::Eventually;
+using e2e::kGrabSuccess;
+using nkvl_test::kFieldPixel;
+using nkvl_test::kWaveBox;
+using profile::kSection;
 
 constexpr std::uint32_t kDesktop = 0x203040;  // the colour of the desktop under the lock
-constexpr std::uint32_t kField = 0xFF8800;    // the default field colour 255,136,0
-constexpr int kGrabSuccess = 0;
-constexpr int kAlreadyGrabbed = 1;
-constexpr char kSection[] = "Windows-Korvel";
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -37,20 +46,20 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(x_.connected());
     desktop_ = x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kDesktop, false);
     capture_ = nkvl_test::TestWorkDir() + "/capture.raw";
+    env_ = {{"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_},
+            // the dialogs' own items until the system menu has them
+            {"NKVL_TEST_DIALOG_MENU", "1"}};
   }
 
   // Starts the program in the test's Windows directory and working directory. On
-  // a first start the pattern message comes and is answered with Return.
-  void start(const std::vector<std::string>& args = {}, bool firstStart = false) {
+  // a first start the pattern message comes and is answered with Return. A shell
+  // script, when given, runs the program ("$0") with the arguments ("$@").
+  void start(const std::vector<std::string>& args = {}, bool firstStart = false,
+             const e2e::ChildProcess::Output& output = {}, const std::string& shell = "") {
     app_.reset();
-    app_ = std::make_unique<e2e::ChildProcess>(
-        NKVL_PROGRAM,
-        std::map<std::string, std::string>{
-            {"QT_QPA_PLATFORM", "xcb"},
-            {"SDL_AUDIODRIVER", "disk"},
-            {"SDL_DISKAUDIOFILE", capture_},
-            {"NKVL_TEST_DIALOG_MENU", "1"}},  // the dialogs' own items until the system menu has them
-        args);
+    std::vector<std::string> words = args;
+    if (!shell.empty()) words.insert(words.begin(), {"-c", shell, NKVL_PROGRAM});
+    app_ = std::make_unique<e2e::ChildProcess>(shell.empty() ? NKVL_PROGRAM : "/bin/sh", env_, words, output);
     ASSERT_TRUE(app_->started());
     if (firstStart) {
       ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }, 15s))
@@ -91,8 +100,11 @@ class ProgramTest : public ::testing::Test {
     x_.key(XK_Return);
   }
   void setSound(int slot, const std::string& value) {
-    const std::string key = "ApplicationSound(" + std::to_string(slot) + ")";
-    WriteProfileString(kSection, key.c_str(), value.c_str());
+    WriteProfileString(kSection, nkvl_test::SlotKey(profile::kSoundKeyFormat, slot).c_str(), value.c_str());
+  }
+  void unlockWith(const std::u32string& password) {
+    x_.type(password);
+    x_.key(XK_Return);
   }
   bool screenFree() {
     const bool free = x_.grabKeyboard() == kGrabSuccess;
@@ -107,16 +119,16 @@ class ProgramTest : public ::testing::Test {
     bool cleanAfter = false;
   };
   Wave pressAndWatch(int cx, int cy, int button) {
-    const int bx = std::max(cx - 200, 0), by = std::max(cy - 200, 0);
-    const int bw = std::min(400, x_.screenWidth() - bx), bh = std::min(400, x_.screenHeight() - by);
+    const int bx = std::max(cx - kWaveBox / 2, 0), by = std::max(cy - kWaveBox / 2, 0);
+    const int bw = std::min(kWaveBox, x_.screenWidth() - bx), bh = std::min(kWaveBox, x_.screenHeight() - by);
     Wave wave;
     x_.click(cx, cy, button);
     const auto deadline = std::chrono::steady_clock::now() + 3s;
     while (std::chrono::steady_clock::now() < deadline) {
       int lit = 0;
       for (std::uint32_t p : x_.image(bx, by, bw, bh)) {
-        lit += p == kField;
-        wave.strayPixels += p != kField && p != kDesktop;
+        lit += p == kFieldPixel;
+        wave.strayPixels += p != kFieldPixel && p != kDesktop;
       }
       if (lit) ++wave.pictures;
       if (!lit && wave.pictures) {
@@ -132,6 +144,7 @@ class ProgramTest : public ::testing::Test {
   e2e::ProgramWindows boxes_{x_, "Windows Korvel"};
   unsigned long desktop_ = 0;
   std::string capture_;
+  std::map<std::string, std::string> env_;  // for the program, beside the test's own
   std::unique_ptr<e2e::ChildProcess> app_;
 };
 
@@ -140,20 +153,63 @@ TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon after the message";
   const auto icon = windows_.icon();
   const auto iconPixels = x_.image(icon->x, icon->y, icon->width, icon->height);
-  EXPECT_NE(std::count(iconPixels.begin(), iconPixels.end(), kField), 0) << "the program's own icon is not shown";
+  EXPECT_NE(std::count(iconPixels.begin(), iconPixels.end(), kFieldPixel), 0) << "the program's own icon is not shown";
   EXPECT_FALSE(windows_.lockWindow());
   EXPECT_TRUE(screenFree());
 
   // The frames are computed after the message and written as they come.
-  const std::string pattern = nkvl_test::TestWorkDir() + "/nkvlbmp.dat";
+  // Next to win.ini, not in the working directory.
+  const std::string pattern = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";
   EXPECT_TRUE(Eventually([&] { return nkvl_test::ReadFile(pattern).size() == 109237u; }));
-  const std::string ini = nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini");
+  const std::string ini = nkvl_test::WinIni();
+  using nkvl_test::SlotKey;
+  const std::string colour = std::string("=") + nkvl_test::kDefaultColorValue;
   for (const std::string& line :
-       {std::string("[Windows-Korvel]"), std::string("DefaultPassword=\n"), "FieldPatternFile=" + pattern,
-        std::string("ApplicationColor(0)=255,136,0"), std::string("ApplicationColor(1)=255,136,0"),
-        std::string("ApplicationColor(2)=255,136,0"), std::string("ApplicationSound(0)=0\n"),
-        std::string("ApplicationSound(4)=0\n"), std::string("AllSoundDisable=Off")})
+       {std::string("[") + kSection + "]", std::string(profile::kPasswordKey) + "=\n",
+        std::string(profile::kPatternFileKey) + "=" + pattern, SlotKey(profile::kColorKeyFormat, 0) + colour,
+        SlotKey(profile::kColorKeyFormat, 1) + colour, SlotKey(profile::kColorKeyFormat, 2) + colour,
+        SlotKey(profile::kSoundKeyFormat, 0) + "=0\n", SlotKey(profile::kSoundKeyFormat, 4) + "=0\n",
+        std::string(profile::kAllSoundDisableKey) + "=Off"})
     EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+  EXPECT_FALSE(std::filesystem::exists(nkvl_test::TestWorkDir() + "/nkvlbmp.dat"));
+}
+
+TEST_F(ProgramTest, EveryWindowCarriesTheIconAtEverySizeAndTheDesktopIconStaysOutOfTaskBars) {
+  const std::vector<std::pair<int, int>> sizes = {{16, 16}, {22, 22}, {24, 24},   {32, 32},
+                                                  {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+  auto sorted = [](std::vector<std::pair<int, int>> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  start();
+  ASSERT_TRUE(Eventually([&] { return boxes_.box().has_value(); }, 15s)) << "no pattern message";
+  EXPECT_EQ(sorted(x_.iconSizes(boxes_.box()->id)), sizes) << "the message box";
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
+  const auto tile = windows_.icon();
+  EXPECT_EQ(sorted(x_.iconSizes(tile->id)), sizes) << "the desktop icon";
+  const std::vector<std::string> state = x_.netWmState(tile->id);
+  for (const char* s : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+    EXPECT_NE(std::find(state.begin(), state.end(), s), state.end()) << s;
+
+  // The tile shows the picture drawn for 32 pixels, unscaled, over its own colour.
+  const auto icon = platform::IconPixels(LoadIcon(nullptr, "nkvl"));
+  ASSERT_TRUE(icon);
+  const auto picture = std::find_if(icon->pictures.begin(), icon->pictures.end(),
+                                    [](const platform::IconPicture& p) { return p.width == 32; });
+  ASSERT_NE(picture, icon->pictures.end());
+  constexpr std::uint32_t kTileColour = 0x008080;
+  const std::vector<std::uint32_t> shown = x_.image(tile->x + (tile->width - 32) / 2, tile->y + 6, 32, 32);
+  ASSERT_EQ(shown.size(), 32u * 32u);
+  int differing = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::uint32_t src = picture->argb[i], alpha = src >> 24;
+    for (int shift : {0, 8, 16}) {
+      const int want = static_cast<int>((((src >> shift) & 0xFF) * alpha + ((kTileColour >> shift) & 0xFF) * (255 - alpha)) / 255);
+      differing += std::abs(static_cast<int>((shown[i] >> shift) & 0xFF) - want) > 2;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the desktop icon does not show the 32-pixel picture as drawn";
 }
 
 TEST_F(ProgramTest, EveryButtonSetsOffAWaveInTheFieldColourThatLeavesNoTrace) {
@@ -178,6 +234,8 @@ TEST_F(ProgramTest, PressesInARowPlayOneAfterTheOther) {
   prepare();
   start();
   lock();
+  // The wave box around a press.
+  const auto box = [&](int cx, int cy) { return x_.image(cx - kWaveBox / 2, cy - kWaveBox / 2, kWaveBox, kWaveBox); };
   const auto t0 = std::chrono::steady_clock::now();
   x_.click(300, 300);
   x_.click(900, 700);
@@ -186,8 +244,8 @@ TEST_F(ProgramTest, PressesInARowPlayOneAfterTheOther) {
   std::chrono::milliseconds secondAt{};
   EXPECT_TRUE(Eventually(
       [&] {
-        for (std::uint32_t p : x_.image(700, 500, 400, 400))
-          if (p == kField) {
+        for (std::uint32_t p : box(900, 700))
+          if (p == kFieldPixel) {
             secondSeen = true;
             secondAt = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
             return true;
@@ -198,7 +256,7 @@ TEST_F(ProgramTest, PressesInARowPlayOneAfterTheOther) {
   ASSERT_TRUE(secondSeen);
   EXPECT_GE(secondAt.count(), 300) << "the second wave began before the first had played";
   EXPECT_TRUE(Eventually([&] {
-    const auto a = x_.image(100, 100, 400, 400), b = x_.image(700, 500, 400, 400);
+    const auto a = box(300, 300), b = box(900, 700);
     return std::all_of(a.begin(), a.end(), [](std::uint32_t p) { return p == kDesktop; }) &&
            std::all_of(b.begin(), b.end(), [](std::uint32_t p) { return p == kDesktop; });
   }));
@@ -206,7 +264,7 @@ TEST_F(ProgramTest, PressesInARowPlayOneAfterTheOther) {
 
 TEST_F(ProgramTest, OnlyThePasswordFollowedByReturnUnlocks) {
   prepare();
-  WriteProfileString(kSection, "DefaultPassword", "kvl");
+  WriteProfileString(kSection, profile::kPasswordKey, "kvl");
   start();
   lock();
   x_.type(U"kv");
@@ -257,15 +315,16 @@ TEST_F(ProgramTest, ImpactSoundPlaysDuringTheWaveAndTheVanishSoundAtTheUnlock) {
   start();
   lock();
 
-  ASSERT_TRUE(Eventually([&] { return nkvl_test::ReadCapture(capture_).frames() > 0; })) << "no audio device";
-  const std::size_t pressedAt = nkvl_test::ReadCapture(capture_).frames();
+  const auto pressed = std::chrono::steady_clock::now();
   const Wave wave = pressAndWatch(640, 512, 1);
   ASSERT_GE(wave.pictures, 1);
   nkvl_test::Capture c = nkvl_test::ReadCapture(capture_);
-  const std::size_t soundAt = c.startOfSound(pressedAt, 15000);
+  const std::chrono::duration<double, std::milli> sincePress = std::chrono::steady_clock::now() - pressed;
+  const std::size_t soundAt = c.startOfSound(0, 15000);
   ASSERT_LT(soundAt, c.frames()) << "no impact sound";
-  // It starts while the wave (19 steps of 20 ms at the least) is still on the screen.
-  EXPECT_LT(soundAt - pressedAt, nkvl_test::Frames(380));
+  // The device opens for the sound and is captured in real time from then: the
+  // sound starts while the wave (19 steps of 20 ms at the least) is on the screen.
+  EXPECT_LT(sincePress.count() - c.msBefore(soundAt), 380);
 
   x_.key(XK_Return);  // empty password
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }));
@@ -294,7 +353,7 @@ TEST_F(ProgramTest, SoundsStaySilentWhenDisabledOrMissing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (int slot = 0; slot < 3; ++slot) setSound(slot, c.slotValue);
-    WriteProfileString(kSection, "AllSoundDisable", c.allDisable);
+    WriteProfileString(kSection, profile::kAllSoundDisableKey, c.allDisable);
     std::remove(capture_.c_str());
     start();
     lock();
@@ -320,6 +379,185 @@ TEST_F(ProgramTest, CloseIsIgnoredWhileLockedAndTheIconMenuEndsTheProgram) {
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }));
   closeFromIconMenu();
   EXPECT_EQ(app_->waitForExit(5s), 0);
+}
+
+TEST_F(ProgramTest, WithExitAfterUnlockTheUnlockEndsTheProgramWithZero) {
+  // The auto-lock line starts locked; without -o the first lock from the icon counts.
+  for (const bool startLocked : {true, false}) {
+    SCOPED_TRACE(startLocked ? "-o --exit-after-unlock" : "--exit-after-unlock");
+    if (startLocked) prepare();
+    WriteProfileString(kSection, "DefaultPassword", "kvl");
+    if (startLocked) {
+      start({"-o", "--exit-after-unlock"});
+      ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s)) << "not locked";
+    } else {
+      start({"--exit-after-unlock"});
+      ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
+      std::this_thread::sleep_for(300ms);
+      EXPECT_FALSE(app_->waitForExit(0ms)) << "ended before any lock";
+      lock();
+    }
+    EXPECT_FALSE(screenFree());
+    unlockWith(U"wrong");
+    x_.sync();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(app_->waitForExit(0ms)) << "a wrong password ended the program";
+    EXPECT_TRUE(windows_.lockWindow());
+    unlockWith(U"kvl");
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+    EXPECT_TRUE(Eventually([&] { return screenFree(); })) << "the grabs outlive the program";
+    EXPECT_FALSE(windows_.lockWindow());
+    EXPECT_FALSE(windows_.icon());
+  }
+}
+
+// The output in normal use: a first start with its message, a lock, a message from
+// another client, a click, the unlock, the close. The sound back end probes the
+// machine's devices with the driver a desktop would use.
+TEST_F(ProgramTest, ANormalRunPrintsNothing) {
+  const std::string out = nkvl_test::TestWorkDir() + "/stdout", err = nkvl_test::TestWorkDir() + "/stderr";
+  env_["SDL_AUDIODRIVER"] = "";
+  env_.erase("SDL_DISKAUDIOFILE");
+  start({}, true, {out, err});
+  lock();
+  // Window managers and tray hosts send messages of their own.
+  x_.sendClientMessage(windows_.lockWindow()->id, "_NKVL_TEST_UNKNOWN_MESSAGE");
+  pressAndWatch(640, 512, 1);
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }));
+  closeFromIconMenu();
+  ASSERT_EQ(app_->waitForExit(5s), 0);
+  EXPECT_EQ(nkvl_test::ReadFile(out), "");
+  EXPECT_EQ(nkvl_test::ReadFile(err), "");
+}
+
+// Inputs that must never open, hang or change a thing: a profile that cannot be
+// read and a stored password the lock cannot take refuse the lock, with the reason.
+struct RefusalCase {
+  const char* name;
+  std::function<void(const std::string& ini)> make;
+  std::string reason;  // part of the message
+};
+
+// The profile of a first start (every key there, so that a start writes nothing)
+// with the password replaced.
+std::vector<RefusalCase> RefusalCases(const std::string& prepared) {
+  const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
+  const std::string unreadable = "設定ファイル " + ini + " を読み込めません";
+  const auto password = [prepared](const std::string& value) {
+    return [prepared, value](const std::string& path) {
+      std::string text = prepared;
+      const std::size_t at = text.find("DefaultPassword=\n");
+      if (at == std::string::npos) std::abort();
+      nkvl_test::WriteFile(path, text.replace(at, 17, "DefaultPassword=" + value + "\n"));
+    };
+  };
+  return {
+      {"win.ini is a directory", [](const std::string& path) { mkdir(path.c_str(), 0700); },
+       unreadable + "(通常のファイルではありません)"},
+      {"win.ini is a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); },
+       unreadable + "(通常のファイルではありません)"},
+      {"win.ini is a sparse 2 GB file",
+       [](const std::string& path) {
+         nkvl_test::WriteFile(path, "[Windows-Korvel]\nDefaultPassword=\n");
+         if (truncate(path.c_str(), off_t{2} << 30) != 0) std::abort();
+       },
+       unreadable + "(1 MB を超えています)"},
+      {"a password of 120 bytes", password(std::string(120, 'p')), "DefaultPassword が 99 バイトを超えています"},
+      {"a password written as UTF-8", password("パスワード"), "DefaultPassword がコードページ 932 の文字ではありません"},
+  };
+}
+
+// The kind, size and time of an entry: what a refused start must leave as it was.
+std::string Stamp(const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0) return "missing";
+  return std::to_string(st.st_mode) + "/" + std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) +
+         "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+TEST_F(ProgramTest, StartedLockedARefusedLockEndsWithCodeOneAndItsReasonOnStderr) {
+  prepare();
+  const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
+  const std::string errors = nkvl_test::TestWorkDir() + "/stderr.txt";
+  for (const RefusalCase& c : RefusalCases(nkvl_test::ReadFile(ini))) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ini);
+    c.make(ini);
+    const std::string before = Stamp(ini);
+    start({"-o"}, false, {}, "exec \"$0\" \"$@\" 2>" + errors);
+    EXPECT_EQ(app_->waitForExit(20s), 1);
+    EXPECT_NE(nkvl_test::ReadFile(errors).find(c.reason), std::string::npos) << nkvl_test::ReadFile(errors);
+    EXPECT_FALSE(windows_.lockWindow());
+    EXPECT_TRUE(screenFree());
+    EXPECT_EQ(Stamp(ini), before) << "the profile was changed";
+  }
+}
+
+TEST_F(ProgramTest, ARefusedLockSaysWhyAndTheIconStays) {
+  prepare();
+  const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
+  for (const RefusalCase& c : RefusalCases(nkvl_test::ReadFile(ini))) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ini);
+    c.make(ini);
+    const std::string before = Stamp(ini);
+    start();
+    ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 20s)) << "no icon";
+    const auto i = windows_.icon();
+    x_.doubleClick(i->x + i->width / 2, i->y + i->height / 2);
+    ASSERT_TRUE(Eventually([&] { return windows_.box() && x_.focusWindow() == windows_.box()->id; }))
+        << "no message with the keyboard focus";
+    EXPECT_FALSE(windows_.lockWindow());
+    x_.key(XK_Return);
+    ASSERT_TRUE(Eventually([&] { return !windows_.box(); })) << "the message stays";
+    x_.key(XK_Return);
+    x_.sync();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(windows_.lockWindow());
+    EXPECT_TRUE(windows_.icon());
+    EXPECT_TRUE(screenFree());
+    EXPECT_EQ(Stamp(ini), before) << "the profile was changed";
+    closeFromIconMenu();
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+  }
+}
+
+TEST_F(ProgramTest, AFifoWhereThePatternFileShouldBeNeverHoldsTheStart) {
+  // From the root directory, whatever it holds: the new file goes next to win.ini.
+  const std::string fifo = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";
+  const std::string named = nkvl_test::TestWorkDir() + "/named.dat";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(named.c_str(), 0600), 0);
+  WriteProfileString(kSection, "FieldPatternFile", named.c_str());
+  WriteProfileString(kSection, "DefaultPassword", "kvl");
+  const bool rootHadOne = std::filesystem::exists("/nkvlbmp.dat");
+  start({}, true, {}, "cd / && exec \"$0\" \"$@\"");
+  lock();
+  x_.type(U"kvl");
+  x_.key(XK_Return);
+  EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "the password did not unlock";
+  EXPECT_TRUE(Eventually([&] { return nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/nkvlbmp-1.dat").size() == 109237u; }));
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(std::filesystem::status(named).type(), std::filesystem::file_type::fifo);
+  if (!rootHadOne) {
+    EXPECT_FALSE(std::filesystem::exists("/nkvlbmp.dat"));
+  }
+}
+
+TEST_F(ProgramTest, PressesQueuedBehindAWaveNeverDelayTheUnlockByMoreThanAboutASecond) {
+  prepare();
+  WriteProfileString(kSection, "DefaultPassword", "kvl");
+  start();
+  lock();
+  for (int i = 0; i < 2000; ++i) x_.click(200 + i % 800, 200 + i % 600, 1 + i % 3);
+  x_.type(U"kvl");
+  x_.key(XK_Return);
+  // Two presses wait at most, behind the wave in progress: about 1.1 s (1.4 s seen
+  // on Xvfb). The limit leaves room for a slow machine; without the backlog it is
+  // 2000 waves, 13 minutes.
+  EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }, 10s))
+      << "the password did not act";
 }
 
 }  // namespace

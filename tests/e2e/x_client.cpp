@@ -37,6 +37,25 @@ std::string PropertyText(Display* d, Window w, Atom property, Atom type) {
   return text;
 }
 
+// A property of 32-bit items, which Xlib hands over as longs.
+std::vector<unsigned long> PropertyItems(Display* d, Window w, const char* name, Atom type) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1 << 20, False, type, &actual, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    if (actual == type && format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      items.assign(longs, longs + count);
+    }
+    XFree(data);
+  }
+  return items;
+}
+
 std::string Title(Display* d, Window w) {
   std::string t = PropertyText(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False));
   return t.empty() ? PropertyText(d, w, XA_WM_NAME, XA_STRING) : t;
@@ -108,6 +127,27 @@ std::vector<WindowInfo> XClient::viewableOverrideRedirectWindows() {
     if (a.override_redirect && std::find(own_.begin(), own_.end(), w) == own_.end()) out.push_back(Info(d, w, a));
   });
   return out;
+}
+
+std::vector<std::pair<int, int>> XClient::iconSizes(unsigned long window) {
+  const std::vector<unsigned long> icon = PropertyItems(D(display_), window, "_NET_WM_ICON", XA_CARDINAL);
+  std::vector<std::pair<int, int>> sizes;
+  for (std::size_t at = 0; at + 2 <= icon.size();) {
+    const unsigned long w = icon[at], h = icon[at + 1];
+    sizes.emplace_back(static_cast<int>(w), static_cast<int>(h));
+    at += 2 + w * h;
+  }
+  return sizes;
+}
+
+std::vector<std::string> XClient::netWmState(unsigned long window) {
+  std::vector<std::string> names;
+  for (unsigned long atom : PropertyItems(D(display_), window, "_NET_WM_STATE", XA_ATOM))
+    if (char* name = XGetAtomName(D(display_), atom)) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  return names;
 }
 
 unsigned long XClient::focusWindow() {
@@ -262,12 +302,17 @@ void XClient::destroy(unsigned long window) {
 
 void XClient::requestClose(unsigned long window) {
   Display* d = D(display_);
+  sendClientMessage(window, "WM_PROTOCOLS", XInternAtom(d, "WM_DELETE_WINDOW", False));
+}
+
+void XClient::sendClientMessage(unsigned long window, const std::string& type, unsigned long first) {
+  Display* d = D(display_);
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.message_type = XInternAtom(d, type.c_str(), False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[0] = static_cast<long>(first);
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, window, False, NoEventMask, &e);
   XSync(d, False);

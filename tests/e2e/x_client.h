@@ -4,9 +4,14 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
+
+// Grab statuses of the X protocol, as grabKeyboard and grabPointer give them.
+inline constexpr int kGrabSuccess = 0;
+inline constexpr int kAlreadyGrabbed = 1;
 
 struct WindowInfo {
   unsigned long id = 0;
@@ -29,6 +34,11 @@ class XClient {
   std::vector<WindowInfo> viewableWindows(const std::string& title);
   // Viewable override-redirect windows that this client did not make.
   std::vector<WindowInfo> viewableOverrideRedirectWindows();
+  // The sizes (width, height) of the pictures in a window's _NET_WM_ICON.
+  std::vector<std::pair<int, int>> iconSizes(unsigned long window);
+  // The names of the atoms in a window's _NET_WM_STATE.
+  std::vector<std::string> netWmState(unsigned long window);
+
   // The window that has the input focus, or 0 (None) / 1 (PointerRoot).
   unsigned long focusWindow();
   // The children of the root, bottom first.
@@ -46,7 +56,7 @@ class XClient {
   // character through its Unicode keysym.
   void type(const std::u32string& text);
 
-  // The status of XGrabKeyboard on the root (0 GrabSuccess, 1 AlreadyGrabbed, ...);
+  // The status of XGrabKeyboard on the root (kGrabSuccess, kAlreadyGrabbed, ...);
   // a successful grab is held until ungrabKeyboard.
   int grabKeyboard();
   void ungrabKeyboard();
@@ -60,6 +70,8 @@ class XClient {
   void destroy(unsigned long window);
   // What a window manager sends for a close button: WM_PROTOCOLS / WM_DELETE_WINDOW.
   void requestClose(unsigned long window);
+  // A client message of that type, with `first` as its first item.
+  void sendClientMessage(unsigned long window, const std::string& type, unsigned long first = 0);
 
   // 0x00RRGGBB of the screen at a point (0xFFFFFFFF outside), and of a box, row by
   // row (empty when the box is not on the screen).

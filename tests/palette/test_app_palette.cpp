@@ -8,22 +8,20 @@
 #include "palette/APPALDLG.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
-#include "shell/NKVL.h"
+#include "shell/profile_keys.h"
+#include "support/field.h"
+#include "support/lock_harness.h"
+#include "support/profile.h"
 #include "support/test_window.h"
 
 namespace {
 
-constexpr char kSection[] = "Windows-Korvel";
+using nkvl_test::kDefaultColorValue;
 
-
-std::string Key(int slot) { return "ApplicationColor(" + std::to_string(slot) + ")"; }
+std::string Key(int slot) { return nkvl_test::SlotKey(profile::kColorKeyFormat, slot); }
 
 // The value of a slot's key, or "<none>" when the profile has none.
-std::string Stored(int slot) {
-  char buf[100];
-  GetProfileString(kSection, Key(slot).c_str(), "<none>", buf, sizeof buf);
-  return buf;
-}
+std::string Stored(int slot) { return nkvl_test::ProfileValue(Key(slot), "<none>"); }
 
 struct Rgb {
   int r, g, b;
@@ -52,15 +50,13 @@ class AppPaletteTest : public ::testing::Test {
 
   // The object as the lock window makes it: every slot defaulting to 255, 136, 0.
   std::unique_ptr<AppPalette> Make(int count = 3) {
-    auto* set = new PaletteSet[count];
-    for (int i = 0; i < count; ++i) set[i] = PaletteSet{"slot", KVLCR, KVLCG, KVLCB};
-    return std::make_unique<AppPalette>(nullptr, hwnd, kSection, set, count);
+    return std::unique_ptr<AppPalette>(nkvl_test::NewDefaultPalette(hwnd, count));
   }
 
   HWND hwnd = nullptr;
 };
 
-constexpr Rgb kDefault{255, 136, 0};
+constexpr Rgb kDefault{KVLCR, KVLCG, KVLCB};
 
 struct LoadCase {
   const char* name;
@@ -73,11 +69,11 @@ const LoadCase kLoadCases[] = {
     {"no keys: defaults written",
      {nullptr, nullptr, nullptr},
      {kDefault, kDefault, kDefault},
-     {"255,136,0", "255,136,0", "255,136,0"}},
+     {kDefaultColorValue, kDefaultColorValue, kDefaultColorValue}},
     {"two numbers: that slot default, every key written back",
      {"1,2,3", "10,20", "4,5,6"},
      {{1, 2, 3}, kDefault, {4, 5, 6}},
-     {"1,2,3", "255,136,0", "4,5,6"}},
+     {"1,2,3", kDefaultColorValue, "4,5,6"}},
     {"blanks after commas and trailing text are fine: nothing written",
      {"0, 255, 16", "1,2,3xyz", "7,8,9"},
      {{0, 255, 16}, {1, 2, 3}, {7, 8, 9}},
@@ -85,7 +81,7 @@ const LoadCase kLoadCases[] = {
     {"a blank before a comma counts as missing",
      {"0 ,255,16", "1,2,3", "7,8,9"},
      {kDefault, {1, 2, 3}, {7, 8, 9}},
-     {"255,136,0", "1,2,3", "7,8,9"}},
+     {kDefaultColorValue, "1,2,3", "7,8,9"}},
     {"numbers outside 0 to 255 keep their low eight bits",
      {"256,-1,300", "1,2,3", "7,8,9"},
      {{0, 255, 44}, {1, 2, 3}, {7, 8, 9}},
@@ -97,13 +93,13 @@ const LoadCase kLoadCases[] = {
     {"an empty value counts as missing",
      {"", "1,2,3", "7,8,9"},
      {kDefault, {1, 2, 3}, {7, 8, 9}},
-     {"255,136,0", "1,2,3", "7,8,9"}},
+     {kDefaultColorValue, "1,2,3", "7,8,9"}},
 };
 
 TEST_F(AppPaletteTest, ReadsSlotsFromTheProfileAndRepairsIt) {
   for (const LoadCase& c : kLoadCases) {
     SCOPED_TRACE(c.name);
-    for (int i = 0; i < 3; ++i) WriteProfileString(kSection, Key(i).c_str(), c.stored[i]);
+    for (int i = 0; i < 3; ++i) WriteProfileString(profile::kSection, Key(i).c_str(), c.stored[i]);
     auto pal = Make();
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(SlotColour(*pal, i), c.slots[i]) << "slot " << i;
@@ -113,9 +109,9 @@ TEST_F(AppPaletteTest, ReadsSlotsFromTheProfileAndRepairsIt) {
 }
 
 TEST_F(AppPaletteTest, GetRgbIsThePaletteRelativeColourOfTheSlot) {
-  WriteProfileString(kSection, Key(0).c_str(), "1,2,3");
-  WriteProfileString(kSection, Key(1).c_str(), "250,251,252");
-  WriteProfileString(kSection, Key(2).c_str(), "0,0,0");
+  WriteProfileString(profile::kSection, Key(0).c_str(), "1,2,3");
+  WriteProfileString(profile::kSection, Key(1).c_str(), "250,251,252");
+  WriteProfileString(profile::kSection, Key(2).c_str(), "0,0,0");
   auto pal = Make();
   EXPECT_EQ(pal->GetRGB(0), 0x02030201u);
   EXPECT_EQ(pal->GetRGB(1), 0x02FCFBFAu);
@@ -126,9 +122,9 @@ TEST_F(AppPaletteTest, SaveWritesEverySlotWithoutSpaces) {
   auto pal = Make();
   pal->NowUse[1] = PaletteSet{pal->NowUse[1].PaletteName, 0, 7, 255};
   pal->SavePaletteSetting();
-  EXPECT_EQ(Stored(0), "255,136,0");
+  EXPECT_EQ(Stored(0), kDefaultColorValue);
   EXPECT_EQ(Stored(1), "0,7,255");
-  EXPECT_EQ(Stored(2), "255,136,0");
+  EXPECT_EQ(Stored(2), kDefaultColorValue);
 }
 
 TEST_F(AppPaletteTest, MoreThan256SlotsGiveA256EntryPaletteAndKeys0To255) {
@@ -138,7 +134,7 @@ TEST_F(AppPaletteTest, MoreThan256SlotsGiveA256EntryPaletteAndKeys0To255) {
   ASSERT_NE(pal->Palette(), nullptr);
   PALETTEENTRY all[300]{};
   EXPECT_EQ(GetPaletteEntries(pal->Palette(), 0, 300, all), 256u);
-  EXPECT_EQ(Stored(255), "255,136,0");
+  EXPECT_EQ(Stored(255), kDefaultColorValue);
   EXPECT_EQ(Stored(256), "<none>");
 }
 
@@ -157,9 +153,9 @@ TEST_F(AppPaletteTest, WithoutAPaletteDisplayOnlyTheBindingsChange) {
 
 TEST_F(AppPaletteTest, PaletteEntriesFollowTheirBindings) {
   platform::headless::Instance().caps = RC_PALETTE;
-  WriteProfileString(kSection, Key(0).c_str(), "1,2,3");
-  WriteProfileString(kSection, Key(1).c_str(), "4,5,6");
-  WriteProfileString(kSection, Key(2).c_str(), "7,8,9");
+  WriteProfileString(profile::kSection, Key(0).c_str(), "1,2,3");
+  WriteProfileString(profile::kSection, Key(1).c_str(), "4,5,6");
+  WriteProfileString(profile::kSection, Key(2).c_str(), "7,8,9");
   auto pal = Make();
   EXPECT_EQ(pal->HavePalette, 1);
   ASSERT_NE(pal->Palette(), nullptr);

@@ -5,15 +5,20 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "pattern_support.h"
 #include "platform/headless/headless_backend.h"
+#include "support/bounded.h"
 #include "support/temp_dir.h"
 
 namespace nkvl_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr unsigned long long kAllFramesDraws = 140616 + 140;
 constexpr unsigned long long kOffsetDraws = 140;
@@ -31,7 +36,9 @@ std::string Cwd() {
 
 std::string PatternPathIn(const std::string& dir) { return dir + "/nkvlbmp.dat"; }
 
-void SetProfilePath(const std::string& path) { WriteProfileString("Windows-Korvel", "FieldPatternFile", path.c_str()); }
+void SetProfilePath(const std::string& path) {
+  WriteProfileString(profile::kSection, profile::kPatternFileKey, path.c_str());
+}
 
 std::vector<platform::headless::RecordedBox>& Boxes() { return platform::headless::Instance().boxes; }
 
@@ -65,7 +72,7 @@ Start RunStart(Harness& w) {
   return {RandomDrawCount(), Boxes().size()};
 }
 
-TEST(PatternFile, FirstStartWritesTheFileInTheCurrentDirectory) {
+TEST(PatternFile, FirstStartWritesTheFileInTheWindowsDirectory) {
   Harness w;
   Start s = RunStart(w);
   EXPECT_EQ(s.draws, kAllFramesDraws);
@@ -75,8 +82,10 @@ TEST(PatternFile, FirstStartWritesTheFileInTheCurrentDirectory) {
   EXPECT_EQ(Boxes()[0].type, static_cast<UINT>(MB_OK));
   EXPECT_EQ(Boxes()[0].owner, nullptr);
 
-  const std::string path = PatternPathIn(Cwd());
+  // Next to win.ini, not in the current directory, which may be any.
+  const std::string path = PatternPathIn(TestWindowsDir());
   EXPECT_EQ(ProfilePatternFile(), path);
+  EXPECT_FALSE(std::ifstream(PatternPathIn(Cwd())).good());
   const std::string file = ReadFile(path);
   ASSERT_EQ(file.size(), 109237u);
   EXPECT_EQ(file.substr(0, 15), StoredId());
@@ -114,7 +123,7 @@ TEST(PatternFile, FirstStartWritesTheFileInTheCurrentDirectory) {
 TEST(PatternFile, SecondStartLoadsEveryFrameFromTheProfilePath) {
   Harness first;
   RunStart(first);
-  const std::string path = PatternPathIn(Cwd());
+  const std::string path = PatternPathIn(TestWindowsDir());
   const std::string written = ReadFile(path);
 
   TempDir elsewhere;  // a later start from another directory
@@ -275,20 +284,150 @@ struct BoxReporter : platform::headless::HeadlessBackend {
 };
 
 TEST(PatternFileDeathTest, FileThatCannotBeCreatedEndsTheProgram) {
-  // A current directory that no longer exists: no candidate can be created, even
-  // for a user whom permissions do not stop.
-  const std::string doomed = TestWorkDir() + "/doomed";
+  // A Windows directory where no file can be made, even by a user whom
+  // permissions do not stop.
   EXPECT_EXIT(
       {
         static BoxReporter reporter;
         platform::SetBackend(&reporter);
-        if (mkdir(doomed.c_str(), 0700) != 0 || chdir(doomed.c_str()) != 0 || rmdir(doomed.c_str()) != 0) std::_Exit(3);
+        setenv("NKVL_WINDIR", "/proc/self", 1);
         Harness w;
         w.BuildPatterns();
       },
       ::testing::ExitedWithCode(255),
       "\\[box パターン生成します \\| Windows Korvel\\].*\\[box パターンファイルが生成できません \\| Windows Korvel\\]");
   EXPECT_EQ(ProfilePatternFile(), "");
+}
+
+TEST(PatternFile, WithoutAWindowsDirectoryTheFramesAreComputedAndNothingIsKept) {
+  const std::string plain = TestWorkDir() + "/plain-file";
+  WriteFile(plain, "x");
+  setenv("NKVL_WINDIR", (plain + "/sub").c_str(), 1);
+  Harness w;
+  Start s = RunStart(w);
+  EXPECT_EQ(s.draws, kAllFramesDraws);
+  EXPECT_EQ(w.BitmapCount, 13);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TestWorkDir()), {}), 1) << "only the plain file";
+  char why[8];
+  EXPECT_GT(GetLockRefusal(why, sizeof why), 0) << "the lock will say why";
+}
+
+// Entries of the file system that a start meets where it looks for the pattern file.
+enum class Entry { kUserFile, kFifo, kDirectory, kDanglingLink, kEmpty };
+
+void Make(Entry entry, const std::string& path) {
+  switch (entry) {
+    case Entry::kUserFile: WriteFile(path, "my notes, not a pattern file\n"); break;
+    case Entry::kFifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+    case Entry::kDirectory: ASSERT_EQ(mkdir(path.c_str(), 0700), 0); break;
+    case Entry::kDanglingLink: ASSERT_EQ(symlink("/nonexistent/target", path.c_str()), 0); break;
+    case Entry::kEmpty: WriteFile(path, ""); break;
+  }
+}
+
+// What the entry is now: its kind, and a regular file's bytes.
+std::string Describe(const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0) return "missing";
+  if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISDIR(st.st_mode)) return "directory";
+  if (S_ISLNK(st.st_mode)) return "link";
+  return "file:" + ReadFile(path);
+}
+
+TEST(PatternFile, WhatIsNoPatternFileIsNeverOverwrittenNorWaitedFor) {
+  const std::string profileNamed = TestWorkDir() + "/named.dat";
+  const std::string windowsFile = PatternPathIn(TestWindowsDir());
+  const struct {
+    const char* name;
+    std::optional<Entry> named;    // what the profile entry names
+    std::optional<Entry> windows;  // what nkvlbmp.dat in the Windows directory is
+    std::string created;           // where the new file goes
+  } cases[] = {
+      {"the profile names a user's file", Entry::kUserFile, std::nullopt, windowsFile},
+      {"the profile names a FIFO", Entry::kFifo, std::nullopt, windowsFile},
+      {"the profile names a directory", Entry::kDirectory, std::nullopt, windowsFile},
+      {"nkvlbmp.dat in the Windows directory is a FIFO", std::nullopt, Entry::kFifo,
+       TestWindowsDir() + "/nkvlbmp-1.dat"},
+      {"nkvlbmp.dat in the Windows directory is a user's file", std::nullopt, Entry::kUserFile,
+       TestWindowsDir() + "/nkvlbmp-1.dat"},
+      {"nkvlbmp.dat in the Windows directory is a dangling link", std::nullopt, Entry::kDanglingLink,
+       TestWindowsDir() + "/nkvlbmp-1.dat"},
+      {"both taken", Entry::kUserFile, Entry::kDirectory, TestWindowsDir() + "/nkvlbmp-1.dat"},
+      {"an empty file the profile names is rewritten", Entry::kEmpty, std::nullopt, profileNamed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(profileNamed);
+    for (const auto& e : std::filesystem::directory_iterator(TestWindowsDir())) std::filesystem::remove_all(e);
+    if (c.named) {
+      Make(*c.named, profileNamed);
+      SetProfilePath(profileNamed);
+    }
+    if (c.windows) Make(*c.windows, windowsFile);
+    const std::string namedBefore = Describe(profileNamed), windowsBefore = Describe(windowsFile);
+
+    const std::optional<int> result = RunWithin(20s, [] {
+      Harness w;
+      RunStart(w);
+      return w.BitmapCount == 13 && Boxes().size() == 1 && Boxes()[0].text == kMsgGenerate ? 0 : 1;
+    });
+    ASSERT_EQ(result, 0) << "the start hung or failed";
+    EXPECT_EQ(ReadFile(c.created), ComputedFile());
+    EXPECT_EQ(ProfilePatternFile(), c.created);
+    if (c.created != profileNamed) {
+      EXPECT_EQ(Describe(profileNamed), namedBefore) << "left as it was";
+    }
+    if (c.created != windowsFile) {
+      EXPECT_EQ(Describe(windowsFile), windowsBefore) << "left as it was";
+    }
+  }
+}
+
+TEST(PatternFile, AStartFromADirectoryThatIsGoneStillKeepsTheFile) {
+  const std::string gone = TestWorkDir() + "/gone";
+  ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  Harness w;
+  RunStart(w);
+  EXPECT_EQ(ReadFile(PatternPathIn(TestWindowsDir())), ComputedFile());
+  EXPECT_EQ(ProfilePatternFile(), PatternPathIn(TestWindowsDir()));
+}
+
+TEST(PatternFile, AHomeDirectoryWithJapaneseAndAccentedLettersWorks) {
+  // "é" has no code page 932 form: the program's name of the directory carries it
+  // as an escape, and the file lands where the file system says.
+  const std::string home = TestWindowsDir() + "/設定 é";
+  const std::string native = home + "/.config/windows-korvel";
+  const std::string cp932 = TestWindowsDir() + "/\x90\xDD\x92\xE8 \xFD" "C3\xFD" "A9/.config/windows-korvel";
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  struct RestoreHome {
+    const std::string& value;
+    ~RestoreHome() { setenv("HOME", value.c_str(), 1); }
+  } restore{oldHome};
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("NKVL_WINDIR");
+  char dir[1024];
+  ASSERT_EQ(GetWindowsDirectory(dir, sizeof dir), cp932.size());
+  EXPECT_EQ(std::string(dir), cp932);
+
+  Harness first;
+  Start s = RunStart(first);
+  EXPECT_EQ(s.draws, kAllFramesDraws);
+  EXPECT_EQ(ReadFile(native + "/nkvlbmp.dat"), ComputedFile());
+  EXPECT_EQ(ProfilePatternFile(), cp932 + "/nkvlbmp.dat");
+  EXPECT_NE(ReadFile(native + "/win.ini").find("FieldPatternFile=" + cp932 + "/nkvlbmp.dat"), std::string::npos);
+
+  // The next start finds the file through its profile entry, from anywhere.
+  TempDir elsewhere;
+  ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+  ASSERT_EQ(rename((native + "/nkvlbmp.dat").c_str(), (native + "/moved.dat").c_str()), 0);
+  SetProfilePath(cp932 + "/moved.dat");
+  Harness second;
+  s = RunStart(second);
+  EXPECT_EQ(s.draws, kOffsetDraws) << "every frame loaded";
+  EXPECT_EQ(s.boxes, 0u);
 }
 
 TEST(PatternFile, FrameThatCannotBeDescribedEndsTheFileAtTheLastRecord) {

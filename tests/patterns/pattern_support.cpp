@@ -1,18 +1,11 @@
 #include "pattern_support.h"
 
-#include "support/test_window.h"
-
 #include <algorithm>
 #include <cstdio>
 
+#include "support/profile.h"
+
 namespace nkvl_test {
-
-Harness::Harness() { hWnd = MakeTestWindow(16, 16); }
-
-Harness::~Harness() {
-  DeleteBitmap();
-  if (hWnd) DestroyWindow(hWnd);
-}
 
 Reach ReachOf(const Canvas& canvas) {
   Reach r;
@@ -73,10 +66,6 @@ std::string Fnv1a64Hex(const std::string& bytes) {
   return out;
 }
 
-std::string ProfilePatternFile() {
-  char value[1024];
-  GetProfileString("Windows-Korvel", "FieldPatternFile", "", value, sizeof value);
-  return value;
-}
+std::string ProfilePatternFile() { return ProfileValue(profile::kPatternFileKey); }
 
 }  // namespace nkvl_test

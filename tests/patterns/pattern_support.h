@@ -1,4 +1,4 @@
-// Shared pieces of the pattern tests: a bare lock window whose members are called
+// Shared pieces of the pattern tests: the bare lock window whose members are called
 // directly, and readers for canvases, frame bitmaps and pattern files.
 #pragma once
 #include <cstdint>
@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "patterns/canvas.h"
+#include "patterns/pattern_file.h"
 #include "shell/NKVL.h"
+#include "shell/profile_keys.h"
+#include "support/lock_harness.h"
 
 namespace nkvl_test {
-
-// A lock window object whose window is a plain small popup: the builders take the
-// window's DC as their format reference, as in the program.
-struct Harness : MainWindow {
-  Harness();
-  ~Harness();
-  Harness(const Harness&) = delete;
-  Harness& operator=(const Harness&) = delete;
-};
 
 // A zeroed canvas.
 struct Canvas {

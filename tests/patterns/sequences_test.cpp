@@ -5,6 +5,7 @@
 #include <set>
 
 #include "pattern_support.h"
+#include "support/field.h"
 
 namespace nkvl_test {
 namespace {
@@ -20,7 +21,8 @@ constexpr FrameSize kFrames[13] = {{100, 100}, {200, 200}, {300, 300}, {400, 400
 // Random numbers drawn by the 13 frames before the mini offsets.
 constexpr unsigned long long kFrameDraws = 140616;
 
-// Frames: bit[0..3], loop, start; bit[k] is (k + 1) growW x (k + 1) growH.
+// Frames: bit[0..3], loop, start; bit[k] is (k + 1) growW x (k + 1) growH. The
+// last step is empty, then the end marker.
 void ExpectWave(const BitmapAnimation (&table)[30], const HBITMAP* frames, int growW, int growH, int loopW,
                 int loopH) {
   auto expect = [](const BitmapAnimation& e, HBITMAP b, int w, int h) {
@@ -32,10 +34,11 @@ void ExpectWave(const BitmapAnimation (&table)[30], const HBITMAP* frames, int g
   };
   expect(table[0], frames[5], loopW, loopH);
   for (int k = 0; k < 4; ++k) expect(table[k + 1], frames[k], growW * (k + 1), growH * (k + 1));
+  const int end = kSteps[0];
   for (int i = 5; i < 30; ++i)
-    if (i != 18 && i != 19) expect(table[i], frames[4], loopW, loopH);
-  EXPECT_EQ(table[18].bitmap, EmptyStep);
-  EXPECT_EQ(table[19].bitmap, EndOfSequence);
+    if (i != end - 1 && i != end) expect(table[i], frames[4], loopW, loopH);
+  EXPECT_EQ(table[end - 1].bitmap, EmptyStep);
+  EXPECT_EQ(table[end].bitmap, EndOfSequence);
 }
 
 TEST(Sequences, TablesAndRegistryAfterComputingEveryFrame) {
@@ -81,8 +84,8 @@ TEST(Sequences, TablesAndRegistryAfterComputingEveryFrame) {
     EXPECT_EQ(w.pattern3[i].height, 40);
     EXPECT_EQ(w.pattern3[i].bitmap, i < 69 ? w.BitmapInUse[12] : EmptyStep);
   }
-  for (int i = 70; i < 74; ++i) EXPECT_EQ(w.pattern3[i].bitmap, EmptyStep);
-  EXPECT_EQ(w.pattern3[74].bitmap, EndOfSequence);
+  for (int i = 70; i < kSteps[2]; ++i) EXPECT_EQ(w.pattern3[i].bitmap, EmptyStep);
+  EXPECT_EQ(w.pattern3[kSteps[2]].bitmap, EndOfSequence);
 }
 
 TEST(Sequences, FirstFrameIsTheFlippedCanvasOfItsBand) {

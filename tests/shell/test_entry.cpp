@@ -14,10 +14,11 @@ struct OptionCase {
 };
 
 TEST(StartOptions, ReadsEveryPrefixedLetterOnce) {
+  constexpr int O = kStartLocked, T = kTransparent;
   const OptionCase cases[] = {
-      {"-o -t", 3}, {"/O/T", 3}, {"-o-t", 3}, {"-ot", 2}, {"-to", 1}, {"x/t", 1}, {"--o", 0},
-      {"-x", 0},    {"o", 0},    {"", 0},     {"-O", 2},  {"/t", 1},  {"-", 0},   {"abc/", 0},
-      {"-o/", 2},   {"/t-", 1},
+      {"-o -t", O | T}, {"/O/T", O | T}, {"-o-t", O | T}, {"-ot", O}, {"-to", T},  {"x/t", T},
+      {"--o", 0},       {"-x", 0},       {"o", 0},        {"", 0},   {"-O", O},   {"/t", T},
+      {"-", 0},         {"abc/", 0},     {"-o/", O},      {"/t-", T},
   };
   for (const auto& c : cases) EXPECT_EQ(ScanOptions(c.cmdLine), c.expected) << '"' << c.cmdLine << '"';
 }

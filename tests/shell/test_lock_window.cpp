@@ -2,30 +2,25 @@
 // options, on the headless back end.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "palette/APPALDLG.h"
-#include "platform/core/sound_backend.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/NKVL.h"
+#include "shell/profile_keys.h"
 #include "sound/SNDEFECT.h"
+#include "support/field.h"
+#include "support/profile.h"
+#include "support/recording_sound_backend.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-class RecordingSound : public platform::SoundBackend {
- public:
-  bool play(const std::string& path, bool) override {
-    played.push_back(path);
-    return true;
-  }
-  void playDefault() override { played.push_back("<default>"); }
-  void stop() override { ++stops; }
-  void waitUntilDone() override {}
-  std::vector<std::string> played;
-  int stops = 0;
-};
+using Calls = std::vector<std::string>;
 
 class LockWindowTest : public ::testing::Test {
  protected:
@@ -35,9 +30,7 @@ class LockWindowTest : public ::testing::Test {
     wc.cbWndExtra = sizeof(LONG_PTR);
     wc.lpszClassName = MainWindow::szClassName;
     RegisterClass(&wc);
-    platform::SetSoundBackend(&sound);
   }
-  void TearDown() override { platform::SetSoundBackend(nullptr); }
 
   static void Type(MainWindow& w, const std::string& keys) {
     for (unsigned char c : keys) SendMessage(w.hWnd, WM_CHAR, c, 0);
@@ -46,9 +39,7 @@ class LockWindowTest : public ::testing::Test {
     ShowWindow(w.hWnd, SW_RESTORE);
     ASSERT_FALSE(IsIconic(w.hWnd));
   }
-  static std::string Profile() { return nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini"); }
-
-  RecordingSound sound;
+  nkvl_test::RecordingSoundBackend sound;
 };
 
 TEST_F(LockWindowTest, FirstStartBuildsEverythingAndWritesTheProfile) {
@@ -59,10 +50,14 @@ TEST_F(LockWindowTest, FirstStartBuildsEverythingAndWritesTheProfile) {
   EXPECT_EQ(w.BitmapCount, 13);
   ASSERT_EQ(platform::headless::Instance().boxes.size(), 1u);
   EXPECT_EQ(platform::headless::Instance().boxes[0].text, "パターン生成します");
-  const std::string ini = Profile();
-  for (const char* line : {"DefaultPassword=", "ApplicationColor(0)=255,136,0", "ApplicationColor(2)=255,136,0",
-                           "ApplicationSound(0)=0", "ApplicationSound(4)=0", "AllSoundDisable=Off",
-                           "FieldPatternFile="})
+  const std::string ini = nkvl_test::WinIni();
+  using nkvl_test::SlotKey;
+  for (const std::string& line :
+       {std::string(profile::kPasswordKey) + "=",
+        SlotKey(profile::kColorKeyFormat, 0) + "=" + nkvl_test::kDefaultColorValue,
+        SlotKey(profile::kColorKeyFormat, 2) + "=" + nkvl_test::kDefaultColorValue,
+        SlotKey(profile::kSoundKeyFormat, 0) + "=0", SlotKey(profile::kSoundKeyFormat, 4) + "=0",
+        std::string(profile::kAllSoundDisableKey) + "=Off", std::string(profile::kPatternFileKey) + "="})
     EXPECT_NE(ini.find(line), std::string::npos) << line;
   // The hourglass during the build, the arrow again afterwards.
   const auto& cursors = platform::headless::Instance().cursors;
@@ -94,7 +89,7 @@ TEST_F(LockWindowTest, UnlockRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteProfileString("Windows-Korvel", "DefaultPassword", c.password.c_str());
+    WriteProfileString(profile::kSection, profile::kPasswordKey, c.password.c_str());
     MainWindow w(0);
     Lock(w);
     for (const auto& keys : c.attempts) Type(w, keys);
@@ -104,8 +99,94 @@ TEST_F(LockWindowTest, UnlockRules) {
   }
 }
 
+std::string IniPath() { return nkvl_test::TestWindowsDir() + "/win.ini"; }
+
+std::string LastBox() {
+  const auto& boxes = platform::headless::Instance().boxes;
+  return boxes.empty() ? "" : boxes.back().text;
+}
+
+constexpr char kMended[] = "パスワードを直すまで、画面はロックしません。";
+
+TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
+  const std::string tooLong = "win.ini の DefaultPassword が 99 バイトを超えています。" + std::string(kMended);
+  const std::string notCp932 =
+      "win.ini の DefaultPassword がコードページ 932 の文字ではありません(UTF-8 で保存されていませんか)。" +
+      std::string(kMended);
+  const std::string untypeable = "win.ini の DefaultPassword にキーで入力できない文字があります。" + std::string(kMended);
+  const std::string ka = "\x82\xA9";  // か
+  const struct {
+    const char* name;
+    std::string stored;
+    std::string box;
+  } cases[] = {
+      {"100 bytes", std::string(100, 'p'), tooLong},
+      {"150 bytes", std::string(150, 'p'), tooLong},
+      {"98 bytes and a double-byte character", std::string(98, 'p') + ka, tooLong},
+      {"99 bytes and a double-byte character", std::string(99, 'p') + ka, tooLong},
+      {"written as UTF-8", "パスワード", notCp932},
+      {"a byte that is no code page 932", "pass\x80", notCp932},
+      {"a control character no key gives", "pass\x1c", untypeable},
+      {"a duplicate code", "pass\xED\x40", untypeable},
+  };
+  { MainWindow first(0); }  // the pattern file, so that later starts show no box
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ini = "[Windows-Korvel]\r\nDefaultPassword=" + c.stored + "\r\n";
+    nkvl_test::WriteFile(IniPath(), ini);
+    MainWindow w(0);
+    EXPECT_STREQ(w.Password, "") << "nothing of it is taken";
+    platform::headless::Instance().boxes.clear();
+    ShowWindow(w.hWnd, SW_RESTORE);
+    EXPECT_TRUE(IsIconic(w.hWnd)) << "locked";
+    EXPECT_EQ(LastBox(), c.box);
+    Type(w, c.stored.substr(0, 99) + "\r");
+    Type(w, "\r");
+    EXPECT_TRUE(IsIconic(w.hWnd));
+    // (The colour and sound slots add their keys after it.)
+    EXPECT_EQ(nkvl_test::WinIni().substr(0, ini.size()), ini) << "neither cut nor written back";
+    DestroyWindow(w.hWnd);
+  }
+
+  // Mended, and read again: the lock takes it.
+  MainWindow w(0);
+  const std::string good = std::string(97, 'p') + ka;  // 99 bytes
+  WriteProfileString("Windows-Korvel", "DefaultPassword", good.c_str());
+  ASSERT_TRUE(w.ReadPassword());
+  Lock(w);
+  Type(w, "\r");
+  EXPECT_FALSE(IsIconic(w.hWnd));
+  Type(w, good + "\r");
+  EXPECT_TRUE(IsIconic(w.hWnd));
+}
+
+TEST_F(LockWindowTest, AProfileThatCannotBeReadNeverLocksAndIsNotWrittenBack) {
+  ASSERT_EQ(mkdir(IniPath().c_str(), 0700), 0);
+  MainWindow w(0);
+  ASSERT_NE(w.hWnd, nullptr);
+  ShowWindow(w.hWnd, SW_RESTORE);
+  EXPECT_TRUE(IsIconic(w.hWnd));
+  EXPECT_EQ(LastBox(), "設定ファイル " + IniPath() +
+                           " を読み込めません(通常のファイルではありません)。直してから起動し直すまで、画面はロックしません。");
+  Type(w, "\r");
+  EXPECT_TRUE(IsIconic(w.hWnd));
+  EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
+  EXPECT_TRUE(std::filesystem::is_empty(IniPath()));
+}
+
+TEST_F(LockWindowTest, StartedLockedARefusedLockEndsTheStartWithItsReasonOnStderr) {
+  { MainWindow first(0); }
+  const std::string tooLong = "[Windows-Korvel]\nDefaultPassword=" + std::string(120, 'p') + "\n";
+  nkvl_test::WriteFile(IniPath(), tooLong);
+  EXPECT_EXIT({ MainWindow w(2); }, ::testing::ExitedWithCode(1),
+              "^win.ini の DefaultPassword が 99 バイトを超えています。パスワードを直すまで、画面はロックしません。\n$");
+  std::filesystem::remove(IniPath());
+  ASSERT_EQ(mkfifo(IniPath().c_str(), 0600), 0);
+  EXPECT_EXIT({ MainWindow w(2); }, ::testing::ExitedWithCode(1), "設定ファイル .*/win.ini を読み込めません");
+}
+
 TEST_F(LockWindowTest, AfterAnUnlockTheNextLockNeedsThePasswordAgain) {
-  WriteProfileString("Windows-Korvel", "DefaultPassword", "abc");
+  WriteProfileString(profile::kSection, profile::kPasswordKey, "abc");
   MainWindow w(0);
   Lock(w);
   Type(w, "abc\r");
@@ -131,8 +212,7 @@ TEST_F(LockWindowTest, UnlockPlaysTheVanishSound) {
   std::snprintf(w.soundEffect->soundSet[4].FileName, sizeof w.soundEffect->soundSet[4].FileName, "/x/vanish.wav");
   Lock(w);
   Type(w, "\r");
-  ASSERT_EQ(sound.played.size(), 1u);
-  EXPECT_EQ(sound.played[0], "/x/vanish.wav");
+  EXPECT_EQ(sound.calls, Calls{"play /x/vanish.wav"});
 }
 
 TEST_F(LockWindowTest, CloseIsIgnoredWhileLockedAndEndsTheProgramFromTheIcon) {
@@ -152,14 +232,14 @@ TEST_F(LockWindowTest, StartOptions) {
   { MainWindow first(0); }  // writes the pattern file, so later starts show no box
   platform::headless::Instance().boxes.clear();
 
-  MainWindow transparent(1);
+  MainWindow transparent(kTransparent);
   EXPECT_EQ(static_cast<DWORD>(GetWindowLong(transparent.hWnd, GWL_EXSTYLE)), 0x0028u);
   EXPECT_TRUE(IsIconic(transparent.hWnd));
 
-  MainWindow locked(2);
+  MainWindow locked(kStartLocked);
   EXPECT_FALSE(IsIconic(locked.hWnd));
   EXPECT_TRUE(platform::headless::Instance().boxes.empty());
-  EXPECT_TRUE(sound.played.empty());
+  EXPECT_EQ(sound.calls, Calls{});
 }
 
 TEST_F(LockWindowTest, OwnPaletteChangeRealizesNothing) {
@@ -189,13 +269,13 @@ TEST_F(LockWindowTest, ChangePasswordSetsOrSaves) {
   typeAndPress("set", IDOK);
   SendMessage(w.hWnd, WM_SYSCOMMAND, SM_ChangePass, 0);
   EXPECT_STREQ(w.Password, "set");
-  EXPECT_NE(Profile().find("DefaultPassword=old"), std::string::npos) << "a set wrote the profile";
+  EXPECT_NE(nkvl_test::WinIni().find("DefaultPassword=old"), std::string::npos) << "a set wrote the profile";
   EXPECT_TRUE(IsWindowEnabled(w.hWnd));
 
   typeAndPress("saved", 102);
   SendMessage(w.hWnd, WM_SYSCOMMAND, SM_ChangePass, 0);
   EXPECT_STREQ(w.Password, "saved");
-  EXPECT_NE(Profile().find("DefaultPassword=saved"), std::string::npos);
+  EXPECT_NE(nkvl_test::WinIni().find("DefaultPassword=saved"), std::string::npos);
   Lock(w);
   Type(w, "saved\r");
   EXPECT_TRUE(IsIconic(w.hWnd));

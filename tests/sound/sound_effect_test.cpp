@@ -5,31 +5,30 @@
 #include <memory>
 #include <string>
 
+#include "shell/profile_keys.h"
 #include "sound/SNDEFECT.h"
-#include "sound/recording_sound_backend.h"
+#include "support/profile.h"
+#include "support/recording_sound_backend.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr const char* kSection = "Windows-Korvel";
+using nkvl_test::WinIni;
+using profile::kAllSoundDisableKey;
+using profile::kSection;
 const char* const kNames[5] = {"impact 0", "impact 1", "impact 2", "deploy", "vanish"};
 
-std::string SlotKey(int i) { return "ApplicationSound(" + std::to_string(i) + ")"; }
+std::string SlotKey(int i) { return nkvl_test::SlotKey(profile::kSoundKeyFormat, i); }
 
-std::string Get(const std::string& key) {
-  char value[2048];
-  GetProfileString(kSection, key.c_str(), "<missing>", value, sizeof value);
-  return value;
-}
+std::string Get(const std::string& key) { return nkvl_test::ProfileValue(key, "<missing>"); }
 void Put(const std::string& key, const std::string& value) { WriteProfileString(kSection, key.c_str(), value.c_str()); }
-std::string WinIni() { return nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini"); }
 
 std::unique_ptr<SoundEffect> Load() {
   return std::make_unique<SoundEffect>(nullptr, nullptr, kSection, kNames, 5);
 }
 
 TEST(SoundSettings, FirstStartWritesEveryKeyInOrder) {
-  const char section[] = "Windows-Korvel";
+  const char* const section = kSection;
   const auto effect = std::make_unique<SoundEffect>(nullptr, nullptr, section, kNames, 5);
   EXPECT_EQ(effect->SoundNum, 5);
   EXPECT_EQ(effect->AllStop, 0);
@@ -44,10 +43,11 @@ TEST(SoundSettings, FirstStartWritesEveryKeyInOrder) {
     EXPECT_EQ(slot.SoundOnOff, 0);
     EXPECT_EQ(Get(SlotKey(i)), "0");
   }
-  EXPECT_EQ(Get("AllSoundDisable"), "Off");
+  EXPECT_EQ(Get(kAllSoundDisableKey), "Off");
   const std::string ini = WinIni();
   std::size_t at = 0;
-  for (const std::string& key : {SlotKey(0), SlotKey(1), SlotKey(2), SlotKey(3), SlotKey(4), std::string("AllSoundDisable")}) {
+  for (const std::string& key :
+       {SlotKey(0), SlotKey(1), SlotKey(2), SlotKey(3), SlotKey(4), std::string(kAllSoundDisableKey)}) {
     const std::size_t next = ini.find(key, at);
     ASSERT_NE(next, std::string::npos) << key << " in order in\n" << ini;
     at = next;
@@ -61,7 +61,7 @@ TEST(SoundSettings, EmptySlotValueCountsAsMissing) {
   EXPECT_STREQ(effect->soundSet[2].FileName, "");
   EXPECT_EQ(Get(SlotKey(2)), "0");
   EXPECT_EQ(Get(SlotKey(1)), "1/snd/a.wav");
-  EXPECT_EQ(Get("AllSoundDisable"), "Off");
+  EXPECT_EQ(Get(kAllSoundDisableKey), "Off");
 }
 
 TEST(SoundSettings, CompleteSlotsWithoutMasterSwitchWriteNothing) {
@@ -87,9 +87,9 @@ TEST(SoundSettings, FlagCharacterAndPathOfEachSlotAndHowTheyAreSaved) {
       {"C:\\snd\\d.wav", 0, ":\\snd\\d.wav", "0:\\snd\\d.wav"},
   };
   for (int i = 0; i < 5; ++i) Put(SlotKey(i), cases[i].stored);
-  Put("AllSoundDisable", "On");
+  Put(kAllSoundDisableKey, "On");
   const auto effect = Load();
-  Put("AllSoundDisable", "Off");
+  Put(kAllSoundDisableKey, "Off");
   effect->SaveSoundSetting();
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(cases[i].stored);
@@ -98,7 +98,7 @@ TEST(SoundSettings, FlagCharacterAndPathOfEachSlotAndHowTheyAreSaved) {
     EXPECT_EQ(Get(SlotKey(i)), cases[i].saved);
   }
   EXPECT_EQ(effect->AllStop, 1);
-  EXPECT_EQ(Get("AllSoundDisable"), "On");
+  EXPECT_EQ(Get(kAllSoundDisableKey), "On");
 }
 
 TEST(SoundSettings, MasterSwitchIsOnOnlyForExactlyOn) {
@@ -106,7 +106,7 @@ TEST(SoundSettings, MasterSwitchIsOnOnlyForExactlyOn) {
   const std::pair<const char*, std::int16_t> cases[] = {{"On", 1}, {"on", 0}, {"ON", 0}, {"Off", 0}, {"1", 0}, {"", 0}};
   for (const auto& [value, allStop] : cases) {
     SCOPED_TRACE(value);
-    Put("AllSoundDisable", value);
+    Put(kAllSoundDisableKey, value);
     EXPECT_EQ(Load()->AllStop, allStop);
   }
 }
@@ -123,6 +123,35 @@ TEST(SoundSettings, LongestPathIsSavedAndReadBackWhole) {
   // A longer hand-written value is cut to what a slot holds.
   Put(SlotKey(3), "1" + std::string(700, 'q'));
   EXPECT_EQ(std::string(Load()->soundSet[3].FileName), std::string(499, 'q'));
+}
+
+// What the settings dialog does: the slots copied into a backup, changed, and
+// copied back on cancel. Each copy owns its name (the sanitizers catch a double
+// release when the backup goes).
+TEST(SoundSettings, SlotsCopyIntoABackupAndBackAsValues) {
+  const auto effect = Load();
+  std::snprintf(effect->soundSet[1].FileName, sizeof effect->soundSet[1].FileName, "/snd/kept.wav");
+  effect->soundSet[1].SoundOnOff = 1;
+  {
+    auto backup = std::make_unique<SoundFile[]>(5);
+    for (int i = 0; i < 5; ++i) backup[i] = effect->soundSet[i];
+    EXPECT_STREQ(backup[1].SoundName, kNames[1]);
+    EXPECT_NE(backup[1].SoundName, effect->soundSet[1].SoundName) << "the copy shares the name";
+    std::snprintf(effect->soundSet[1].FileName, sizeof effect->soundSet[1].FileName, "/snd/typed.wav");
+    effect->soundSet[1].SoundOnOff = 0;
+    for (int i = 0; i < 5; ++i) effect->soundSet[i] = backup[i];
+  }
+  EXPECT_STREQ(effect->soundSet[1].FileName, "/snd/kept.wav");
+  EXPECT_EQ(effect->soundSet[1].SoundOnOff, 1);
+  for (int i = 0; i < 5; ++i) EXPECT_STREQ(effect->soundSet[i].SoundName, kNames[i]);
+
+  SoundFile copy(effect->soundSet[4]);
+  copy = copy;
+  EXPECT_STREQ(copy.SoundName, kNames[4]);
+  const SoundFile unnamed;
+  copy = unnamed;
+  EXPECT_EQ(copy.SoundName, nullptr);
+  EXPECT_STREQ(copy.FileName, "");
 }
 
 class SoundPlayback : public testing::Test {
@@ -151,8 +180,8 @@ TEST_F(SoundPlayback, EachSlotPlaysInTheBackgroundWithoutDefaultSound) {
       {Play, 1, {}},  // slot off
       {Loop, 1, {}},
       {Play, 2, {}},  // used, but no file
-      {Play, 3, {"fail missing.wav", "stop"}},
-      {Loop, 3, {"fail missing.wav", "stop"}},
+      {Play, 3, {"play missing.wav"}},
+      {Loop, 3, {"loop missing.wav"}},
       {Play, 5, {}},
       {Loop, 5, {}},
       {Play, 1000, {}},

@@ -8,30 +8,41 @@
 
 namespace nkvl_test {
 
-void WriteSquareWave(const std::string& path, int ms, std::int16_t amplitude) {
-  constexpr std::uint32_t rate = 22050;
-  const std::uint32_t samples = rate * static_cast<std::uint32_t>(ms) / 1000;
+std::vector<std::int16_t> SquareWave(int ms, std::int16_t amplitude, std::uint32_t rate, int channels) {
+  const auto frames = static_cast<std::uint32_t>(std::uint64_t(rate) * static_cast<std::uint64_t>(ms) / 1000);
+  std::vector<std::int16_t> samples;
+  samples.reserve(std::size_t(frames) * channels);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const bool high = (std::uint64_t(i) * 440 * 2 / rate) % 2 == 0;
+    samples.insert(samples.end(), channels, high ? amplitude : std::int16_t(-amplitude));
+  }
+  return samples;
+}
+
+std::string WaveBytes(std::span<const std::int16_t> samples, std::uint32_t rate, int channels) {
+  const auto dataBytes = static_cast<std::uint32_t>(2 * samples.size());
   std::string bytes;
   auto put = [&bytes](std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes.push_back(char(value >> (8 * i) & 0xFF));
   };
   bytes += "RIFF";
-  put(36 + 2 * samples, 4);
+  put(36 + dataBytes, 4);
   bytes += "WAVEfmt ";
   put(16, 4);
-  put(1, 2);         // PCM
-  put(1, 2);         // mono
+  put(1, 2);  // PCM
+  put(channels, 2);
   put(rate, 4);
-  put(rate * 2, 4);  // bytes per second
-  put(2, 2);         // block align
-  put(16, 2);        // bits per sample
+  put(rate * 2 * channels, 4);  // bytes per second
+  put(2 * channels, 2);         // block align
+  put(16, 2);                   // bits per sample
   bytes += "data";
-  put(2 * samples, 4);
-  for (std::uint32_t i = 0; i < samples; ++i) {
-    const bool high = (i * 440 * 2 / rate) % 2 == 0;
-    put(std::uint16_t(high ? amplitude : -amplitude), 2);
-  }
-  WriteFile(path, bytes);
+  put(dataBytes, 4);
+  for (std::int16_t s : samples) put(std::uint16_t(s), 2);
+  return bytes;
+}
+
+void WriteSquareWave(const std::string& path, int ms, std::int16_t amplitude) {
+  WriteFile(path, WaveBytes(SquareWave(ms, amplitude), 22050, 1));
 }
 
 std::size_t Capture::loudFrames(std::size_t from, int above) const {

@@ -14,9 +14,11 @@ TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "nkvl-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
+  owner_ = getpid();
 }
 
 TempDir::~TempDir() {
+  if (getpid() != owner_) return;
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

@@ -1,4 +1,6 @@
-// A temporary directory removed with everything in it when the object goes.
+// A temporary directory removed with everything in it when the object goes, by the
+// process that made it: a forked child that ends with exit() (a death test of the
+// program's exit(1)) runs the destructors of the parent's objects too.
 #pragma once
 #include <string>
 
@@ -15,6 +17,7 @@ class TempDir {
 
  private:
   std::string path_;
+  int owner_;  // the process id
 };
 
 // The Windows directory and working directory of the running test (see test_main).

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/core/backend.h"
+#include "platform/core/lock_policy.h"
 #include "platform/headless/headless_backend.h"
 #include "support/temp_dir.h"
 
@@ -26,6 +27,7 @@ class IsolationListener : public ::testing::EmptyTestEventListener {
     g_workdir = workdir_->path();
     setenv("NKVL_WINDIR", g_windir.c_str(), 1);
     platform::headless::Instance() = platform::headless::HeadlessBackend{};
+    platform::ResetLockPolicy();
     char buf[4096];
     original_ = getcwd(buf, sizeof buf) ? buf : "/";
     if (chdir(g_workdir.c_str()) != 0) std::abort();

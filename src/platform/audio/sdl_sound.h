@@ -1,7 +1,13 @@
-// The sound back end on SDL2 audio: one output device fed from SDL's audio thread,
-// so a sound keeps playing while the program's thread is busy. Without an audio
-// device every sound is silent, and nothing fails.
+// The sound back end on SDL2 audio. Nothing of it runs while no sound plays: the
+// first sound starts a worker thread, which reads and checks the file, opens the
+// output device and hands the sound to SDL's audio thread, where it is converted
+// to the device format as it plays (so a long file starts as fast as a short one).
+// After a while without sound the device is closed, SDL's audio subsystem shut
+// down and the worker ends. Without an audio device every sound is silent, and
+// nothing fails.
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -9,26 +15,30 @@
 
 namespace platform::audio {
 
+// How long the device stays open after the last sound ended: a burst of presses
+// reuses it, and a few seconds later nothing wakes up any more.
+inline constexpr std::chrono::milliseconds kIdleClose{5000};
+
+// The largest sound file played: six minutes of CD-quality stereo. A sound effect
+// is seconds long; the cap bounds the memory a slot can take (the file is held
+// whole while it plays) and the time the worker spends reading it.
+inline constexpr std::size_t kMaxSoundFileBytes = std::size_t(64) << 20;
+
 class SdlSoundBackend : public SoundBackend {
  public:
-  // Opens the default output device (SDL audio only, no video).
-  SdlSoundBackend();
+  // Touches no audio device yet.
+  explicit SdlSoundBackend(std::chrono::milliseconds idleClose = kIdleClose);
   ~SdlSoundBackend() override;
   SdlSoundBackend(const SdlSoundBackend&) = delete;
   SdlSoundBackend& operator=(const SdlSoundBackend&) = delete;
 
-  // path: code-page-932 bytes naming a WAVE file.
-  bool play(const std::string& path, bool loop) override;
-  void playDefault() override;
+  void play(const std::string& path, bool loop, bool withDefault) override;
   void stop() override;
-  void waitUntilDone() override;
-
-  // False when no audio device could be opened: then everything is silent.
-  bool hasDevice() const;
+  bool waitUntilDone() override;
 
  private:
-  struct Device;
-  std::unique_ptr<Device> device_;
+  class Player;
+  std::unique_ptr<Player> player_;
 };
 
 }  // namespace platform::audio

@@ -1,9 +1,11 @@
 // Message boxes, cursors and icons.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/core/backend.h"
 #include "platform/core/codepage.h"
@@ -31,7 +33,7 @@ struct CursorRecord {
 HCURSOR StandardCursor(CursorShape shape) {
   static HCURSOR cursors[2] = {};
   HCURSOR& cursor = cursors[shape == CursorShape::Wait ? 1 : 0];
-  if (!cursor) cursor = MakeHandle<HCURSOR>(Handles().add(HandleKind::Cursor, std::make_unique<CursorRecord>(shape)));
+  if (!cursor) cursor = MakeHandle<HCURSOR>(Handles().add(HandleKind::Cursor, std::make_unique<CursorRecord>(CursorRecord{shape})));
   return cursor;
 }
 
@@ -41,21 +43,18 @@ struct IconRecord {
   std::shared_ptr<const IconImage> image;
 };
 
-std::shared_ptr<const IconImage> Decode(const IconResource& res) {
+// Every picture of the icon of that name, smallest first; null when there is none.
+std::shared_ptr<const IconImage> Decode(const char* name) {
   auto img = std::make_shared<IconImage>();
-  img->width = res.width;
-  img->height = res.height;
-  img->argb.assign(static_cast<std::size_t>(res.width) * static_cast<std::size_t>(res.height), 0);
-  for (int y = 0; y < res.height; ++y) {
-    const char* row = res.rows[y];
-    for (int x = 0; x < res.width && row[x]; ++x)
-      for (int c = 0; c < res.colourCount; ++c)
-        if (res.colours[c].key == row[x]) {
-          img->argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(res.width) + static_cast<std::size_t>(x)] =
-              res.colours[c].argb;
-          break;
-        }
+  for (const IconResource* res = nkvl_icon_resources; res->name; ++res) {
+    if (strcasecmp(res->name, name) != 0 || res->width <= 0 || res->height <= 0 || !res->argb) continue;
+    const std::size_t count = static_cast<std::size_t>(res->width) * static_cast<std::size_t>(res->height);
+    img->pictures.push_back(
+        IconPicture{res->width, res->height, std::vector<std::uint32_t>(res->argb, res->argb + count)});
   }
+  if (img->pictures.empty()) return nullptr;
+  std::stable_sort(img->pictures.begin(), img->pictures.end(),
+                   [](const IconPicture& a, const IconPicture& b) { return a.width * a.height < b.width * b.height; });
   return img;
 }
 
@@ -89,16 +88,16 @@ HCURSOR SetCursor(HCURSOR cursor) {
 HICON LoadIcon(HINSTANCE, LPCSTR name) {
   // Names, not the original's numeric resource ids: the program names its icon.
   if (!name || reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF || !nkvl_icon_resources) return nullptr;
-  static std::map<const platform::IconResource*, HICON> loaded;
-  for (const platform::IconResource* res = nkvl_icon_resources; res->name; ++res) {
-    if (strcasecmp(res->name, name) != 0) continue;
-    HICON& icon = loaded[res];
-    if (!icon)
+  struct CaseLess {
+    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+  };
+  static std::map<std::string, HICON, CaseLess> loaded;
+  HICON& icon = loaded[name];
+  if (!icon)
+    if (auto image = platform::Decode(name))
       icon = platform::MakeHandle<HICON>(platform::Handles().add(
-          platform::HandleKind::Icon, std::make_unique<platform::IconRecord>(platform::Decode(*res))));
-    return icon;
-  }
-  return nullptr;
+          platform::HandleKind::Icon, std::make_unique<platform::IconRecord>(platform::IconRecord{std::move(image)})));
+  return icon;
 }
 
 namespace {
@@ -111,6 +110,19 @@ const char* FallbackText(UINT id) {
     case IDS_LOCK_REFUSED: return "The screen could not be locked: the display refused the input grab.";
     case IDS_PATH_TOO_LONG: return "This path is too long.";
     case IDS_PATH_NOT_CP932: return "This path holds a character that cannot be used.";
+    case IDS_FMT_PROFILE_UNREADABLE: return "The settings file %s cannot be read (%s); the screen is not locked until it is mended.";
+    case IDS_NOT_REGULAR_FILE: return "not a regular file";
+    case IDS_TOO_LARGE: return "larger than 1 MB";
+    case IDS_NO_PERMISSION: return "no permission to read it";
+    case IDS_READ_ERROR: return "a read error";
+    case IDS_FMT_WINDOWS_DIRECTORY: return "The Windows directory %s cannot be made; the screen is not locked until it is mended.";
+    case IDS_NO_WINDOWS_DIRECTORY: return "No Windows directory can be named (HOME is not set); the screen is not locked until it is mended.";
+    case IDS_MENU_RESTORE: return "&Restore";
+    case IDS_MENU_MOVE: return "&Move";
+    case IDS_MENU_SIZE: return "&Size";
+    case IDS_MENU_MINIMIZE: return "Mi&nimize";
+    case IDS_MENU_MAXIMIZE: return "Ma&ximize";
+    case IDS_MENU_CLOSE: return "&Close";
     default: return nullptr;
   }
 }

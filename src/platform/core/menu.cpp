@@ -5,14 +5,22 @@
 #include "platform/core/codepage.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/window_internal.h"
+#include "platform/resource.h"
 
 namespace platform {
 namespace {
 
+// In the program's language, from its string table.
 std::vector<MenuItem> StandardSystemMenu() {
-  return {{SC_RESTORE, false, "Restore"}, {SC_MOVE, false, "Move"},         {SC_SIZE, false, "Size"},
-          {SC_MINIMIZE, false, "Minimize"}, {SC_MAXIMIZE, false, "Maximize"}, {0, true, ""},
-          {SC_CLOSE, false, "Close"}};
+  const auto item = [](UINT command, UINT text) {
+    char buffer[64];
+    LoadString(nullptr, text, buffer, sizeof buffer);
+    return MenuItem{command, false, buffer};
+  };
+  return {item(SC_RESTORE, IDS_MENU_RESTORE),   item(SC_MOVE, IDS_MENU_MOVE),
+          item(SC_SIZE, IDS_MENU_SIZE),         item(SC_MINIMIZE, IDS_MENU_MINIMIZE),
+          item(SC_MAXIMIZE, IDS_MENU_MAXIMIZE), MenuItem{0, true, ""},
+          item(SC_CLOSE, IDS_MENU_CLOSE)};
 }
 
 std::vector<MenuItem>* MenuItems(HMENU menu) {

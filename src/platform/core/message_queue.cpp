@@ -20,6 +20,15 @@ QueueState& Queue() {
   return q;
 }
 
+// Presses that may wait in the queue. Each one plays a wave of 19 x 20 ms (the
+// mini swarm about 0.3 s) before the next message is taken, so behind the wave in
+// progress and two waiting, whatever is typed acts within about 1.1 s; two still
+// keep a quick double press. Later presses are dropped; typed characters never
+// are, and kept presses keep their place among them.
+constexpr std::ptrdiff_t kPressBacklog = 2;
+
+bool IsPress(UINT msg) { return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN; }
+
 }  // namespace
 
 void DiscardMessagesFor(HWND hWnd) {
@@ -37,7 +46,12 @@ void PostPaint(HWND hWnd) {
 
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hWnd && !platform::FindWindowRecord(hWnd)) return FALSE;
-  platform::Queue().messages.push_back(MSG{hWnd, msg, wParam, lParam, GetTickCount(), POINT{}});
+  auto& q = platform::Queue();
+  if (platform::IsPress(msg) &&
+      std::count_if(q.messages.begin(), q.messages.end(), [](const MSG& m) { return platform::IsPress(m.message); }) >=
+          platform::kPressBacklog)
+    return FALSE;
+  q.messages.push_back(MSG{hWnd, msg, wParam, lParam, GetTickCount(), POINT{}});
   return TRUE;
 }
 
@@ -69,13 +83,12 @@ bool HasMessages() { return !Queue().messages.empty() || Queue().quit; }
 }  // namespace platform
 
 BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
-  for (bool waited = false;; waited = true) {
+  // First take what the back end already has, every time: a press then meets the
+  // backlog soon after it came, not once the queue has run dry.
+  if (!platform::Queue().quit) platform::CurrentBackend().processEvents(false);
+  for (;;) {
     if (platform::TakeMessage(msg)) return msg->message != WM_QUIT;
-    // First take what the back end already has; block only when there is nothing.
-    if (!waited) {
-      platform::CurrentBackend().processEvents(false);
-      if (platform::HasMessages()) continue;
-    }
+    // Block only when there is nothing.
     platform::PresentPending();
     platform::CurrentBackend().processEvents(true);
   }

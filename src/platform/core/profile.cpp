@@ -12,8 +12,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "platform/core/codepage.h"
+#include "platform/core/file_open.h"
+#include "platform/core/lock_policy.h"
 #include "platform/core/profile_text.h"
 #include "platform/core/windows_dir.h"
 #include "platform/kernel.h"
@@ -57,23 +61,42 @@ std::optional<FileDescriptor> LockProfile(const std::string& dir, int operation)
   return fd;
 }
 
+// Windows 3.1 kept its profile under 64 KB; 1 MiB keeps any file a person writes
+// while a read, edit and synced rewrite stay in milliseconds. A larger file (a
+// sparse 2 GB one) is refused before a byte of it is read.
+constexpr off_t kMaxProfileBytes = 1 << 20;
+
 struct ProfileFile {
   std::string path;                // where the bytes live (a symbolic link's target)
   std::string bytes;               // empty when there is no file yet
   std::optional<mode_t> mode;      // the existing file's permissions
 };
 
-// Null when the file exists but cannot be read: it must not be replaced then.
-std::optional<ProfileFile> ReadProfile(const std::string& dir) {
+platform::ProfileProblem ProblemOf(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return platform::ProfileProblem::kNoPermission;
+    case EINVAL:  // not a regular file
+    case ELOOP:
+    case ENOENT:  // a link that leads nowhere
+      return platform::ProfileProblem::kNotRegularFile;
+    default: return platform::ProfileProblem::kReadError;
+  }
+}
+
+// The file's bytes, or why they cannot be had: such a file must not be replaced.
+std::variant<ProfileFile, platform::ProfileProblem> ReadProfile(const std::string& dir) {
   ProfileFile file{dir + kProfileName, {}, std::nullopt};
-  // Non-blocking, so that a FIFO in its place cannot hang the open.
-  FileDescriptor fd(open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor fd(platform::OpenRegular(file.path, O_RDONLY));
   if (!fd.ok()) {
-    if (errno == ENOENT) return file;
-    return std::nullopt;
+    const int error = errno;
+    struct stat link{};
+    if (error == ENOENT && lstat(file.path.c_str(), &link) != 0) return file;  // no file yet
+    return ProblemOf(error);
   }
   struct stat st{};
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (fstat(fd.get(), &st) != 0) return platform::ProfileProblem::kReadError;
+  if (st.st_size > kMaxProfileBytes) return platform::ProfileProblem::kTooLarge;
   file.mode = st.st_mode & 0777;
   // Replace a linked file where it is, keeping the link.
   if (char* real = realpath(file.path.c_str(), nullptr)) {
@@ -86,9 +109,11 @@ std::optional<ProfileFile> ReadProfile(const std::string& dir) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;
+      return platform::ProfileProblem::kReadError;
     }
     file.bytes.append(buf, static_cast<std::size_t>(n));
+    // The size was checked, but a file may grow while it is read.
+    if (file.bytes.size() > static_cast<std::size_t>(kMaxProfileBytes)) return platform::ProfileProblem::kTooLarge;
   }
   return file;
 }
@@ -133,7 +158,7 @@ bool ReplaceProfile(const ProfileFile& file, std::string_view bytes) {
 // double-byte character; returns the bytes copied without the NUL.
 int CopyValue(std::string_view text, LPSTR out, int size) {
   text = text.substr(0, text.find('\0'));
-  const std::size_t n = platform::profile::Cp932Prefix(text, static_cast<std::size_t>(size) - 1);
+  const std::size_t n = platform::Cp932Prefix(text, static_cast<std::size_t>(size) - 1);
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
   return static_cast<int>(n);
@@ -165,7 +190,15 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
     // Renaming already makes every read see a whole file; the shared lock makes a
     // read wait for a write in progress, so it sees that write's result.
     const auto lock = LockProfile(*dir, LOCK_SH);
-    if (auto file = ReadProfile(*dir)) text = std::move(file->bytes);
+    auto file = ReadProfile(*dir);
+    if (auto* read = std::get_if<ProfileFile>(&file)) {
+      text = std::move(read->bytes);
+    } else {
+      // The default given below stands in for a value the file may hold.
+      platform::NoteProfileUnreadable(*dir + kProfileName, std::get<platform::ProfileProblem>(file));
+    }
+  } else {
+    platform::NoteProfileUnreadable(platform::ChosenWindowsDirectory(), platform::ProfileProblem::kNoWindowsDirectory);
   }
   namespace profile = platform::profile;
   if (!section) return CopyList(profile::SectionNames(text), out, size);
@@ -175,17 +208,19 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
 }
 
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
-  if (!section) return FALSE;
+  if (!section || platform::ProfileWasUnreadable()) return FALSE;
   const std::optional<std::string> dir = platform::WindowsDirectory();
   if (!dir) return FALSE;
   const auto lock = LockProfile(*dir, LOCK_EX);
   if (!lock) return FALSE;
-  const std::optional<ProfileFile> file = ReadProfile(*dir);
+  const auto read = ReadProfile(*dir);
+  const ProfileFile* file = std::get_if<ProfileFile>(&read);
   // A file its owner made read-only stays as it is, as it would on the original.
   if (!file || (file->mode && !(*file->mode & S_IWUSR))) return FALSE;
   const auto optional = [](LPCSTR s) { return s ? std::optional<std::string_view>(s) : std::nullopt; };
   const std::optional<std::string> edited = platform::profile::Edit(file->bytes, section, optional(key), optional(value));
-  if (!edited) return FALSE;
+  // Never a file that the next read would refuse.
+  if (!edited || edited->size() > static_cast<std::size_t>(kMaxProfileBytes)) return FALSE;
   if (*edited == file->bytes) return TRUE;  // nothing to change: leave the file (or its absence) alone
   return ReplaceProfile(*file, *edited) ? TRUE : FALSE;
 }

@@ -1,14 +1,13 @@
 #include "platform/core/profile_text.h"
 
+#include "platform/core/codepage.h"
+
 namespace platform::profile {
 namespace {
 
 // Code page 932 lead bytes: the byte after one is a trail byte, which may look like
 // ASCII ('[', ']', '\\', letters) and must never be taken for it.
-bool IsLeadByte(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
-}
+bool IsLeadByte(char c) { return IsCp932LeadByte(static_cast<unsigned char>(c)); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -140,16 +139,6 @@ bool StorableKey(std::string_view key) {
 }
 
 }  // namespace
-
-std::size_t Cp932Prefix(std::string_view bytes, std::size_t max) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::size_t width = IsLeadByte(bytes[i]) && i + 1 < bytes.size() ? 2 : 1;
-    if (i + width > max) break;
-    i += width;
-  }
-  return i;
-}
 
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section, std::string_view key) {
   section = Trim(section);

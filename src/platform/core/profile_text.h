@@ -27,7 +27,4 @@ std::vector<std::string_view> SectionNames(std::string_view text);
 std::optional<std::string> Edit(std::string_view text, std::string_view section, std::optional<std::string_view> key,
                                 std::optional<std::string_view> value);
 
-// The longest prefix of `bytes` no longer than `max` that splits no double-byte character.
-std::size_t Cp932Prefix(std::string_view bytes, std::size_t max);
-
 }  // namespace platform::profile

@@ -22,15 +22,8 @@ BOOL sndPlaySound(LPCSTR soundName, UINT flags) {
   }
   if (!backend) return FALSE;
   const bool loop = (flags & SND_LOOP) != 0;
-  const bool played = backend->play(soundName, loop);
-  if (!played) {
-    // The new call ends the old sound even when its own file is unusable.
-    if (flags & SND_NODEFAULT)
-      backend->stop();
-    else
-      backend->playDefault();
-  }
+  backend->play(soundName, loop, (flags & SND_NODEFAULT) == 0);
   // A looping sound never ends, so it always returns at once.
-  if (!(flags & SND_ASYNC) && !loop && (played || !(flags & SND_NODEFAULT))) backend->waitUntilDone();
-  return played ? TRUE : FALSE;
+  if (flags & SND_ASYNC || loop) return TRUE;
+  return backend->waitUntilDone() ? TRUE : FALSE;
 }

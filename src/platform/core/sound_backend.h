@@ -10,15 +10,15 @@ namespace platform {
 class SoundBackend {
  public:
   virtual ~SoundBackend() = default;
-  // Starts playing the file, replacing whatever plays. Returns false when the file
-  // cannot be played; the caller then decides about the default sound.
-  virtual bool play(const std::string& path, bool loop) = 0;
-  // Plays the short built-in default sound, replacing whatever plays.
-  virtual void playDefault() = 0;
+  // Starts playing the file (code-page-932 bytes), replacing whatever plays, and
+  // returns at once: the file is opened and decoded away from the caller's thread.
+  // When it cannot be played, the short default sound plays instead if
+  // `withDefault`, else nothing does (the old sound stops either way).
+  virtual void play(const std::string& path, bool loop, bool withDefault) = 0;
   virtual void stop() = 0;
-  // Returns once the sound started last has finished (at once when none plays or it
-  // loops).
-  virtual void waitUntilDone() = 0;
+  // Returns once the sound asked for last has ended, or at once when it loops or
+  // nothing plays; true when it was the file that played.
+  virtual bool waitUntilDone() = 0;
 };
 
 void SetSoundBackend(SoundBackend* backend);

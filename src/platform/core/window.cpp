@@ -8,8 +8,10 @@
 #include "platform/core/backend.h"
 #include "platform/core/codepage.h"
 #include "platform/core/events.h"
+#include "platform/core/exit_after_unlock.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/icon.h"
+#include "platform/core/lock_policy.h"
 #include "platform/core/window_internal.h"
 #include "platform/core/window_registry.h"
 #include "platform/gdi.h"
@@ -263,6 +265,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     default: next = WindowState::Restored; break;
   }
   if (next == rec->state) return wasVisible;
+  if (next == WindowState::Restored && !platform::MayRestore(hWnd)) return wasVisible;  // a lock refused now
   const platform::LockFailure failure = platform::CurrentBackend().setWindowState(hWnd, next);
   if (failure != platform::LockFailure::None) {
     platform::ReportLockFailure(hWnd, failure);
@@ -270,11 +273,13 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   }
   rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
   if (!rec) return wasVisible;
+  const WindowState previous = rec->state;
   rec->state = next;
   rec->style &= ~(WS_VISIBLE | WS_MINIMIZE);
   if (next != WindowState::Hidden) rec->style |= WS_VISIBLE;
   if (next == WindowState::Iconic) rec->style |= WS_MINIMIZE;
   rec->dirty = RECT{};  // a restored window starts from its fresh snapshot
+  platform::WindowStateChanged(hWnd, previous, next);
   return wasVisible;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/codepage.h"
+#include "platform/core/profile_text.h"
 #include "platform/kernel.h"
 
 namespace platform {
@@ -25,13 +27,17 @@ std::string HomeDirectory() {
   return pw && pw->pw_dir ? pw->pw_dir : "";
 }
 
-std::string ChosenDirectory() {
+}  // namespace
+
+std::string ChosenWindowsDirectory() {
   if (std::string dir = Env("NKVL_WINDIR"); !dir.empty()) return dir;
   // A relative XDG_CONFIG_HOME is invalid by its own rules and is ignored.
   if (std::string xdg = Env("XDG_CONFIG_HOME"); !xdg.empty() && xdg.front() == '/') return xdg + "/windows-korvel";
   if (std::string home = HomeDirectory(); !home.empty()) return home + "/.config/windows-korvel";
   return "";
 }
+
+namespace {
 
 bool IsDirectory(const std::string& path) {
   struct stat st{};
@@ -51,7 +57,7 @@ bool MakeDirectories(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> WindowsDirectory() {
-  std::string dir = ChosenDirectory();
+  std::string dir = ChosenWindowsDirectory();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (dir.empty() || !MakeDirectories(dir)) return std::nullopt;
   return dir;
@@ -59,18 +65,37 @@ std::optional<std::string> WindowsDirectory() {
 
 }  // namespace platform
 
-UINT GetWindowsDirectory(LPSTR out, UINT size) {
+namespace {
+
+// GetWindowsDirectory's copy and count of a code page 932 name.
+UINT CopyName(const std::optional<std::string>& native, LPSTR out, UINT size) {
   if (!out) size = 0;
-  const std::optional<std::string> dir = platform::WindowsDirectory();
-  if (!dir) {
+  if (!native) {
     if (size > 0) out[0] = '\0';
     return 0;
   }
-  const std::size_t len = dir->size();
+  const std::string name = platform::PathFromNative(*native);
+  const std::size_t len = name.size();
   if (size > 0) {
-    const std::size_t copied = len < size ? len : size - 1;
-    std::memcpy(out, dir->data(), copied);
+    // A name cut short is no name: it ends where a whole character ends.
+    const std::size_t copied = len < size ? len : platform::Cp932Prefix(name, size - 1);
+    std::memcpy(out, name.data(), copied);
     out[copied] = '\0';
   }
   return static_cast<UINT>(len < size ? len : len + 1);
 }
+
+std::optional<std::string> WorkingDirectory() {
+  std::string buf(256, '\0');
+  for (;;) {
+    if (getcwd(buf.data(), buf.size())) return std::string(buf.c_str());
+    if (errno != ERANGE || buf.size() > (1u << 20)) return std::nullopt;
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace
+
+UINT GetWindowsDirectory(LPSTR out, UINT size) { return CopyName(platform::WindowsDirectory(), out, size); }
+
+DWORD GetCurrentDirectory(DWORD size, LPSTR out) { return CopyName(WorkingDirectory(), out, size); }

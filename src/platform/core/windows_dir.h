@@ -1,4 +1,5 @@
-// The Windows directory as a string, for the layer's own use (the profile store).
+// The Windows directory as a file-system name (UTF-8), for the layer's own use (the
+// profile store); GetWindowsDirectory gives the program its code page 932 name.
 #pragma once
 #include <optional>
 #include <string>
@@ -9,5 +10,8 @@ namespace platform {
 // without a trailing slash; created owner-only when missing. Null when no directory
 // can be named or made.
 std::optional<std::string> WindowsDirectory();
+// The directory that WindowsDirectory makes, whether or not it can; empty when none
+// can be named (no HOME and no account entry).
+std::string ChosenWindowsDirectory();
 
 }  // namespace platform

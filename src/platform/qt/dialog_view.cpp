@@ -1,5 +1,7 @@
 #include "platform/qt/dialog_view.h"
 
+#include "platform/qt/window_icon.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 #include "platform/core/events.h"
+#include "platform/qt/window_icon.h"
 #include "platform/user.h"
 
 namespace platform::qt {
@@ -210,14 +213,8 @@ class ScrollView : public QScrollBar {
   int min_ = 0, max_ = 100, pos_ = 0;
 };
 
-QImage ToImage(const IconImage& icon) {
-  QImage image(icon.width, icon.height, QImage::Format_ARGB32);
-  for (int y = 0; y < icon.height; ++y)
-    for (int x = 0; x < icon.width; ++x)
-      image.setPixel(x, y, icon.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width) +
-                                     static_cast<std::size_t>(x)]);
-  return image;
-}
+// The size a dialog shows an icon at, as the platform's icon controls do.
+constexpr int kDialogIconSize = 32;
 
 }  // namespace
 
@@ -265,9 +262,9 @@ void DialogView::addControl(HWND hCtl, const ControlTraits& traits, const Contro
     }
     case ControlKind::Icon: {
       auto* label = new QLabel(this);
-      if (traits.icon && traits.icon->width > 0) {
-        label->setPixmap(QPixmap::fromImage(ToImage(*traits.icon)));
-        rect.setSize(QSize(traits.icon->width, traits.icon->height));  // an icon control takes its icon's size
+      if (traits.icon && !traits.icon->pictures.empty()) {
+        label->setPixmap(ToQIcon(traits.icon).pixmap(kDialogIconSize, kDialogIconSize));
+        rect.setSize(QSize(kDialogIconSize, kDialogIconSize));  // an icon control takes its icon's size
       }
       w = label;
       break;

@@ -1,6 +1,13 @@
 #include "platform/qt/message_box.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 #include "platform/user.h"
 
@@ -16,6 +23,26 @@ QMessageBox::Icon IconFor(UINT type) {
   }
 }
 
+// What a window manager's title bar needs besides the caption: the window's icon
+// and three buttons, with their padding.
+constexpr int kTitleBarExtras = 128;
+
+// A box sizes itself to its text and buttons; a short text under a long caption
+// would leave the caption cut by the window manager. A spacer across the box's
+// grid keeps the width the caption needs, in a bold title font, within the screen.
+void KeepCaptionWidth(QMessageBox& box, const QString& caption) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont title = box.font();
+  title.setBold(true);
+  int width = QFontMetrics(title).horizontalAdvance(caption) + kTitleBarExtras;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+  const QMargins m = box.contentsMargins() + grid->contentsMargins();
+  grid->addItem(new QSpacerItem(std::max(width - m.left() - m.right(), 0), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 int RunMessageBox(const std::string& text, const std::string& caption, UINT type, bool aboveAll) {
@@ -29,6 +56,7 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
   if (aboveAll) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  KeepCaptionWidth(box, box.windowTitle());
   switch (box.exec()) {
     case QMessageBox::Cancel: return IDCANCEL;
     case QMessageBox::Yes: return IDYES;

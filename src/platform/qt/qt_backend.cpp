@@ -62,6 +62,9 @@ RECT QtBackend::desktopRect() {
 }
 
 void QtBackend::windowCreated(HWND hWnd, const WindowTraits& traits) {
+  // The program's icon, from its first window that has one, marks every window it
+  // shows: message boxes, dialogs and the desktop icon included.
+  if (traits.icon && QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(ToQIcon(traits.icon));
   Entry& entry = windows_[hWnd];
   entry.traits = traits;
   entry.window = std::make_unique<SurfaceWindow>(hWnd, traits);

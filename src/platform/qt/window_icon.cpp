@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include <functional>
 
 #include "platform/core/events.h"
+#include "platform/qt/x11.h"
 #include "platform/user.h"
 
 namespace platform::qt {
@@ -22,17 +24,22 @@ namespace {
 constexpr int kIconWidth = 96;
 constexpr int kIconHeight = 80;
 
-QImage ToImage(const std::shared_ptr<const IconImage>& icon) {
-  if (!icon || icon->width <= 0 || icon->height <= 0) return {};
-  QImage image(icon->width, icon->height, QImage::Format_ARGB32);
-  for (int y = 0; y < icon->height; ++y)
-    for (int x = 0; x < icon->width; ++x)
-      image.setPixel(x, y, icon->argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(icon->width) +
-                                      static_cast<std::size_t>(x)]);
-  return image;
-}
+// The picture on the desktop icon window: the size the program's icon was drawn for.
+constexpr int kPictureSize = 32;
 
 }  // namespace
+
+QIcon ToQIcon(const std::shared_ptr<const IconImage>& icon) {
+  QIcon out;
+  if (!icon) return out;
+  for (const IconPicture& picture : icon->pictures) {
+    // The core's pictures are 0xAARRGGBB words, as QImage::Format_ARGB32 holds them.
+    const QImage image(reinterpret_cast<const uchar*>(picture.argb.data()), picture.width, picture.height,
+                       picture.width * 4, QImage::Format_ARGB32);
+    out.addPixmap(QPixmap::fromImage(image.copy()));
+  }
+  return out;
+}
 
 // The icon window used where no system tray exists. A widget, not a bare window:
 // keys that reach it while its menu is open (before the menu's own grab is taken)
@@ -44,13 +51,19 @@ class DesktopIconWindow : public QWidget {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   }
 
+  // It stands for a minimised window: no entry of its own in task bars and pagers.
+  void showOutsideTaskbars() {
+    x11::SkipTaskbarAndPager(static_cast<xcb_window_t>(winId()));
+    show();
+  }
+
   // At the bottom left of the screen as it is now.
   void place() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     setGeometry(screen.left(), screen.bottom() + 1 - kIconHeight, kIconWidth, kIconHeight);
   }
 
-  void setContent(const QString& title, const QImage& icon) {
+  void setContent(const QString& title, const QIcon& icon) {
     setWindowTitle(title);
     icon_ = icon;
     update();
@@ -60,8 +73,7 @@ class DesktopIconWindow : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 128, 128));
-    const QRect iconBox((width() - 32) / 2, 6, 32, 32);
-    if (!icon_.isNull()) p.drawImage(iconBox, icon_);
+    icon_.paint(&p, QRect((width() - kPictureSize) / 2, 6, kPictureSize, kPictureSize));
     p.setPen(Qt::white);
     p.drawText(QRect(2, 42, width() - 4, height() - 44), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                windowTitle());
@@ -77,12 +89,12 @@ class DesktopIconWindow : public QWidget {
  private:
   std::function<void(const QPoint&)> onPress_;
   std::function<void()> onClose_;
-  QImage icon_;
+  QIcon icon_;
 };
 
 WindowIcon::WindowIcon(HWND hWnd, const std::string& title, const std::shared_ptr<const IconImage>& icon,
                        const std::vector<MenuEntry>& menu)
-    : hWnd_(hWnd), image_(ToImage(icon)) {
+    : hWnd_(hWnd), icon_(ToQIcon(icon)) {
   clickTimer_.setSingleShot(true);
   QObject::connect(&clickTimer_, &QTimer::timeout, &menu_, [this] { menu_.popup(pressPos_); });
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -95,7 +107,7 @@ WindowIcon::WindowIcon(HWND hWnd, const std::string& title, const std::shared_pt
     desktop_ = std::make_unique<DesktopIconWindow>([this](const QPoint& at) { pressed(at); },
                                                    [this] { events::CloseRequested(hWnd_); });
   }
-  if (tray_) tray_->setIcon(QIcon(QPixmap::fromImage(image_)));
+  if (tray_) tray_->setIcon(icon_);
   setTitle(title);
   setMenu(menu);
 }
@@ -106,7 +118,7 @@ void WindowIcon::show() {
   if (tray_) tray_->show();
   if (desktop_) {
     desktop_->place();
-    desktop_->show();
+    desktop_->showOutsideTaskbars();
   }
 }
 
@@ -120,7 +132,7 @@ void WindowIcon::hide() {
 void WindowIcon::setTitle(const std::string& title) {
   const QString text = QString::fromStdString(title);
   if (tray_) tray_->setToolTip(text);
-  if (desktop_) desktop_->setContent(text, image_);
+  if (desktop_) desktop_->setContent(text, icon_);
 }
 
 void WindowIcon::pressed(const QPoint& globalPos) {

@@ -3,7 +3,7 @@
 // program's icon and the window's title. A click opens the window's system menu, a
 // double click restores the window.
 #pragma once
-#include <QImage>
+#include <QIcon>
 #include <QMenu>
 #include <QPoint>
 #include <QTimer>
@@ -19,6 +19,9 @@ class QSystemTrayIcon;
 namespace platform::qt {
 
 class DesktopIconWindow;
+
+// Every picture of the icon, each used at the size it was drawn for; empty for none.
+QIcon ToQIcon(const std::shared_ptr<const IconImage>& icon);
 
 class WindowIcon {
  public:
@@ -37,7 +40,7 @@ class WindowIcon {
   void pressed(const QPoint& globalPos);
 
   HWND hWnd_;
-  QImage image_;
+  QIcon icon_;
   QMenu menu_;
   QTimer clickTimer_;  // a press opens the menu only once no second press followed
   QPoint pressPos_;

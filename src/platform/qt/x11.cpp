@@ -4,9 +4,12 @@
 #include <QtGlobal>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace platform::qt::x11 {
 namespace {
@@ -148,6 +151,37 @@ void WatchRootSubstructure() {
   }
   const std::uint32_t mask = attrs->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   Check("root event mask", xcb_change_window_attributes_checked(c, Root(), XCB_CW_EVENT_MASK, &mask));
+}
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  Reply<xcb_intern_atom_reply_t> reply(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+}  // namespace
+
+void SkipTaskbarAndPager(xcb_window_t window) {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+  if (state == XCB_ATOM_NONE) return;
+  // Added to what the window has (a window manager clears it when the window goes).
+  std::vector<xcb_atom_t> atoms;
+  Reply<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+  if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+    const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    atoms.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+  }
+  for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+    const xcb_atom_t a = Atom(c, name);
+    if (a != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
+  }
+  Check("window state", xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                                                    static_cast<std::uint32_t>(atoms.size()), atoms.data()));
 }
 
 }  // namespace platform::qt::x11

@@ -31,6 +31,10 @@ void ExposeRoot();
 // The window was created by this client (its id lies in our resource range).
 bool IsOwnWindow(xcb_window_t window);
 
+// Asks task bars and pagers to leave an unmapped window out (_NET_WM_STATE
+// SKIP_TASKBAR and SKIP_PAGER); Qt keeps these states when it maps the window.
+void SkipTaskbarAndPager(xcb_window_t window);
+
 // Adds SubstructureNotify to what we select on the root, so that the mapping and
 // restacking of every top-level window is reported.
 void WatchRootSubstructure();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mmsystem.h"
-#include "sound/recording_sound_backend.h"
+#include "support/recording_sound_backend.h"
 
 namespace {
 
@@ -17,16 +17,17 @@ struct Case {
 
 TEST(SndPlaySound, FlagsDecidePlaybackDefaultAndWaiting) {
   const Case cases[] = {
-      {"a.wav", SND_ASYNC, TRUE, {"play a.wav"}},
+      {"a.wav", SND_ASYNC, TRUE, {"play a.wav or default"}},
       {"a.wav", SND_ASYNC | SND_NODEFAULT, TRUE, {"play a.wav"}},
-      {"a.wav", SND_ASYNC | SND_LOOP, TRUE, {"loop a.wav"}},
-      {"a.wav", SND_SYNC, TRUE, {"play a.wav", "wait"}},
+      {"a.wav", SND_ASYNC | SND_LOOP, TRUE, {"loop a.wav or default"}},
+      {"a.wav", SND_SYNC, TRUE, {"play a.wav or default", "wait"}},
       // A looping sound never ends, so waiting for it would never return.
-      {"a.wav", SND_SYNC | SND_LOOP, TRUE, {"loop a.wav"}},
-      {"missing.wav", SND_ASYNC, FALSE, {"fail missing.wav", "default"}},
-      {"missing.wav", SND_ASYNC | SND_NODEFAULT, FALSE, {"fail missing.wav", "stop"}},
-      {"missing.wav", SND_SYNC, FALSE, {"fail missing.wav", "default", "wait"}},
-      {"missing.wav", SND_SYNC | SND_NODEFAULT, FALSE, {"fail missing.wav", "stop"}},
+      {"a.wav", SND_SYNC | SND_LOOP, TRUE, {"loop a.wav or default"}},
+      // An asynchronous start cannot know yet whether the file plays.
+      {"missing.wav", SND_ASYNC, TRUE, {"play missing.wav or default"}},
+      {"missing.wav", SND_ASYNC | SND_NODEFAULT, TRUE, {"play missing.wav"}},
+      {"missing.wav", SND_SYNC, FALSE, {"play missing.wav or default", "wait"}},
+      {"missing.wav", SND_SYNC | SND_NODEFAULT, FALSE, {"play missing.wav", "wait"}},
       {nullptr, SND_ASYNC, TRUE, {"stop"}},
       {nullptr, SND_ASYNC | SND_LOOP, TRUE, {"stop"}},
   };

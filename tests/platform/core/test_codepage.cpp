@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/codepage.h"
+#include "platform/kernel.h"
 
 namespace {
 
@@ -57,6 +58,82 @@ TEST(Codepage, TextWithoutCp932FormGivesNothing) {
   }
   // A failed conversion leaves nothing behind for the next one.
   EXPECT_EQ(Utf8ToCp932("ド"), "\x83\x68");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathRule, NamesRoundTripAndWhatCp932LacksTravelsAsAnEscape) {
+  struct Case {
+    std::string native;
+    std::string cp932;
+  };
+  const Case cases[] = {
+      {"/home/user/.config", "/home/user/.config"},
+      {"/home/ユーザー/設定", "/home/\x83\x86\x81[\x83U\x81[/\x90\xDD\x92\xE8"},
+      {"/home/ソ", "/home/\x83\x5C"},                                   // a trail byte 0x5C is no separator
+      {"/home/José", "/home/Jos\xFD" "C3\xFD" "A9"},                    // no é in code page 932
+      {"/tmp/¥", "/tmp/\xFD" "C2\xFD" "A5"},                            // not 0x5C: that would be a backslash
+      {"/tmp/〜", "/tmp/\xFD" "E3\xFD" "80\xFD" "9C"},                  // comes back as a different tilde
+      {"/tmp/\xE9t\xE9", "/tmp/\xFD" "E9t\xFD" "E9"},                   // Latin-1 bytes, not UTF-8
+      {"/tmp/\xFD" "C3", "/tmp/\xFD" "FD" "C3"},                        // the escape byte itself
+      {"/tmp/😀", "/tmp/\xFD" "F0\xFD" "9F\xFD" "98\xFD" "80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.native);
+    EXPECT_EQ(platform::PathFromNative(c.native), c.cp932);
+    EXPECT_EQ(platform::PathToNative(c.cp932), c.native);
+  }
+  // A message naming such a path shows it as it is.
+  EXPECT_EQ(Cp932ToUtf8("\x83t\x83@\x83" "C\x83\x8B /home/Jos\xFD" "C3\xFD" "A9"), "ファイル /home/José");
+}
+
+TEST(PathRule, ANameThatIsNeitherCp932NorAnEscapeNamesNoFile) {
+  for (const std::string name : {"/tmp/\x80", "/tmp/\xFD", "/tmp/\xFD" "C", "/tmp/\xFD" "c3", "/tmp/\xFD" "2F" "etc",
+                                  "/tmp/\xFD" "00", "/tmp/a\x83", "/tmp/\xFF"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(platform::PathToNative(name), std::nullopt);
+  }
+  // Shown, an escape of a byte that is no UTF-8 is a replacement character.
+  EXPECT_EQ(Cp932ToUtf8("a\xFD" "E9" "b"), "a\uFFFD" "b");
+}
+
+TEST(Typeability, OnlyWhatKeysTypeAtTheLock) {
+  using platform::Typeability;
+  struct Case {
+    std::string text;
+    Typeability expected;
+  };
+  const Case cases[] = {
+      {"", Typeability::kTypeable},
+      {"secret 123 !~\\", Typeability::kTypeable},
+      {"\x83p\x83X\x83\x8F\x81[\x83h", Typeability::kTypeable},  // パスワード
+      {"\xB1\xB2", Typeability::kTypeable},                      // ｱｲ, half-width
+      {"\x81\x60", Typeability::kTypeable},                      // ～
+      {"tab\tbs\besc\x1b" "ctrl\x01\x1a", Typeability::kTypeable},
+      {"ends in Return\r", Typeability::kTypeable},
+      {"パスワード", Typeability::kNotCp932},  // written as UTF-8 by an editor
+      {"caf\xC3\xA9", Typeability::kNotCp932},
+      {"a\x80", Typeability::kNotCp932},
+      {"a\xA0", Typeability::kNotCp932},
+      {"\xFF", Typeability::kNotCp932},
+      {"lead at the end\x83", Typeability::kNotCp932},
+      {"\x81\x20", Typeability::kNotCp932},  // a lead byte and no trail byte
+      {"Return\rinside", Typeability::kUntypeable},
+      {"\x1c", Typeability::kUntypeable},
+      {"\x1f", Typeability::kUntypeable},
+      {"del\x7f", Typeability::kUntypeable},
+      {"\xED\x40", Typeability::kUntypeable},  // a duplicate code: typed, the character arrives as FA 5C
+      {"\x87\x90", Typeability::kUntypeable},  // ≒ arrives as 81 E0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(platform::CheckTypeable(c.text), c.expected);
+  }
+  EXPECT_EQ(CheckTypeableText(nullptr), static_cast<UINT>(TEXT_TYPEABLE));
+  EXPECT_EQ(CheckTypeableText("\x7f"), static_cast<UINT>(TEXT_UNTYPEABLE));
+  EXPECT_EQ(CheckTypeableText("\x80"), static_cast<UINT>(TEXT_NOT_CP932));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(GdiBitmap, LeftmostPixelIsTheTopBitAndASetBitIsLit) {
 
 TEST(GdiBitmap, DescriptionAndRowsRoundTripThroughCreateBitmapIndirect) {
   // A frame record as the pattern file keeps it: 14-byte description, then rows.
-  const std::vector<BYTE> rows = gdi_test::NoiseBytes(26 * 200, 7);
+  const std::vector<BYTE> rows = nkvl_test::NoiseBytes(26 * 200, 7);
   HBITMAP original = CreateBitmap(200, 200, 1, 1, rows.data());
   BITMAP bm{};
   ASSERT_EQ(GetObject(original, sizeof bm, &bm), 14);

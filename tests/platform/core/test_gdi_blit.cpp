@@ -14,7 +14,7 @@ namespace {
 
 using gdi_test::Bits;
 using gdi_test::MemoryDC;
-using gdi_test::MonoBit;
+using nkvl_test::MonoBit;
 
 constexpr int kCanvasW = 416, kCanvasH = 400, kCanvasRow = 52;
 
@@ -63,7 +63,7 @@ TEST(GdiBlit, CanvasBecomesAFrameFlippedVertically) {
       SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << (reference == screen ? " window" : " memory"));
       const int rowBytes = (s.w + 15) / 16 * 2;
       Canvas canvas;
-      canvas.bits = gdi_test::NoiseBytes(canvas.bits.size(), static_cast<std::uint32_t>(s.w * 7 + s.h));
+      canvas.bits = nkvl_test::NoiseBytes(canvas.bits.size(), static_cast<std::uint32_t>(s.w * 7 + s.h));
       HBITMAP frame = CreateBitmap(s.w, s.h, 1, 1, nullptr);
       CanvasToFrame(canvas, reference, frame, s.w, s.h);
       const std::vector<BYTE> rows = Bits(frame);
@@ -75,14 +75,14 @@ TEST(GdiBlit, CanvasBecomesAFrameFlippedVertically) {
       // Single pixels at the canvas corners land at the frame's opposite rows;
       // pixels beyond w or h never reach it.
       canvas.bits.assign(canvas.bits.size(), 0);
-      gdi_test::SetMonoBit(canvas.bits, kCanvasRow, 0, 0);
-      gdi_test::SetMonoBit(canvas.bits, kCanvasRow, s.w - 1, s.h - 1);
-      if (s.w < kCanvasW) gdi_test::SetMonoBit(canvas.bits, kCanvasRow, s.w, 0);
-      if (s.h < kCanvasH) gdi_test::SetMonoBit(canvas.bits, kCanvasRow, 0, s.h);
+      nkvl_test::SetMonoBit(canvas.bits, kCanvasRow, 0, 0);
+      nkvl_test::SetMonoBit(canvas.bits, kCanvasRow, s.w - 1, s.h - 1);
+      if (s.w < kCanvasW) nkvl_test::SetMonoBit(canvas.bits, kCanvasRow, s.w, 0);
+      if (s.h < kCanvasH) nkvl_test::SetMonoBit(canvas.bits, kCanvasRow, 0, s.h);
       CanvasToFrame(canvas, reference, frame, s.w, s.h);
       std::vector<BYTE> expected(rows.size(), 0);
-      gdi_test::SetMonoBit(expected, rowBytes, 0, s.h - 1);
-      gdi_test::SetMonoBit(expected, rowBytes, s.w - 1, 0);
+      nkvl_test::SetMonoBit(expected, rowBytes, 0, s.h - 1);
+      nkvl_test::SetMonoBit(expected, rowBytes, s.w - 1, 0);
       EXPECT_EQ(Bits(frame), expected);
       DeleteObject(frame);
     }
@@ -180,13 +180,13 @@ TEST(GdiBlit, FramePaintsExactlyItsLitPixelsInTheFieldColour) {
       platform::headless::Instance().caps = c.caps;
       HWND window = gdi_test::MakeWindow(kW, kH);
       platform::Surface& surface = platform::FindWindowRecord(window)->surface;
-      const std::vector<BYTE> noise = gdi_test::NoiseBytes(surface.pixels.size() * 4, 3);
+      const std::vector<BYTE> noise = nkvl_test::NoiseBytes(surface.pixels.size() * 4, 3);
       std::memcpy(surface.pixels.data(), noise.data(), noise.size());
       for (std::uint32_t& px : surface.pixels) px &= 0xFFFFFF;
       const std::vector<std::uint32_t> before = surface.pixels;
 
       const int rowBytes = (kFrameW + 15) / 16 * 2;
-      const std::vector<BYTE> rows = gdi_test::NoiseBytes(rowBytes * kFrameH, 11);
+      const std::vector<BYTE> rows = nkvl_test::NoiseBytes(rowBytes * kFrameH, 11);
       HBITMAP frame = CreateBitmap(kFrameW, kFrameH, 1, 1, rows.data());
       const PALETTEENTRY entries[3] = {{255, 136, 0, PC_RESERVED}, {0, 0, 255, PC_RESERVED}, {0, 255, 0, PC_RESERVED}};
       LOGPALETTE* lp = static_cast<LOGPALETTE*>(::operator new(sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY)));
@@ -253,7 +253,7 @@ TEST(GdiBlit, ClipsToBothSurfacesWhereverTheBoxLies) {
                                         << "," << b.y << " " << b.w << "x" << b.h << " from " << b.sx << "," << b.sy);
         const auto noise = [](int w, int h, UINT bits, std::uint32_t seed) {
           const std::size_t bytes = bits == 1 ? static_cast<std::size_t>((w + 15) / 16 * 2 * h) : std::size_t(4) * w * h;
-          std::vector<BYTE> v = gdi_test::NoiseBytes(bytes, seed);
+          std::vector<BYTE> v = nkvl_test::NoiseBytes(bytes, seed);
           if (bits == 32)
             for (std::size_t i = 3; i < v.size(); i += 4) v[i] = 0;
           return CreateBitmap(w, h, 1, bits, v.data());
@@ -289,7 +289,7 @@ TEST(GdiBlit, ClipsToBothSurfacesWhereverTheBoxLies) {
 TEST(GdiBlit, OverlappingTransferWithinOneSurfaceReadsTheOldPixels) {
   for (UINT bits : {32u, 1u}) {
     SCOPED_TRACE(bits);
-    const std::vector<BYTE> noise = gdi_test::NoiseBytes(bits == 1 ? 4 * 20 : 4 * 20 * 20, 5);
+    const std::vector<BYTE> noise = nkvl_test::NoiseBytes(bits == 1 ? 4 * 20 : 4 * 20 * 20, 5);
     HBITMAP bitmap = CreateBitmap(20, 20, 1, bits, noise.data());
     MemoryDC dc(bitmap);
     std::vector<COLORREF> before(400);

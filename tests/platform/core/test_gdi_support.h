@@ -1,9 +1,10 @@
 // Small helpers of the drawing-engine tests.
 #pragma once
-#include <cstdint>
 #include <vector>
 
 #include "platform/win.h"
+#include "support/frames.h"
+#include "support/test_window.h"
 
 namespace gdi_test {
 
@@ -34,34 +35,11 @@ inline std::vector<BYTE> Bits(HBITMAP bitmap) {
   return bits;
 }
 
-// Pixel (x, y) of monochrome rows, widthBytes bytes each, leftmost pixel in the top bit.
-inline bool MonoBit(const std::vector<BYTE>& rows, int widthBytes, int x, int y) {
-  return (rows[static_cast<std::size_t>(y * widthBytes + x / 8)] >> (7 - x % 8)) & 1;
-}
-
-inline void SetMonoBit(std::vector<BYTE>& rows, int widthBytes, int x, int y) {
-  rows[static_cast<std::size_t>(y * widthBytes + x / 8)] |= static_cast<BYTE>(0x80 >> (x % 8));
-}
-
 // A restored window of the given client size, drawn on through window DCs.
 inline HWND MakeWindow(int width, int height) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "GdiTest";
-  RegisterClass(&wc);  // already registered after the first call
-  HWND h = CreateWindowEx(0, "GdiTest", "gdi", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+  HWND h = nkvl_test::MakeTestWindow(width, height);
   ShowWindow(h, SW_RESTORE);
   return h;
-}
-
-// A fixed pseudo-random bit pattern, so that every case sees many shapes.
-inline std::vector<BYTE> NoiseBytes(std::size_t n, std::uint32_t seed) {
-  std::vector<BYTE> out(n);
-  for (BYTE& b : out) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<BYTE>(seed >> 16);
-  }
-  return out;
 }
 
 }  // namespace gdi_test

@@ -184,6 +184,45 @@ TEST(Queue, PostedMessagesComeInOrderThenQuit) {
   EXPECT_FALSE(PostMessage(reinterpret_cast<HWND>(std::uintptr_t{999}), WM_USER, 0, 0));
 }
 
+// Everything queued until the quit message: message and wParam of each, in order.
+std::vector<std::pair<UINT, WPARAM>> Drain() {
+  PostQuitMessage(0);
+  std::vector<std::pair<UINT, WPARAM>> got;
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) got.emplace_back(m.message, m.wParam);
+  return got;
+}
+
+TEST(Queue, PressesBeyondABacklogOfTwoAreDroppedAndTypedCharactersNever) {
+  HWND h = MakeWindow();
+  HWND other = MakeWindow();
+  EXPECT_TRUE(PostMessage(h, WM_LBUTTONDOWN, 1, 0));
+  EXPECT_TRUE(PostMessage(h, WM_CHAR, 'a', 0));
+  EXPECT_TRUE(PostMessage(h, WM_LBUTTONUP, 0, 0));  // only presses count
+  EXPECT_TRUE(PostMessage(other, WM_RBUTTONDOWN, 2, 0));
+  EXPECT_FALSE(PostMessage(h, WM_MBUTTONDOWN, 3, 0)) << "every window's presses delay the program";
+  for (int i = 0; i < 2000; ++i) {
+    EXPECT_FALSE(PostMessage(h, WM_LBUTTONDOWN, 4, 0));
+    if (i % 100 == 0) {
+      EXPECT_TRUE(PostMessage(h, WM_CHAR, 'b', 0));
+    }
+  }
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));  // the first press: its wave plays
+  EXPECT_EQ(m.wParam, 1u);
+  EXPECT_TRUE(PostMessage(h, WM_MBUTTONDOWN, 5, 0)) << "room for one more";
+  EXPECT_FALSE(PostMessage(h, WM_MBUTTONDOWN, 6, 0));
+  for (const char c : std::string("pw\r")) EXPECT_TRUE(PostMessage(h, WM_CHAR, static_cast<WPARAM>(c), 0));
+
+  std::vector<std::pair<UINT, WPARAM>> expected = {{WM_CHAR, 'a'}, {WM_LBUTTONUP, 0}, {WM_RBUTTONDOWN, 2}};
+  for (int i = 0; i < 20; ++i) expected.emplace_back(WM_CHAR, 'b');
+  expected.emplace_back(WM_MBUTTONDOWN, 5);
+  for (const char c : std::string("pw\r")) expected.emplace_back(WM_CHAR, static_cast<WPARAM>(c));
+  EXPECT_EQ(Drain(), expected);
+  DestroyWindow(h);
+  DestroyWindow(other);
+}
+
 TEST(DefaultProcedure, SystemCommandsAndCloseRequests) {
   HWND h = MakeWindow(WS_POPUP | WS_SYSMENU | WS_VISIBLE | WS_MINIMIZE);
   SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -240,19 +279,21 @@ TEST(SystemMenu, StandardItemsThenEditsByPositionAndCommand) {
   EXPECT_FALSE(InsertMenu(menu, 0x1234, MF_BYCOMMAND, 1, "nowhere"));
 
   const std::vector<std::pair<UINT, std::string>> expected = {
-      {0xE200, "lock"}, {0xE000, "pass"}, {0, ""}, {SC_MOVE, "Move"}, {0, ""}, {0xE100, "before close"},
-      {SC_CLOSE, "Close"}, {0xE300, "last"}};
+      {0xE200, "lock"}, {0xE000, "pass"}, {0, ""}, {SC_MOVE, "\x88\xDA\x93\xAE(&M)"}, {0, ""},
+      {0xE100, "before close"}, {SC_CLOSE, "\x95\xC2\x82\xB6\x82\xE9(&C)"}, {0xE300, "last"}};
   EXPECT_EQ(Items(menu), expected);
 
   char small[4];
   EXPECT_EQ(GetMenuString(menu, 0xE100, small, sizeof small, MF_BYCOMMAND), 3);
   EXPECT_STREQ(small, "bef");
-  // The back end is told the menu as it is now, in UTF-8.
+  // The back end is told the menu as it is now, in UTF-8: the standard items as a
+  // Japanese desktop names them.
   const auto& shown = platform::headless::Instance().windows[h].menu;
+  const char* const utf8[] = {"lock", "pass", "", "移動(&M)", "", "before close", "閉じる(&C)", "last"};
   ASSERT_EQ(shown.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(shown[i].id, expected[i].first);
-    EXPECT_EQ(shown[i].text, expected[i].second);
+    EXPECT_EQ(shown[i].text, utf8[i]);
   }
   EXPECT_EQ(GetSystemMenu(h, TRUE), nullptr);  // revert: the standard menu again
   EXPECT_EQ(GetMenuItemCount(GetSystemMenu(h, FALSE)), 7);

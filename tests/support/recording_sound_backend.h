@@ -13,19 +13,21 @@ class RecordingSoundBackend : public platform::SoundBackend {
   RecordingSoundBackend() { platform::SetSoundBackend(this); }
   ~RecordingSoundBackend() override { platform::SetSoundBackend(nullptr); }
 
-  bool play(const std::string& path, bool loop) override {
-    if (path.starts_with("missing")) {
-      calls.push_back("fail " + path);
-      return false;
-    }
-    calls.push_back((loop ? "loop " : "play ") + path);
-    return true;
+  // "play a.wav", "loop a.wav", with " or default" when the default sound stands in.
+  void play(const std::string& path, bool loop, bool withDefault) override {
+    calls.push_back((loop ? "loop " : "play ") + path + (withDefault ? " or default" : ""));
+    last_ = path;
   }
-  void playDefault() override { calls.push_back("default"); }
   void stop() override { calls.push_back("stop"); }
-  void waitUntilDone() override { calls.push_back("wait"); }
+  bool waitUntilDone() override {
+    calls.push_back("wait");
+    return !last_.starts_with("missing");
+  }
 
   std::vector<std::string> calls;
+
+ private:
+  std::string last_;
 };
 
 }  // namespace nkvl_test

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer (+ ASan, UBSan) and runs each for a
+# while: scripts/fuzz.sh [SECONDS] [TARGET...]   (default 60 s, every target)
+# New inputs go to build-fuzz/corpus/<target>; the seeds in tests/fuzz/corpus stay
+# as they are (add a finding there by hand once its fault is mended).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+shift || true
+"$top/scripts/setup.sh"
+dir="$top/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNKVL_FUZZ=ON -DNKVL_BENCH=OFF >/dev/null
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in "$top"/tests/fuzz/fuzz_*.cpp; do t=$(basename "$f" .cpp); targets+=("${t#fuzz_}"); done
+fi
+cmake --build "$dir" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for t in "${targets[@]}"; do
+  mkdir -p "$dir/corpus/$t"
+  echo "== $t: ${seconds} s"
+  (cd "$dir" && "$dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
+     "$dir/corpus/$t" "$top/tests/fuzz/corpus/$t")
+done
