@@ -115,11 +115,12 @@ MainWindow::MainWindow(int option) {
   if (ReadPassword()) WriteProfileString(profile::kSection, profile::kPasswordKey, Password);
 
   // Until the system menu carries the program's commands, the end-to-end tests
-  // reach the two dialogs through items of their own.
+  // reach the dialogs through items of their own.
   if (std::getenv("NKVL_TEST_DIALOG_MENU")) {
     const HMENU menu = GetSystemMenu(hWnd, FALSE);
     InsertMenu(menu, 0, MF_BYPOSITION, SM_ChangePass, "Password");
     InsertMenu(menu, 1, MF_BYPOSITION, SM_AboutNKVL, "About");
+    InsertMenu(menu, 2, MF_BYPOSITION, SM_Sound, "S&ound");
     DrawMenuBar(hWnd);
   }
 
@@ -181,6 +182,10 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
       }
       if (wParam == SM_AboutNKVL) {
         aboutDialog->Execute();
+        return 0;
+      }
+      if (wParam == SM_Sound) {
+        if (soundEffect) soundEffect->ChangeDialog();
         return 0;
       }
       return DefWindowProc(hWnd, iMessage, wParam, lParam);
