@@ -1,18 +1,24 @@
 // The sound settings dialog through its real procedure and template, on the
 // headless back end, with a person's input laid out in steps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/audio/sdl_sound.h"
 #include "platform/headless/headless_backend.h"
 #include "resources/texts.h"
 #include "shell/NKVL.h"
 #include "shell/profile_keys.h"
 #include "sound/SNDEFECT.h"
+#include "support/audio_capture.h"
 #include "support/lock_harness.h"
 #include "support/profile.h"
 #include "support/recording_sound_backend.h"
@@ -396,6 +402,156 @@ TEST_F(SoundDialogTest, AFailedDialogWritesTheUnchangedSlots) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(slots(), kLoaded);
   ExpectSaved();
+}
+
+// What the test buttons play, as SDL's disk driver captures it (44.1 kHz, in real
+// time while the device is open; started afresh when it opens).
+class DialogPlaybackTest : public SoundDialogTest {
+ public:
+  void SetUp() override {
+    capturePath_ = nkvl_test::TestWorkDir() + "/capture.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capturePath_.c_str(), 1);
+    sdl_.emplace();
+    platform::SetSoundBackend(&*sdl_);
+    SoundDialogTest::SetUp();
+  }
+  void TearDown() override {
+    SoundDialogTest::TearDown();
+    platform::SetSoundBackend(nullptr);
+    sdl_.reset();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+
+  nkvl_test::Capture capture() const { return nkvl_test::ReadCapture(capturePath_); }
+  // The capture once done holds, or after 5 s.
+  nkvl_test::Capture waitFor(const std::function<bool(const nkvl_test::Capture&)>& done) const {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    nkvl_test::Capture c = capture();
+    while (!done(c) && Clock::now() < deadline) c = capture();
+    return c;
+  }
+  // Until a sound has begun after `from` and ended 100 ms ago.
+  nkvl_test::Capture pastSound(std::size_t from) const {
+    return waitFor([=](const nkvl_test::Capture& c) {
+      const std::size_t end = c.endOfSound(from);
+      return end > from && c.frames() >= end + nkvl_test::Frames(100);
+    });
+  }
+  static std::size_t Length(const nkvl_test::Capture& c, std::size_t from) {
+    return c.endOfSound(from) - c.startOfSound(from);
+  }
+
+  using Clock = std::chrono::steady_clock;
+  std::string capturePath_;
+  std::optional<platform::audio::SdlSoundBackend> sdl_;
+};
+
+// "<()" plays whatever the field names, whatever the slot's mark and the master
+// switch say, and the default sound when that is nothing that plays; a file that
+// would hold a read (a FIFO) or a large allocation never holds the dialog.
+TEST_F(DialogPlaybackTest, PlayTakesTheFieldOrGivesTheDefaultSoundAtOnce) {
+  const std::string dir = nkvl_test::TestWorkDir();
+  const std::string wave = dir + "/test.wav";
+  nkvl_test::WriteSquareWave(wave, 300, 20000);
+  ASSERT_EQ(mkfifo((dir + "/fifo.wav").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir + "/folder.wav");
+  nkvl_test::WriteSquareWave(dir + "/huge.wav", 100, 20000);
+  std::filesystem::resize_file(dir + "/huge.wav", platform::audio::kMaxSoundFileBytes + 1);
+  struct Case {
+    const char* name;
+    std::string path;  // in slot 0, shown when the dialog opens
+    std::int16_t used, allStop;
+    bool file;  // the file plays, else the default sound
+  } cases[] = {
+      {"the slot is not used", wave, 0, 0, true},
+      {"all sounds are disabled", wave, 1, 1, true},
+      {"an empty field", "", 1, 0, false},
+      {"a file that is missing", dir + "/missing.wav", 1, 0, false},
+      {"a FIFO", dir + "/fifo.wav", 1, 0, false},
+      {"a directory", dir + "/folder.wav", 1, 0, false},
+      {"a file over the size cap", dir + "/huge.wav", 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    std::snprintf(effect->soundSet[0].FileName, sizeof effect->soundSet[0].FileName, "%s", c.path.c_str());
+    effect->soundSet[0].SoundOnOff = c.used;
+    effect->AllStop = c.allStop;
+    std::size_t from = 0;
+    Clock::time_point pressed;
+    then([&](HWND d) {
+      from = capture().frames();
+      pressed = Clock::now();
+      click(d, kPlay);
+      then([&](HWND d) {
+        EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(1)) << "the dialog waited for the sound";
+        const nkvl_test::Capture sound = pastSound(from);
+        if (c.file) {
+          EXPECT_GT(sound.loudest(from), 15000);
+          EXPECT_NEAR(double(Length(sound, from)), double(nkvl_test::Frames(300)), double(nkvl_test::Frames(10)));
+        } else {
+          // 150 ms at under a third of full scale.
+          EXPECT_GT(sound.loudest(from), 5000);
+          EXPECT_LT(sound.loudest(from), 11000);
+          EXPECT_NEAR(double(Length(sound, from)), double(nkvl_test::Frames(150)), double(nkvl_test::Frames(10)));
+        }
+        click(d, IDCANCEL);
+      });
+    });
+    EXPECT_EQ(effect->ChangeDialog(), 0);
+  }
+}
+
+// A test sound plays on after the dialog has closed, unless "X" stopped it or
+// "設定" switched all sounds off.
+TEST_F(DialogPlaybackTest, TestSoundOutlivesTheDialogUnlessStopped) {
+  const std::string wave = nkvl_test::TestWorkDir() + "/long.wav";
+  nkvl_test::WriteSquareWave(wave, 1500, 20000);
+  struct Case {
+    const char* name;
+    std::function<void(DialogPlaybackTest&, HWND)> close;
+    bool stopped;
+  } cases[] = {
+      {"Cancel", [](DialogPlaybackTest& t, HWND d) { t.click(d, IDCANCEL); }, false},
+      {"設定", [](DialogPlaybackTest& t, HWND d) { t.click(d, kSet); }, false},
+      {"X, then Cancel",
+       [](DialogPlaybackTest& t, HWND d) {
+         t.click(d, kStop);
+         t.click(d, IDCANCEL);
+       },
+       true},
+      {"全効果音の禁止 and 設定",
+       [](DialogPlaybackTest& t, HWND d) {
+         t.click(d, kDisableAll);
+         t.click(d, kSet);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    std::snprintf(effect->soundSet[0].FileName, sizeof effect->soundSet[0].FileName, "%s", wave.c_str());
+    std::size_t from = 0;
+    then([&](HWND d) {
+      from = capture().frames();
+      click(d, kPlay);
+      then([&](HWND d) {
+        const nkvl_test::Capture started =
+            waitFor([&](const nkvl_test::Capture& now) { return now.startOfSound(from) < now.frames(); });
+        ASSERT_LT(started.startOfSound(from), started.frames()) << "no test sound";
+        c.close(*this, d);
+      });
+    });
+    effect->ChangeDialog();
+    const nkvl_test::Capture sound = pastSound(from);
+    if (c.stopped) {
+      EXPECT_LT(Length(sound, from), nkvl_test::Frames(1000));
+    } else {
+      EXPECT_NEAR(double(Length(sound, from)), double(nkvl_test::Frames(1500)), double(nkvl_test::Frames(10)));
+    }
+  }
 }
 
 // The lock window's sound command opens the dialog over it, and what is set there
