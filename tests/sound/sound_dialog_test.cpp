@@ -395,6 +395,7 @@ TEST_F(SoundDialogTest, TheShownSlotSurvivesSetAndCancel) {
 // A dialog that cannot be made (here: no window handle left) gives -1, which
 // counts as a set: the unchanged slots are written.
 TEST_F(SoundDialogTest, AFailedDialogWritesTheUnchangedSlots) {
+  GetDesktopWindow();  // made on first use, as every start does before any dialog
   std::vector<HWND> filler;
   while (const HWND w = nkvl_test::MakeTestWindow(1, 1)) filler.push_back(w);
   const int result = effect->ChangeDialog();
