@@ -110,6 +110,11 @@ inline constexpr char kLabelSoundFile[] = "\x83T\x83" "E\x83\x93\x83h\x83t\x83@\
 inline constexpr char kCheckDisableAll[] = "\x91S\x8C\xF8\x89\xCA\x89\xB9\x82\xCC\x8B\xD6\x8E~";
 // 参照
 inline constexpr char kButtonBrowse[] = "\x8EQ\x8F\xC6";
+// サウンドファイル (*.wav): the file-open dialog's one filter, description and
+// pattern each ended by a NUL, the list by one more
+inline constexpr char kFilterSoundFile[] = "\x83T\x83" "E\x83\x93\x83h\x83t\x83@\x83" "C\x83\x8B" "\0*.wav\0";
+// パスに改行が含まれています。
+inline constexpr char kMsgPathLineBreak[] = "\x83p\x83X\x82\xC9\x89\xFC\x8Ds\x82\xAA\x8A\xDC\x82\xDC\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";
 
 // パスが長すぎます。
 inline constexpr char kMsgPathTooLong[] = "\x83p\x83X\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";

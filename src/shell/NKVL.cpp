@@ -121,6 +121,7 @@ MainWindow::MainWindow(int option) {
     InsertMenu(menu, 0, MF_BYPOSITION, SM_ChangePass, "Password");
     InsertMenu(menu, 1, MF_BYPOSITION, SM_AboutNKVL, "About");
     InsertMenu(menu, 2, MF_BYPOSITION, SM_Color, "Color");
+    InsertMenu(menu, 3, MF_BYPOSITION, SM_Sound, "S&ound");
     DrawMenuBar(hWnd);
   }
 
@@ -192,6 +193,10 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
       }
       if (wParam == SM_Color) {
         if (appPalette) appPalette->ChangeDialog();
+        return 0;
+      }
+      if (wParam == SM_Sound) {
+        if (soundEffect) soundEffect->ChangeDialog();
         return 0;
       }
       return DefWindowProc(hWnd, iMessage, wParam, lParam);

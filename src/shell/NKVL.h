@@ -56,6 +56,7 @@ bool TypeCharacter(char* typed, int c, const char* password);
 // System-menu commands of the lock window.
 inline constexpr unsigned SM_ChangePass = 0xE000;
 inline constexpr unsigned SM_AboutNKVL = 0xE100;
+inline constexpr unsigned SM_Sound = 0xE300;
 inline constexpr unsigned SM_Color = 0xE400;
 
 // The lock window.

@@ -1,4 +1,5 @@
-// Sound effects: the named sound slots, their profile keys and playback.
+// Sound effects: the named sound slots, their profile keys, playback and the sound
+// settings dialog.
 #pragma once
 #include "platform/win.h"
 
@@ -30,6 +31,16 @@ class SoundEffect {
   void PlaySound(int num);
   void LoopSound(int num);
 
+  // The settings dialog, modal over hWnd: the user edits the slots in place and
+  // the master switch. 1 for "set" (the slots are saved), 0 for cancel (the slots
+  // as they were) or when no memory is left for the backup, -1 when the dialog
+  // cannot be made (the unchanged slots are saved, as after a set).
+  int ChangeDialog();
+  static BOOL CALLBACK DLGProc(HWND hwnd, unsigned msg, unsigned wParam, long lParam);
+  // Stores the dialog's file field and check box into slot dlgnow (unless it is
+  // -1), then shows slot newn in them. snd is the object itself.
+  void ChangeCombo(HWND hwnd, SoundEffect* snd, int newn);
+
   HINSTANCE hInstance = nullptr;
   HWND hWnd = nullptr;
   std::int16_t SoundNum = 0;
@@ -40,3 +51,12 @@ class SoundEffect {
   std::int16_t status = 0;
   std::int16_t setting = 0;
 };
+
+// The object whose settings dialog runs: ChangeDialog sets it for each opening, the
+// dialog procedure keeps it in the dialog's DWL_USER from WM_INITDIALOG on.
+extern LONG_PTR SEDLG_LONG;
+
+// Runs the file-open dialog for one existing WAVE file, starting in the current
+// directory. file: a buffer of 500 bytes whose first byte is NUL. Non-zero with the
+// full path in file when the user chose one; zero when cancelled or refused.
+int GetSoundFilename(HWND hwnd, char* file);
