@@ -15,6 +15,7 @@
 #include "platform/audio/sdl_sound.h"
 #include "platform/core/backend.h"
 #include "platform/core/exit_after_unlock.h"
+#include "platform/core/lock_ahead.h"
 #include "platform/core/sound_backend.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/session.h"
@@ -136,15 +137,16 @@ int main(int argc, char** argv) {
 
   platform::qt::QtBackend backend;
   platform::SetBackend(&backend);
-  platform::audio::SdlSoundBackend sound;
-  platform::SetSoundBackend(&sound);
-  platform::SetExitAfterUnlock(exitAfterUnlock);
-
   std::string cmdLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) cmdLine += ' ';
     cmdLine += argv[i];
   }
+  // Started locked: the lock is taken now, before the sound and the program start.
+  if (platform::StartsLocked(cmdLine.c_str())) platform::LockAhead();
+  platform::audio::SdlSoundBackend sound;
+  platform::SetSoundBackend(&sound);
+  platform::SetExitAfterUnlock(exitAfterUnlock);
   // Any handle but 0 and 1, which the program uses as markers.
   const auto instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400));
   const int code = WinMain(instance, nullptr, cmdLine.data(), SW_SHOWNORMAL);

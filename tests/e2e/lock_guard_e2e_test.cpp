@@ -19,6 +19,7 @@
 #include "child_process.h"
 #include "desktop.h"
 #include "platform/kernel.h"
+#include "shell/profile_keys.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 #include "xvfb_server.h"
@@ -319,7 +320,11 @@ TEST_F(LockGuardTest, EveryScreenOfTheDisplayIsCoveredAndThePointerStaysOnTheLoc
 TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
   serve();
   startLocked();
-  const std::string ini = nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini");
+  // The lock covers before the program has read its settings and written the keys
+  // that were missing: what it leaves is the profile once they are there.
+  const std::string path = nkvl_test::TestWindowsDir() + "/win.ini";
+  ASSERT_TRUE(Eventually([&] { return nkvl_test::ReadFile(path).find(profile::kAllSoundDisableKey) != std::string::npos; }));
+  const std::string ini = nkvl_test::ReadFile(path);
   for (int sig : {SIGHUP, SIGINT}) {
     SCOPED_TRACE(sig);
     kill(app_->pid(), sig);
@@ -330,9 +335,10 @@ TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
   }
   unlockWithPassword();
 
-  // Locked again from the icon, then the session ends.
+  // Locked again from the icon, then the session ends. (Started locked, the program
+  // makes its icon at the first unlock.)
+  ASSERT_TRUE(Eventually([&] { return windows_->icon().has_value(); }));
   const auto icon = windows_->icon();
-  ASSERT_TRUE(icon);
   x_->doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
   ASSERT_TRUE(Eventually([&] { return windows_->lockWindow() && !screenFree(); }));
   kill(app_->pid(), SIGTERM);
@@ -340,7 +346,7 @@ TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
   EXPECT_TRUE(screenFree());
   EXPECT_EQ(x_->grabPointer(), kGrabSuccess);
   x_->ungrabPointer();
-  EXPECT_EQ(nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini"), ini);
+  EXPECT_EQ(nkvl_test::ReadFile(path), ini);
 }
 
 TEST_F(LockGuardTest, AWaylandSessionIsNotLockedAndSaysWhy) {

@@ -1,6 +1,6 @@
 // What the lock shows of the desktop under it: with -t the live desktop, without
 // it the desktop as it was when the lock came; and in both every picture of a wave
-// is exactly one of its steps.
+// is exactly one of its steps. Started locked, it covers before anything else.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -131,6 +131,25 @@ TEST_F(WhatTheLockShowsTest, OpaqueLockShowsTheDesktopAsItWasUnderExactWaves) {
     EXPECT_EQ(wave.wrongDesktop, 0);
     EXPECT_TRUE(wave.cleanAfter);
   }
+}
+
+// Started locked for the first time, the screen is covered at once: the message
+// about the frames to compute shows over the lock and never holds it up.
+TEST_F(WhatTheLockShowsTest, AFirstStartLockedCoversAtOnceAndAsksOverTheLock) {
+  start({"-o"});
+  ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }, 15s))
+      << "no pattern message with the keyboard focus";
+  EXPECT_TRUE(windows_.lockWindow()) << "the lock waits for the message";
+  EXPECT_FALSE(screenFree());
+  EXPECT_FALSE(windows_.icon());
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return !boxes_.box(); }));
+  EXPECT_TRUE(Eventually([&] { return x_.pixel(640, 512) == kDesktop; })) << "the message leaves a trace";
+  const Wave wave = pressAndWatch(640, 512, 1);
+  EXPECT_GE(wave.pictures, 1);
+  EXPECT_TRUE(wave.cleanAfter);
+  unlockWith(U"");
+  EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow() && screenFree(); }, 10s));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/lock_ahead.h"
 #include "shell/NKVL.h"
 
 namespace {
@@ -21,6 +22,16 @@ TEST(StartOptions, ReadsEveryPrefixedLetterOnce) {
       {"-", 0},         {"abc/", 0},     {"-o/", O},      {"/t-", T},
   };
   for (const auto& c : cases) EXPECT_EQ(ScanOptions(c.cmdLine), c.expected) << '"' << c.cmdLine << '"';
+}
+
+// The start-up takes the lock ahead for exactly the command lines the program
+// starts locked with.
+TEST(StartOptions, TheStartUpReadsStartLockedAsTheProgramDoes) {
+  for (const char* cmdLine : {"-o -t", "/O/T", "-o-t", "-ot", "-to", "x/t", "--o", "-x", "o", "", "-O", "/t", "-",
+                              "abc/", "-o/", "/t-", "--", "//o", "-/o", "a-o"})
+    EXPECT_EQ(platform::StartsLocked(cmdLine), (ScanOptions(cmdLine) & 2) != 0) << '"' << cmdLine << '"';
+  const char text[] = {'-', '\0', 'o', '\0'};
+  EXPECT_FALSE(platform::StartsLocked(text));
 }
 
 TEST(StartOptions, StopsAtAPrefixThatEndsTheText) {

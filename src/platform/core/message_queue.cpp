@@ -87,6 +87,7 @@ bool HasQuit() { return Queue().quit; }
 }  // namespace platform
 
 BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
+  platform::SettleLockAhead();  // the program's start-up is over
   // First take what the back end already has, every time: a press then meets the
   // backlog soon after it came, not once the queue has run dry.
   if (!platform::HasQuit()) platform::CurrentBackend().processEvents(false);

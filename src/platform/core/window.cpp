@@ -73,9 +73,10 @@ WindowTraits TraitsOf(const WindowRecord& rec) {
 }
 
 // A window without background is refilled from the desktop whenever it is restored,
-// so while iconic it needs no pixels.
+// so while iconic it needs no pixels (unless it is shown all the same: a lock
+// ahead of the program).
 bool NeedsSurface(const WindowRecord& rec, WindowState state) {
-  return rec.hasBackground || state != WindowState::Iconic;
+  return rec.hasBackground || rec.ahead || state != WindowState::Iconic;
 }
 
 // Gives the window pixels or takes them away, and tells the back end.
@@ -87,6 +88,30 @@ void AnnounceSurface(HWND hWnd, WindowRecord& rec, bool present) {
     rec.surface.release();
   }
   if (had != !rec.surface.pixels.empty()) CurrentBackend().surfaceChanged(hWnd, rec.rect, rec.surface.view());
+}
+
+// The lock ahead of the program (lock_ahead.h): the input held for a lock window
+// not made yet, and whether anything of it is still to settle.
+bool g_inputAhead = false;
+bool g_aheadPending = false;
+
+// The program's first lock window covers the screen as soon as it exists when the
+// input is held for it.
+void ShowAhead(HWND hWnd, WindowRecord& rec) {
+  if (!g_inputAhead || !rec.lock) return;
+  g_inputAhead = false;
+  rec.ahead = true;
+  AnnounceSurface(hWnd, rec, true);
+  if (CurrentBackend().setWindowState(hWnd, WindowState::Restored) == LockFailure::None) return;
+  rec.ahead = false;
+  AnnounceSurface(hWnd, rec, NeedsSurface(rec, rec.state));
+}
+
+// An early lock ends: the window shows as the program left it.
+void EndAhead(HWND hWnd, WindowRecord& rec) {
+  rec.ahead = false;
+  CurrentBackend().setWindowState(hWnd, rec.state);
+  if (!NeedsSurface(rec, rec.state)) AnnounceSurface(hWnd, rec, false);
 }
 
 // A lock asked for outside of every message handler comes from the program's
@@ -193,13 +218,30 @@ void MarkDirty(HWND hWnd, const RECT& box) {
   }
 }
 
+void SetInputHeldAhead(bool held) {
+  g_inputAhead = held;
+  g_aheadPending = held;
+}
+
+void SettleLockAhead() {
+  if (!g_aheadPending) return;
+  g_aheadPending = false;
+  if (g_inputAhead) {
+    g_inputAhead = false;
+    CurrentBackend().holdInputAhead(false);
+  }
+  for (HWND h : AllWindows())
+    if (WindowRecord* rec = FindWindowRecord(h); rec && rec->ahead && rec->state != WindowState::Restored)
+      EndAhead(h, *rec);
+}
+
 void PresentPending() {
   for (HWND h : AllWindows()) {
     WindowRecord* rec = FindWindowRecord(h);
     if (IsEmpty(rec->dirty)) continue;
     const RECT d = rec->dirty;
     rec->dirty = RECT{};
-    if (rec->state == WindowState::Restored) CurrentBackend().present(h, d);
+    if (rec->state == WindowState::Restored || rec->ahead) CurrentBackend().present(h, d);
   }
   CurrentBackend().flush();
 }
@@ -279,6 +321,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   rec.handle = hWnd;
   platform::CurrentBackend().windowCreated(hWnd, platform::TraitsOf(rec));
   platform::CurrentBackend().surfaceChanged(hWnd, rect, rec.surface.view());
+  platform::ShowAhead(hWnd, rec);  // before anything else of the window shows
   if (style & WS_SYSMENU) rec.systemMenu = platform::CreateSystemMenu(hWnd);
 
   CREATESTRUCT cs{param, instance, nullptr, parent, height, width, y, x, static_cast<LONG>(style),
@@ -324,20 +367,29 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     default: next = WindowState::Restored; break;
   }
   if (next == rec->state) return wasVisible;
-  if (next == WindowState::Restored && !platform::MayRestore(hWnd)) return wasVisible;  // a lock refused now
-  // Pixels come before the back end shows the window (the snapshot goes into them)
-  // and go once it no longer shows them.
-  const bool had = !rec->surface.pixels.empty();
-  if (!had && platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, true);
-  const platform::LockFailure failure = platform::CurrentBackend().setWindowState(hWnd, next);
-  if (failure != platform::LockFailure::None) {
-    if (!had) platform::AnnounceSurface(hWnd, *rec, false);
-    platform::ReportLockFailure(hWnd, failure);
+  if (next == WindowState::Restored && !platform::MayRestore(hWnd)) {  // a lock refused now
+    if ((rec = FindWindowRecord(hWnd)) && rec->ahead) platform::EndAhead(hWnd, *rec);
     return wasVisible;
   }
-  rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
-  if (!rec) return wasVisible;
-  if (!platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, false);
+  // A lock shown ahead of the program is on the screen already: the program's
+  // states follow it until it restores the window itself (or hides it).
+  const bool shownAhead = rec->ahead && next != WindowState::Hidden;
+  if (next != WindowState::Iconic) rec->ahead = false;
+  if (!shownAhead) {
+    // Pixels come before the back end shows the window (the snapshot goes into
+    // them) and go once it no longer shows them.
+    const bool had = !rec->surface.pixels.empty();
+    if (!had && platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, true);
+    const platform::LockFailure failure = platform::CurrentBackend().setWindowState(hWnd, next);
+    if (failure != platform::LockFailure::None) {
+      if (!had) platform::AnnounceSurface(hWnd, *rec, false);
+      platform::ReportLockFailure(hWnd, failure);
+      return wasVisible;
+    }
+    rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
+    if (!rec) return wasVisible;
+    if (!platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, false);
+  }
   const WindowState previous = rec->state;
   rec->state = next;
   rec->style &= ~(WS_VISIBLE | WS_MINIMIZE);

@@ -34,4 +34,10 @@ void WindowEnabledChanged(HWND hWnd, bool enabled);
 // Whether input for the window is taken: it and its dialog are enabled.
 bool TakesInput(HWND hWnd);
 
+// The input is held ahead for the program's first lock window (lock_ahead.h).
+void SetInputHeldAhead(bool held);
+// The program's message loop runs: a lock taken ahead that the program has not
+// restored by now ends.
+void SettleLockAhead();
+
 }  // namespace platform

@@ -170,7 +170,8 @@ LockFailure HeadlessBackend::setWindowState(HWND hWnd, WindowState state) {
   }
   ShownWindow& w = windows[hWnd];
   if (w.traits.lock && state == WindowState::Restored) {
-    if (lockFailure != LockFailure::None) return lockFailure;
+    if (lockFailure != LockFailure::None && !heldAhead) return lockFailure;
+    heldAhead = false;
     ++locksTaken;
   }
   w.state = state;

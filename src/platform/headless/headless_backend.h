@@ -59,6 +59,10 @@ class HeadlessBackend : public Backend {
   void titleChanged(HWND hWnd, const std::string& title) override;
   void menuChanged(HWND hWnd, const std::vector<MenuEntry>& items) override { windows[hWnd].menu = items; }
   LockFailure setWindowState(HWND hWnd, WindowState state) override;
+  bool holdInputAhead(bool hold) override {
+    heldAhead = hold && lockFailure == LockFailure::None;
+    return heldAhead;
+  }
   void present(HWND hWnd, const RECT&) override;
   void flush() override {
     ++flushes;
@@ -108,6 +112,7 @@ class HeadlessBackend : public Backend {
   // Restoring a lock window fails with this reason, as when grabs cannot be had.
   LockFailure lockFailure = LockFailure::None;
   int locksTaken = 0;
+  bool heldAhead = false;  // the input held for a lock window to come
   int boxAnswer = 1;  // IDOK
   std::map<HWND, ShownWindow> windows;
   std::vector<RecordedBox> boxes;

@@ -34,6 +34,7 @@ class QtBackend : public Backend {
   void titleChanged(HWND hWnd, const std::string& title) override;
   void menuChanged(HWND hWnd, const std::vector<MenuEntry>& items) override;
   LockFailure setWindowState(HWND hWnd, WindowState state) override;
+  bool holdInputAhead(bool hold) override;
   void present(HWND hWnd, const RECT& dirty) override;
   void flush() override;
   int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
@@ -84,6 +85,7 @@ class QtBackend : public Backend {
   HWND locked_ = nullptr;  // the lock window while it holds the lock
   std::unique_ptr<QSocketNotifier> termination_;
   QObject context_;  // ties the signal connections to this back end's life
+  bool inputAhead_ = false;  // grabs held for the lock window to come
   bool waitCursor_ = false;  // shown
   bool wantWait_ = false;    // asked for
   std::chrono::steady_clock::time_point cursorAsked_{};

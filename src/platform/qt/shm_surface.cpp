@@ -14,9 +14,11 @@
 namespace platform::qt {
 namespace {
 
+// Never destroyed: surfaces may go after every static, when the program exits from
+// within its start.
 std::map<const std::uint32_t*, ShmSurface*>& Registry() {
-  static std::map<const std::uint32_t*, ShmSurface*> registry;
-  return registry;
+  static auto* registry = new std::map<const std::uint32_t*, ShmSurface*>;
+  return *registry;
 }
 
 // The core's words go to the screen untouched only on a 24-bit true-colour screen
