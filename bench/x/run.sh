@@ -5,21 +5,7 @@
 #   bench/x/run.sh BUILD_DIR     (a Release build with bench_x_lock and bench_x_step)
 set -euo pipefail
 build=${1:?usage: bench/x/run.sh BUILD_DIR}
-servers=()
-trap 'for p in "${servers[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
-
-# Starts a server of this size on a free display and sets $display to it.
-start_xvfb() {
-  local n=83
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp >"/tmp/nkvl-xvfb-$n.log" 2>&1 &
-  servers+=($!)
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.05
-  done
-  display=":$n"
-}
+. "$(dirname "$0")/servers.sh"
 
 start_xvfb 1280x1024
 small=$display

@@ -31,7 +31,7 @@ constexpr char kUsage[] =
     "\n"
     "  -o                   start locked\n"
     "  -t                   transparent covering window: the live desktop shows\n"
-    "                       through after each shock wave\n"
+    "                       through while locked\n"
     "  --exit-after-unlock  end with exit code 0 once the screen is unlocked; for\n"
     "                       auto-lock tools: xss-lock -- nkvl -o --exit-after-unlock\n"
     "  --help               print this help and exit\n"
