@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "desktop.h"
 #include "platform/kernel.h"
 #include "shell/profile_keys.h"
+#include "support/field.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 #include "xvfb_server.h"
@@ -290,6 +292,25 @@ TEST_P(LayerTest, EveryLockAppearsAsTheDesktopItCovers) {
 
 INSTANTIATE_TEST_SUITE_P(Composite, LayerTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Overlay" : "NoComposite"; });
+
+// A server that shares no memory with the program (as a display on another
+// machine): the lock still appears as the desktop it covers and plays its waves.
+TEST_F(LockGuardTest, WithoutSharedMemoryTheLockShowsTheDesktopAndItsWaves) {
+  serve({"-screen", "0", "1280x1024x24", "-extension", "MIT-SHM"});
+  startLocked();
+  EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
+      << "the lock does not show the desktop";
+  x_->click(640, 512);
+  const auto box = [&] { return x_->image(440, 312, 400, 400); };
+  EXPECT_TRUE(Eventually([&] {
+    const auto b = box();
+    return std::find(b.begin(), b.end(), nkvl_test::kFieldPixel) != b.end();
+  })) << "no wave";
+  EXPECT_TRUE(Eventually([&] {
+    const auto b = box();
+    return std::all_of(b.begin(), b.end(), [](std::uint32_t p) { return p == kDesktop; });
+  })) << "the wave left a trace";
+}
 
 TEST_F(LockGuardTest, EveryScreenOfTheDisplayIsCoveredAndThePointerStaysOnTheLock) {
   serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/qt/x11.h"
@@ -41,16 +42,21 @@ bool ScreenTakesWords(xcb_connection_t* c) {
   return false;
 }
 
-// Asked once per connection: sharing needs the extension and a screen of our words.
-bool Shareable(xcb_connection_t* c) {
+// Asked once per connection.
+bool TakesWords(xcb_connection_t* c) {
   static xcb_connection_t* asked = nullptr;
-  static bool shareable = false;
+  static bool takes = false;
   if (asked != c) {
     asked = c;
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-    shareable = shm && shm->present && ScreenTakesWords(c);
+    takes = ScreenTakesWords(c);
   }
-  return shareable;
+  return takes;
+}
+
+// Sharing needs the extension too.
+bool Shareable(xcb_connection_t* c) {
+  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+  return shm && shm->present && TakesWords(c);
 }
 
 // One context serves every push: all our windows share the root's depth.
@@ -130,6 +136,28 @@ bool ShmSurface::snapshotTaken(xcb_shm_get_image_cookie_t cookie) {
   Log("desktop snapshot", error);
   std::free(reply);
   return taken;
+}
+
+std::vector<std::uint32_t> ReadScreenWords(const QRect& area) {
+  xcb_connection_t* c = x11::Connection();
+  if (!c || area.isEmpty() || !TakesWords(c)) return {};
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x11::Root(), static_cast<std::int16_t>(area.x()),
+                    static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                    static_cast<std::uint16_t>(area.height()), 0x00FFFFFFu),
+      &error);
+  Log("desktop snapshot", error);
+  std::vector<std::uint32_t> words;
+  const std::size_t n = static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height());
+  if (reply && static_cast<std::size_t>(xcb_get_image_data_length(reply)) == n * 4) {
+    const std::uint8_t* data = xcb_get_image_data(reply);
+    words.resize(n);
+    std::memcpy(words.data(), data, n * 4);
+  }
+  std::free(reply);
+  return words;
 }
 
 void ShmSurface::put(xcb_window_t window, const QRect& box) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/backend.h"
 
@@ -43,5 +44,10 @@ class ShmSurface : public SurfaceMemory {
   std::uint32_t* words_;
   xcb_shm_seg_t segment_;
 };
+
+// The screen at area read the plain way, in one request, for a surface the server
+// cannot share (a display on another machine): its words, area.width() a row; empty
+// when the screen does not hold the core's words or the area is not on it.
+std::vector<std::uint32_t> ReadScreenWords(const QRect& area);
 
 }  // namespace platform::qt

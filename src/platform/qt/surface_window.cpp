@@ -88,7 +88,8 @@ void SurfaceWindow::appear(bool snapshot) {
   const xcb_window_t window = nativeWindow();
   const QRect area = geometry();
   const QRect screen = x11::RootRect(x11::Root());
-  const bool direct = shared_ && snapshot && screen.contains(area);
+  const bool onScreen = screen.contains(area);
+  const bool direct = shared_ && snapshot && onScreen;
   mapShowsSurface_ = false;
   exposed_ = QRect();
   if (direct && !transparent_) {
@@ -107,7 +108,12 @@ void SurfaceWindow::appear(bool snapshot) {
   if (direct) {
     shared_->snapshotTaken(shared_->requestSnapshot(area.x(), area.y()));
   } else if (snapshot) {
-    snapshotThroughQt();
+    const std::vector<std::uint32_t> shot = onScreen ? ReadScreenWords(area) : std::vector<std::uint32_t>();
+    if (shot.empty()) {
+      snapshotThroughQt();  // a screen of other pixels: Qt converts them
+    } else {
+      events::DesktopSnapshot(hWnd_, shot.data(), area.width(), area.height(), area.width());
+    }
   }
   if (transparent_) shape_.start(window, surface_);  // nothing of it shows yet
   x11::Raise(window);
