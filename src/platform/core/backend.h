@@ -166,8 +166,8 @@ class Backend {
   // already shows those pixels, so nothing of them is pushed. A transparent window
   // shows only the pixels that differ from that snapshot, and the live desktop
   // everywhere else. A lock window takes its grabs before it is shown (unless it
-  // holds them from holdInputAhead); when they cannot be had it stays as it was and the
-  // reason is given back.
+  // holds them from holdInputAhead); when they cannot be had it stays as it was
+  // and the reason is given back.
   virtual LockFailure setWindowState(HWND hWnd, WindowState state) = 0;
 
   // Takes the keyboard and pointer grabs now, for a lock window the program is
