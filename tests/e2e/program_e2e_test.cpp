@@ -46,8 +46,11 @@ TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
   start({}, true);
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon after the message";
   const auto icon = windows_.icon();
-  const auto iconPixels = x_.image(icon->x, icon->y, icon->width, icon->height);
-  EXPECT_NE(std::count(iconPixels.begin(), iconPixels.end(), kFieldPixel), 0) << "the program's own icon is not shown";
+  // Mapped first, painted a moment later.
+  EXPECT_TRUE(Eventually([&] {
+    const auto pixels = x_.image(icon->x, icon->y, icon->width, icon->height);
+    return std::count(pixels.begin(), pixels.end(), kFieldPixel) != 0;
+  })) << "the program's own icon is not shown";
   EXPECT_FALSE(windows_.lockWindow());
   EXPECT_TRUE(screenFree());
 
@@ -93,17 +96,24 @@ TEST_F(ProgramTest, EveryWindowCarriesTheIconAtEverySizeAndTheDesktopIconStaysOu
                                     [](const platform::IconPicture& p) { return p.width == 32; });
   ASSERT_NE(picture, icon->pictures.end());
   constexpr std::uint32_t kTileColour = 0x008080;
-  const std::vector<std::uint32_t> shown = x_.image(tile->x + (tile->width - 32) / 2, tile->y + 6, 32, 32);
-  ASSERT_EQ(shown.size(), 32u * 32u);
-  int differing = 0;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const std::uint32_t src = picture->argb[i], alpha = src >> 24;
-    for (int shift : {0, 8, 16}) {
-      const int want = static_cast<int>((((src >> shift) & 0xFF) * alpha + ((kTileColour >> shift) & 0xFF) * (255 - alpha)) / 255);
-      differing += std::abs(static_cast<int>((shown[i] >> shift) & 0xFF) - want) > 2;
+  // The channels that differ from the picture drawn over the tile's colour.
+  const auto differing = [&] {
+    const std::vector<std::uint32_t> shown = x_.image(tile->x + (tile->width - 32) / 2, tile->y + 6, 32, 32);
+    if (shown.size() != 32u * 32u) return -1;
+    int count = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const std::uint32_t src = picture->argb[i], alpha = src >> 24;
+      for (int shift : {0, 8, 16}) {
+        const int want =
+            static_cast<int>((((src >> shift) & 0xFF) * alpha + ((kTileColour >> shift) & 0xFF) * (255 - alpha)) / 255);
+        count += std::abs(static_cast<int>((shown[i] >> shift) & 0xFF) - want) > 2;
+      }
     }
-  }
-  EXPECT_EQ(differing, 0) << "the desktop icon does not show the 32-pixel picture as drawn";
+    return count;
+  };
+  // Mapped first, painted a moment later.
+  EXPECT_TRUE(Eventually([&] { return differing() == 0; }))
+      << differing() << " channels: the desktop icon does not show the 32-pixel picture as drawn";
 }
 
 TEST_F(ProgramTest, EveryButtonSetsOffAWaveInTheFieldColourThatLeavesNoTrace) {
