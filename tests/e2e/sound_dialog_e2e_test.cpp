@@ -133,6 +133,8 @@ TEST_F(SoundDialogE2eTest, AFileChosenAndSetPlaysAtTheNextPress) {
     pickNext(dialog);
     if (HasFatalFailure()) return;
     click(dialog, kField);
+    // The list's focus loss refills the field; a person's first key comes later.
+    std::this_thread::sleep_for(200ms);
     x_.type(std::u32string(wave.begin(), wave.end()));
     click(dialog, kUse);
   }
