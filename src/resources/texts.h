@@ -79,8 +79,8 @@ inline constexpr char kMsgPasswordUntypeable[] = "win.ini \x82\xCC DefaultPasswo
 
 // Windows K.V.L について
 inline constexpr char kCaptionAbout[] = "Windows K.V.L \x82\xC9\x82\xC2\x82\xA2\x82\xC4";
-// 名作アニメの衝撃波に倣って
-inline constexpr char kAboutCreditEffect[] = "\x96\xBC\x8D\xEC\x83" "A\x83j\x83\x81\x82\xCC\x8F\xD5\x8C\x82\x94g\x82\xC9\x95\xED\x82\xC1\x82\xC4";
+// 衝撃波の原作に敬意を込めて
+inline constexpr char kAboutCreditEffect[] = "\x8F\xD5\x8C\x82\x94g\x82\xCC\x8C\xB4\x8D\xEC\x82\xC9\x8Ch\x88\xD3\x82\xF0\x8D\x9E\x82\xDF\x82\xC4";
 // Korvel 開発チーム
 inline constexpr char kAboutCreditAuthor[] = "Korvel \x8AJ\x94\xAD\x83`\x81[\x83\x80";
 // Korvel パスワード設定
@@ -120,5 +120,24 @@ inline constexpr char kMsgPathLineBreak[] = "\x83p\x83X\x82\xC9\x89\xFC\x8Ds\x82
 inline constexpr char kMsgPathTooLong[] = "\x83p\x83X\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B";
 // パスに使えない文字が含まれています。
 inline constexpr char kMsgPathNotCp932[] = "\x83p\x83X\x82\xC9\x8Eg\x82\xA6\x82\xC8\x82\xA2\x95\xB6\x8E\x9A\x82\xAA\x8A\xDC\x82\xDC\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B";
+
+// The lock window's own system-menu commands.
+// 画面のロック
+inline constexpr char kMenuLock[] = "\x89\xE6\x96\xCA\x82\xCC\x83\x8D\x83" "b\x83N";
+// パスワードの変更
+inline constexpr char kMenuChangePass[] = "\x83p\x83X\x83\x8F\x81[\x83h\x82\xCC\x95\xCF\x8DX";
+// 色の設定
+inline constexpr char kMenuColor[] = "\x90" "F\x82\xCC\x90\xDD\x92\xE8";
+// 効果音の設定
+inline constexpr char kMenuSound[] = "\x8C\xF8\x89\xCA\x89\xB9\x82\xCC\x90\xDD\x92\xE8";
+// Windows K.V.L. について
+inline constexpr char kMenuAbout[] = "Windows K.V.L. \x82\xC9\x82\xC2\x82\xA2\x82\xC4";
+
+// The reminder before a lock, with the password in place of %s.
+// パスワードは '%s' + Return-Key です
+inline constexpr char kFmtLockReminder[] = "\x83p\x83X\x83\x8F\x81[\x83h\x82\xCD '%s' + Return-Key \x82\xC5\x82\xB7";
+// パスワードが設定されていません。Return-Keyのみで解除できます
+inline constexpr char kMsgLockNoPassword[] = "\x83p\x83X\x83\x8F\x81[\x83h\x82\xAA\x90\xDD\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x81" "BReturn-Key\x82\xCC\x82\xDD\x82\xC5\x89\xF0\x8F\x9C\x82\xC5\x82\xAB\x82\xDC\x82\xB7";
+inline constexpr char kCaptionConfirmPassword[] = "Confirm Password";
 
 }  // namespace texts

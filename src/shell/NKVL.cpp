@@ -114,16 +114,21 @@ MainWindow::MainWindow(int option) {
   // not taken (nor, the layer sees to it, over a profile that could not be read).
   if (ReadPassword()) WriteProfileString(profile::kSection, profile::kPasswordKey, Password);
 
-  // Until the system menu carries the program's commands, the end-to-end tests
-  // reach the dialogs through items of their own.
-  if (std::getenv("NKVL_TEST_DIALOG_MENU")) {
-    const HMENU menu = GetSystemMenu(hWnd, FALSE);
-    InsertMenu(menu, 0, MF_BYPOSITION, SM_ChangePass, "Password");
-    InsertMenu(menu, 1, MF_BYPOSITION, SM_AboutNKVL, "About");
-    InsertMenu(menu, 2, MF_BYPOSITION, SM_Color, "Color");
-    InsertMenu(menu, 3, MF_BYPOSITION, SM_Sound, "S&ound");
-    DrawMenuBar(hWnd);
-  }
+  // The system menu: the program's five commands, a separator, then what remains
+  // of the platform's own (a captionless full-screen window neither sizes nor
+  // maximises, and minimising and restoring are the lock's business).
+  const HMENU menu = GetSystemMenu(hWnd, FALSE);
+  DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+  DeleteMenu(menu, SC_MINIMIZE, MF_BYCOMMAND);
+  DeleteMenu(menu, SC_RESTORE, MF_BYCOMMAND);
+  DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+  InsertMenu(menu, 0, MF_BYPOSITION, SM_Lock, texts::kMenuLock);
+  InsertMenu(menu, 1, MF_BYPOSITION, SM_ChangePass, texts::kMenuChangePass);
+  InsertMenu(menu, 2, MF_BYPOSITION, SM_Color, texts::kMenuColor);
+  InsertMenu(menu, 3, MF_BYPOSITION, SM_Sound, texts::kMenuSound);
+  InsertMenu(menu, 4, MF_BYPOSITION, SM_AboutNKVL, texts::kMenuAbout);
+  InsertMenu(menu, 5, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+  DrawMenuBar(hWnd);
 
   ShowWindow(hWnd, SW_SHOWMINIMIZED);
   UpdateWindow(hWnd);
@@ -144,6 +149,19 @@ MainWindow::MainWindow(int option) {
     if (appPalette) appPalette->Realize();
     ShowWindow(hWnd, SW_RESTORE);
   }
+}
+
+void MainWindow::Lock() {
+  char message[200];
+  if (Password[0]) {
+    std::snprintf(message, sizeof message, texts::kFmtLockReminder, Password);
+  } else {
+    std::snprintf(message, sizeof message, "%s", texts::kMsgLockNoPassword);
+  }
+  MessageBox(hWnd, message, texts::kCaptionConfirmPassword, MB_OK);
+  ShowWindow(hWnd, SW_RESTORE);
+  // The deploy sound tells that the screen is locked: not when the lock was refused.
+  if (!IsIconic(hWnd) && soundEffect) soundEffect->PlaySound(3);
 }
 
 MainWindow::~MainWindow() {
@@ -177,6 +195,14 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
       CharInput(static_cast<int>(wParam));
       return 0;
     case WM_SYSCOMMAND:
+      // Only the icon takes commands: the reminder and the password dialog show the
+      // password in clear, and nothing but the password may release a locked screen
+      // (a command queued just before a lock finds the screen locked and does nothing).
+      if (!IsIconic(hWnd)) return 0;
+      if (wParam == SM_Lock) {
+        Lock();
+        return 0;
+      }
       if (wParam == SM_ChangePass) {
         char before[sizeof Password];
         std::memcpy(before, Password, sizeof Password);

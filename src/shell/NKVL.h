@@ -56,6 +56,7 @@ bool TypeCharacter(char* typed, int c, const char* password);
 // System-menu commands of the lock window.
 inline constexpr unsigned SM_ChangePass = 0xE000;
 inline constexpr unsigned SM_AboutNKVL = 0xE100;
+inline constexpr unsigned SM_Lock = 0xE200;
 inline constexpr unsigned SM_Sound = 0xE300;
 inline constexpr unsigned SM_Color = 0xE400;
 
@@ -68,6 +69,8 @@ class MainWindow : public Window {
   MainWindow& operator=(const MainWindow&) = delete;
   long WndProc(unsigned iMessage, unsigned wParam, long lParam) override;
   void CharInput(int c);
+  // The lock command: the reminder of the password, then the lock and its sound.
+  void Lock();
   // Reads "DefaultPassword" into Password when the lock can take it; otherwise
   // Password is empty and the layer refuses locks with the problem's message until
   // a password that can be taken is read. Called again after every change.

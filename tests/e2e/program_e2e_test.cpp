@@ -46,8 +46,11 @@ TEST_F(ProgramTest, FirstStartAsksThenSitsAsAnIconWithAWholeProfile) {
   start({}, true);
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon after the message";
   const auto icon = windows_.icon();
-  const auto iconPixels = x_.image(icon->x, icon->y, icon->width, icon->height);
-  EXPECT_NE(std::count(iconPixels.begin(), iconPixels.end(), kFieldPixel), 0) << "the program's own icon is not shown";
+  // Mapped first, painted a moment later.
+  EXPECT_TRUE(Eventually([&] {
+    const auto pixels = x_.image(icon->x, icon->y, icon->width, icon->height);
+    return std::count(pixels.begin(), pixels.end(), kFieldPixel) != 0;
+  })) << "the program's own icon is not shown";
   EXPECT_FALSE(windows_.lockWindow());
   EXPECT_TRUE(screenFree());
 
@@ -93,17 +96,24 @@ TEST_F(ProgramTest, EveryWindowCarriesTheIconAtEverySizeAndTheDesktopIconStaysOu
                                     [](const platform::IconPicture& p) { return p.width == 32; });
   ASSERT_NE(picture, icon->pictures.end());
   constexpr std::uint32_t kTileColour = 0x008080;
-  const std::vector<std::uint32_t> shown = x_.image(tile->x + (tile->width - 32) / 2, tile->y + 6, 32, 32);
-  ASSERT_EQ(shown.size(), 32u * 32u);
-  int differing = 0;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const std::uint32_t src = picture->argb[i], alpha = src >> 24;
-    for (int shift : {0, 8, 16}) {
-      const int want = static_cast<int>((((src >> shift) & 0xFF) * alpha + ((kTileColour >> shift) & 0xFF) * (255 - alpha)) / 255);
-      differing += std::abs(static_cast<int>((shown[i] >> shift) & 0xFF) - want) > 2;
+  // The channels that differ from the picture drawn over the tile's colour.
+  const auto differing = [&] {
+    const std::vector<std::uint32_t> shown = x_.image(tile->x + (tile->width - 32) / 2, tile->y + 6, 32, 32);
+    if (shown.size() != 32u * 32u) return -1;
+    int count = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const std::uint32_t src = picture->argb[i], alpha = src >> 24;
+      for (int shift : {0, 8, 16}) {
+        const int want =
+            static_cast<int>((((src >> shift) & 0xFF) * alpha + ((kTileColour >> shift) & 0xFF) * (255 - alpha)) / 255);
+        count += std::abs(static_cast<int>((shown[i] >> shift) & 0xFF) - want) > 2;
+      }
     }
-  }
-  EXPECT_EQ(differing, 0) << "the desktop icon does not show the 32-pixel picture as drawn";
+    return count;
+  };
+  // Mapped first, painted a moment later.
+  EXPECT_TRUE(Eventually([&] { return differing() == 0; }))
+      << differing() << " channels: the desktop icon does not show the 32-pixel picture as drawn";
 }
 
 TEST_F(ProgramTest, EveryButtonSetsOffAWaveInTheFieldColourThatLeavesNoTrace) {
@@ -550,4 +560,74 @@ TEST_F(DialogsTest, TheAboutBoxClosesWithOkOrReturnAndTheIconIsInertMeanwhile) {
   lock();  // the icon works again
   x_.key(XK_Return);
   EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
+}
+
+// The whole program as a person uses it, from the icon's menu: a new password saved,
+// the lock with its reminder and deploy sound, a wave, the unlock; the settings
+// dialogs opened and cancelled; About; and the close.
+TEST_F(DialogsTest, EveryCommandOfTheIconsMenuWorks) {
+  prepare();
+  const std::string deploy = nkvl_test::TestWorkDir() + "/deploy.wav";
+  nkvl_test::WriteSquareWave(deploy, 300, 20000);
+  setSound(3, "1" + deploy);
+  start();
+
+  // The menu as it shows: Japanese, in order (NKVL_E2E_SHOTS keeps the picture).
+  ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon";
+  const auto icon = windows_.icon();
+  x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+  ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "no menu opened";
+  std::this_thread::sleep_for(200ms);
+  screenshot(x_.viewableOverrideRedirectWindows().front(), "icon-menu");
+  x_.key(XK_Escape);
+  ASSERT_TRUE(Eventually([&] { return x_.viewableOverrideRedirectWindows().empty(); }));
+
+  // パスワードの変更 → a new password → 保存.
+  open(kPasswordItem, password_);
+  x_.type(U"zq7");
+  x_.key(XK_Tab);
+  x_.key(XK_Tab);
+  x_.key(XK_Return);  // on the focused 保存
+  ASSERT_TRUE(closes(password_));
+  EXPECT_TRUE(Eventually([&] { return profilePassword() == "zq7"; }));
+
+  // 画面のロック: the reminder first, over the icon; OK; then the lock and its sound.
+  e2e::ProgramWindows reminder{x_, "Confirm Password"};
+  const std::size_t before = nkvl_test::ReadCapture(capture_).frames();
+  pickFromIconMenu(kLockItem);
+  ASSERT_TRUE(Eventually([&] { return reminder.box() && x_.focusWindow() == reminder.box()->id; }))
+      << "no reminder with the keyboard focus";
+  screenshot(*reminder.box(), "lock-reminder");
+  EXPECT_FALSE(windows_.lockWindow()) << "locked before the reminder was answered";
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "OK did not lock";
+  EXPECT_FALSE(screenFree());
+  EXPECT_TRUE(Eventually([&] {
+    const nkvl_test::Capture c = nkvl_test::ReadCapture(capture_);
+    return c.loudest(before) > 10000;
+  }, 5s)) << "no deploy sound";
+  EXPECT_GT(pressAndWatch(640, 512, 1).pictures, 0) << "a press drew no wave";
+  x_.type(U"zq7");
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "the new password did not unlock";
+
+  // 色の設定 and 効果音の設定: Cancel (Escape) changes nothing.
+  const std::string ini = nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini");
+  e2e::ProgramWindows colour{x_, "色調整"}, sound{x_, "効果音・ＢＧＭ"};
+  open(kColourItem, colour);
+  x_.key(XK_Escape);
+  ASSERT_TRUE(closes(colour));
+  open(kSoundItem, sound);
+  x_.key(XK_Escape);
+  ASSERT_TRUE(closes(sound));
+  EXPECT_EQ(nkvl_test::ReadFile(nkvl_test::TestWindowsDir() + "/win.ini"), ini);
+
+  // Windows K.V.L. について, closed with OK (Return).
+  open(kAboutItem, about_);
+  x_.key(XK_Return);
+  ASSERT_TRUE(closes(about_));
+
+  // 閉じる ends the program with 0.
+  closeFromIconMenu();
+  EXPECT_EQ(app_->waitForExit(5s), 0);
 }

@@ -143,18 +143,15 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<e2e::ChildProcess> app_;
 };
 
-// The password dialog and the About box as a person uses them. Until the system
-// menu carries the program's commands, the two dialogs have items of their own at
-// the top of the icon's menu (NKVL_TEST_DIALOG_MENU).
+// The dialogs as a person uses them, from the icon's menu: lock, password, colours,
+// sounds, About, then the platform's own items.
 class DialogsTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    env_["NKVL_TEST_DIALOG_MENU"] = "1";
-  }
-  static constexpr int kPasswordItem = 0;
-  static constexpr int kAboutItem = 1;
+  static constexpr int kLockItem = 0;
+  static constexpr int kPasswordItem = 1;
   static constexpr int kColourItem = 2;
+  static constexpr int kSoundItem = 3;
+  static constexpr int kAboutItem = 4;
 
   // Opens a dialog from the icon's menu and waits until it has the keyboard focus.
   e2e::WindowInfo open(int item, e2e::ProgramWindows& dialog) {

@@ -1,8 +1,7 @@
 // The sound settings dialog of the whole program on a real X server, used as a
 // person would: a WAVE file chosen in the file-open dialog and typed into the
-// field, the slots marked for use and set; the lock then plays it. Until the system
-// menu carries the program's commands, the dialog has an item of its own in the
-// icon's menu (NKVL_TEST_DIALOG_MENU), picked by its mnemonic "o".
+// field, the slots marked for use and set; the lock then plays it. The dialog opens
+// from the icon's menu, "効果音の設定".
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -65,8 +64,14 @@ class SoundDialogE2eTest : public ::testing::Test {
         if (std::abs(w.x - (dialog.x + 17 * dialog.width / 196)) <= 2) return true;
       return false;
     };
-    click(dialog, kList);
-    ASSERT_TRUE(Eventually(popup)) << "the list did not open";
+    // A click that lands while the dialog is still busy with the last one is
+    // dropped, as for a person, who would click again.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+      click(dialog, kList);
+      opened = Eventually(popup, 2s);
+    }
+    ASSERT_TRUE(opened) << "the list did not open";
     x_.key(XK_Down);
     x_.key(XK_Return);
     ASSERT_TRUE(Eventually([&] { return !popup(); })) << "the list stays open";
@@ -98,8 +103,7 @@ TEST_F(SoundDialogE2eTest, AFileChosenAndSetPlaysAtTheNextPress) {
   nkvl_test::WriteSquareWave(wave, 400, 20000);
   e2e::ChildProcess app(NKVL_PROGRAM, {{"QT_QPA_PLATFORM", "xcb"},
                                        {"SDL_AUDIODRIVER", "disk"},
-                                       {"SDL_DISKAUDIOFILE", capture_},
-                                       {"NKVL_TEST_DIALOG_MENU", "1"}});
+                                       {"SDL_DISKAUDIOFILE", capture_}});
   ASSERT_TRUE(Eventually([&] { return focused(boxes_); }, 15s)) << "no pattern message";
   x_.key(XK_Return);
   ASSERT_TRUE(Eventually([&] { return lock_.icon().has_value(); }, 20s)) << "no icon";
@@ -107,7 +111,8 @@ TEST_F(SoundDialogE2eTest, AFileChosenAndSetPlaysAtTheNextPress) {
   const auto icon = lock_.icon();
   x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
   ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "no menu opened";
-  x_.key(XK_o);
+  for (int n = 0; n < 4; ++n) x_.key(XK_Down);  // lock, password, colours, sounds
+  x_.key(XK_Return);
   ASSERT_TRUE(Eventually([&] { return focused(sound_); })) << "the sound dialog did not open with the focus";
   std::this_thread::sleep_for(200ms);  // the menu's end hands the focus back once more
   const e2e::WindowInfo dialog = *sound_.box();
@@ -126,7 +131,10 @@ TEST_F(SoundDialogE2eTest, AFileChosenAndSetPlaysAtTheNextPress) {
   // Slots 1 and 2, the other impact sounds: the path typed into the field.
   for (int slot = 1; slot <= 2; ++slot) {
     pickNext(dialog);
+    if (HasFatalFailure()) return;
     click(dialog, kField);
+    // The list's focus loss refills the field; a person's first key comes later.
+    std::this_thread::sleep_for(200ms);
     x_.type(std::u32string(wave.begin(), wave.end()));
     click(dialog, kUse);
   }

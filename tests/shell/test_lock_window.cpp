@@ -220,7 +220,13 @@ TEST_F(LockWindowTest, CloseIsIgnoredWhileLockedAndEndsTheProgramFromTheIcon) {
   Lock(w);
   SendMessage(w.hWnd, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(w.hWnd));
+  // No system command releases a locked screen: only the password does.
   SendMessage(w.hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  SendMessage(w.hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(IsWindow(w.hWnd));
+  EXPECT_FALSE(IsIconic(w.hWnd));
+  Type(w, "\r");  // the empty password
+  ASSERT_TRUE(IsIconic(w.hWnd));
   SendMessage(w.hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(IsWindow(w.hWnd));
   EXPECT_EQ(w.appPalette, nullptr);
@@ -240,6 +246,121 @@ TEST_F(LockWindowTest, StartOptions) {
   EXPECT_FALSE(IsIconic(locked.hWnd));
   EXPECT_TRUE(platform::headless::Instance().boxes.empty());
   EXPECT_EQ(sound.calls, Calls{});
+}
+
+// The icon's menu: the five commands, a separator, then what remains of the
+// platform's menu, every text as a Japanese desktop shows it.
+TEST_F(LockWindowTest, TheSystemMenuCarriesTheFiveCommandsAboveMoveAndClose) {
+  MainWindow w(0);
+  const HMENU menu = GetSystemMenu(w.hWnd, FALSE);
+  std::vector<std::pair<UINT, std::string>> items;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = "";
+    GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    items.emplace_back(GetMenuItemID(menu, i), text);
+  }
+  const std::vector<std::pair<UINT, std::string>> expected = {
+      {0xE200, "\x89\xE6\x96\xCA\x82\xCC\x83\x8D\x83" "b\x83N"},                        // 画面のロック
+      {0xE000, "\x83p\x83X\x83\x8F\x81[\x83h\x82\xCC\x95\xCF\x8DX"},                     // パスワードの変更
+      {0xE400, "\x90" "F\x82\xCC\x90\xDD\x92\xE8"},                                      // 色の設定
+      {0xE300, "\x8C\xF8\x89\xCA\x89\xB9\x82\xCC\x90\xDD\x92\xE8"},                     // 効果音の設定
+      {0xE100, "Windows K.V.L. \x82\xC9\x82\xC2\x82\xA2\x82\xC4"},                      // Windows K.V.L. について
+      {0, ""},
+      {SC_MOVE, "\x88\xDA\x93\xAE(&M)"},                                                  // 移動(&M)
+      {0, ""},
+      {SC_CLOSE, "\x95\xC2\x82\xB6\x82\xE9(&C)"},                                       // 閉じる(&C)
+  };
+  EXPECT_EQ(items, expected);
+  // What the back end shows, in UTF-8.
+  const auto& shown = platform::headless::Instance().windows[w.hWnd].menu;
+  ASSERT_EQ(shown.size(), expected.size());
+  EXPECT_EQ(shown[0].text, "画面のロック");
+  EXPECT_EQ(shown[4].text, "Windows K.V.L. について");
+  EXPECT_TRUE(shown[5].separator);
+}
+
+// The lock command: the reminder with the password, then the lock, then the deploy
+// sound — only when the lock was really taken.
+TEST_F(LockWindowTest, LockShowsTheReminderThenLocksWithTheDeploySound) {
+  auto& backend = platform::headless::Instance();
+  { MainWindow first(0); }  // the pattern file, so that later starts show no box
+  struct Case {
+    const char* password;
+    const char* reminder;
+  } cases[] = {
+      {"kvl", "パスワードは 'kvl' + Return-Key です"},
+      {"%s%n", "パスワードは '%s%n' + Return-Key です"},  // the password is text, not a format
+      {"", "パスワードが設定されていません。Return-Keyのみで解除できます"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password);
+    WriteProfileString(profile::kSection, profile::kPasswordKey, c.password);
+    MainWindow w(0);
+    w.soundEffect->soundSet[3].SoundOnOff = 1;
+    std::snprintf(w.soundEffect->soundSet[3].FileName, sizeof w.soundEffect->soundSet[3].FileName, "/x/deploy.wav");
+    backend.boxes.clear();
+    sound.calls.clear();
+    EXPECT_EQ(SendMessage(w.hWnd, WM_SYSCOMMAND, SM_Lock, 0), 0);
+    ASSERT_EQ(backend.boxes.size(), 1u);
+    EXPECT_EQ(backend.boxes[0].text, c.reminder);
+    EXPECT_EQ(backend.boxes[0].caption, "Confirm Password");
+    EXPECT_EQ(backend.boxes[0].type, static_cast<UINT>(MB_OK));
+    EXPECT_FALSE(IsIconic(w.hWnd));
+    EXPECT_EQ(sound.calls, Calls{"play /x/deploy.wav"});
+    Type(w, std::string(c.password) + "\r");
+    EXPECT_TRUE(IsIconic(w.hWnd));
+    DestroyWindow(w.hWnd);
+  }
+
+  // The longest password fits the reminder whole.
+  const std::string longest(99, 'p');
+  WriteProfileString(profile::kSection, profile::kPasswordKey, longest.c_str());
+  MainWindow w(0);
+  backend.boxes.clear();
+  SendMessage(w.hWnd, WM_SYSCOMMAND, SM_Lock, 0);
+  ASSERT_EQ(backend.boxes.size(), 1u);
+  EXPECT_EQ(backend.boxes[0].text, "パスワードは '" + longest + "' + Return-Key です");
+  Type(w, longest + "\r");
+
+  // A refused lock keeps the icon and plays nothing; the command comes from the
+  // menu, through the message loop, as a person gives it.
+  w.soundEffect->soundSet[3].SoundOnOff = 1;
+  backend.lockFailure = platform::LockFailure::KeyboardBusy;
+  sound.calls.clear();
+  backend.boxes.clear();
+  PostMessage(w.hWnd, WM_SYSCOMMAND, SM_Lock, 0);
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  DispatchMessage(&m);
+  EXPECT_TRUE(IsIconic(w.hWnd));
+  EXPECT_EQ(sound.calls, Calls{});
+  ASSERT_EQ(backend.boxes.size(), 2u);  // the reminder, then why the lock was refused
+  EXPECT_EQ(backend.boxes[1].text, "画面をロックできません。ほかのプログラムがキーボードを使用中です。");
+  backend.lockFailure = platform::LockFailure::None;
+}
+
+// While locked no command acts: a command queued just before the lock must not show
+// the password over the locked screen. Move and close of the icon get the
+// platform's handling.
+TEST_F(LockWindowTest, CommandsActOnlyOnTheIcon) {
+  auto& backend = platform::headless::Instance();
+  WriteProfileString(profile::kSection, profile::kPasswordKey, "kvl");
+  MainWindow w(0);
+  Lock(w);
+  backend.boxes.clear();
+  for (UINT command : {SM_Lock, SM_ChangePass, SM_Color, SM_Sound, SM_AboutNKVL, unsigned{SC_MOVE}})
+    EXPECT_EQ(SendMessage(w.hWnd, WM_SYSCOMMAND, command, 0), 0) << command;
+  EXPECT_TRUE(backend.boxes.empty());
+  EXPECT_EQ(backend.topDialog(), nullptr);
+  EXPECT_TRUE(backend.iconMoves.empty());
+  EXPECT_FALSE(IsIconic(w.hWnd));
+  Type(w, "kvl\r");
+  ASSERT_TRUE(IsIconic(w.hWnd));
+  SendMessage(w.hWnd, WM_SYSCOMMAND, SC_MOVE, 0);
+  EXPECT_EQ(backend.iconMoves, std::vector<HWND>{w.hWnd});
+  SendMessage(w.hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(w.hWnd));
+  EXPECT_EQ(Main::MessageLoop(), 0);
 }
 
 TEST_F(LockWindowTest, OwnPaletteChangeRealizesNothing) {

@@ -571,6 +571,7 @@ TEST(SoundCommand, OpensTheDialogOverTheLockWindow) {
     backend.click(GetDlgItem(d, kUse));
     backend.click(GetDlgItem(d, kSet));
   });
+  ShowWindow(w.hWnd, SW_SHOWMINIMIZED);  // the commands come from the icon
   EXPECT_EQ(w.WndProc(WM_SYSCOMMAND, SM_Sound, 0), 0);
   EXPECT_TRUE(backend.dialogs.empty());
   EXPECT_TRUE(IsWindowEnabled(w.hWnd));
