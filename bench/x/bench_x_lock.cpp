@@ -372,12 +372,22 @@ class Session {
   // The first start asks before it makes the pattern file, then locks.
   bool firstStart() {
     auto first = start();
-    if (!Eventually([&] { return !x_.viewableWindows("Windows Korvel").empty(); }, 15s)) {
-      error_ = "the first start showed no message box";
+    // Locked at once, it asks over the lock: Return goes to the box once it has the focus.
+    if (!Eventually(
+            [&] {
+              const auto boxes = x_.viewableWindows("Windows Korvel");
+              return !boxes.empty() && x_.focusWindow() == boxes.front().id;
+            },
+            15s)) {
+      error_ = "the first start showed no message box with the keyboard focus";
       return false;
     }
     x_.key(XK_Return);
-    if (!Eventually([&] { return lockShown(); }, 30s) || !std::filesystem::exists(dir_ + "/nkvlbmp.dat")) {
+    const auto made = [&] {
+      std::error_code e;
+      return std::filesystem::file_size(dir_ + "/nkvlbmp.dat", e) == 109237u;
+    };
+    if (!Eventually([&] { return lockShown() && made(); }, 30s)) {
       error_ = "the first start did not make the pattern file and lock";
       return false;
     }

@@ -201,7 +201,12 @@ class Server {
   // The first start asks before it computes the frames into the pattern file.
   bool prepare() {
     auto first = program({"-o"});
-    if (!eventually([&] { return !x_->viewableWindows(kBoxTitle).empty(); })) return false;
+    // Locked at once, it asks over the lock: Return goes to the box once it has the focus.
+    if (!eventually([&] {
+          const auto boxes = x_->viewableWindows(kBoxTitle);
+          return !boxes.empty() && x_->focusWindow() == boxes.front().id;
+        }))
+      return false;
     x_->key(XK_Return);
     const std::string pattern = dir_ + "/nkvlbmp.dat";
     return eventually([&] {
