@@ -69,7 +69,7 @@ class SoundDialogE2eTest : public ::testing::Test {
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
       click(dialog, kList);
-      opened = Eventually(popup, 2s);
+      opened = Eventually(popup, 5s);
     }
     ASSERT_TRUE(opened) << "the list did not open";
     x_.key(XK_Down);
@@ -99,6 +99,12 @@ class SoundDialogE2eTest : public ::testing::Test {
 };
 
 TEST_F(SoundDialogE2eTest, AFileChosenAndSetPlaysAtTheNextPress) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Qt's list popup and file dialog, several times slower under the sanitizers, take
+  // XTEST's keys before they are ready; the plain build runs this, and the dialog's
+  // procedure runs under the sanitizers headless (tests/sound/sound_dialog_test.cpp).
+  GTEST_SKIP() << "driven at XTEST speed through Qt's popups: plain build only";
+#endif
   const std::string wave = nkvl_test::TestWorkDir() + "/impact.wav";
   nkvl_test::WriteSquareWave(wave, 400, 20000);
   e2e::ChildProcess app(NKVL_PROGRAM, {{"QT_QPA_PLATFORM", "xcb"},
@@ -127,6 +133,8 @@ TEST_F(SoundDialogE2eTest, AFileChosenAndSetPlaysAtTheNextPress) {
   x_.key(XK_Return);
   ASSERT_TRUE(Eventually([&] { return !fileDialog_.box(); })) << "the file-open dialog stays";
   ASSERT_TRUE(Eventually([&] { return takesInput(dialog); })) << "the dialog stays disabled";
+  // Drawn enabled a moment before the core takes its input again (a slow build).
+  std::this_thread::sleep_for(500ms);
   click(dialog, kUse);
   // Slots 1 and 2, the other impact sounds: the path typed into the field.
   for (int slot = 1; slot <= 2; ++slot) {
