@@ -59,7 +59,7 @@ echo "== $deb"
 dpkg-deb --contents "$deb"
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
-for dep in fonts-ipafont-gothic libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libxcb1 libc6; do
+for dep in fonts-ipafont-gothic qt6-translations-l10n libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libxcb1 libc6; do
   check "the package depends on $dep" grep -q "\\b$dep\\b" <<<"$depends"
 done
 same_files() { diff <(cd "$stage" && find . -type f | sort) <(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sort); }

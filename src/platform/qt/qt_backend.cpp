@@ -200,7 +200,7 @@ bool QtBackend::holdInputAhead(bool hold) {
 void QtBackend::showLock(Entry& entry, bool snapshot) {
   const auto id = static_cast<xcb_window_t>(entry.window->winId());
   guard_->adopt(id, entry.traits.transparent);
-  entry.window->setGeometry(ToQRect(entry.rect));
+  entry.window->place();
   entry.window->appear(snapshot);
   guard_->guard(id, ToQRect(entry.rect));
   x11::RoundTrip();
