@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -12,10 +15,27 @@
 namespace platform::qt {
 namespace {
 
+// The list's sizes and dates in the program's language: Qt's file model gives
+// them in the system's locale.
+class LocalSizesAndDates : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    constexpr int kSizeColumn = 1, kDateColumn = 3;
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+    const QModelIndex file = mapToSource(index);
+    if (index.column() == kSizeColumn && !files->isDir(file)) return QLocale().formattedDataSize(files->size(file));
+    if (index.column() == kDateColumn) return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
 class FileDialogView : public QFileDialog {
  public:
   FileDialogView(QWidget* parent, const FileDialogRequest& request) : QFileDialog(parent), request_(request) {
     setOption(QFileDialog::DontUseNativeDialog);  // the refusals below need our accept()
+    setProxyModel(new LocalSizesAndDates(this));
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -14,12 +14,14 @@
 namespace platform::qt {
 namespace {
 
+// Only the MB_ICON... types show an icon.
 QMessageBox::Icon IconFor(UINT type) {
   switch (type & 0xF0) {
     case MB_ICONHAND: return QMessageBox::Critical;
     case MB_ICONQUESTION: return QMessageBox::Question;
     case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    default: return QMessageBox::Information;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
   }
 }
 

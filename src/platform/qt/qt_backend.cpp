@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/core/events.h"
+#include "platform/qt/desktop_look.h"
 #include "platform/qt/dialog_view.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
@@ -44,6 +45,7 @@ QtBackend::QtBackend()
                                                                     [this] { rebuildLock(); }})) {
   // Our windows come and go with the program's states; only WinMain ends the run.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  SetUpDesktopLook();
   if (TerminationFd() >= 0) {
     termination_ = std::make_unique<QSocketNotifier>(TerminationFd(), QSocketNotifier::Read);
     QObject::connect(termination_.get(), &QSocketNotifier::activated, &context_, [this] { terminate(); });
