@@ -48,7 +48,7 @@ void KeepCaptionWidth(QMessageBox& box, const QString& caption) {
 }  // namespace
 
 int RunMessageBox(const std::string& text, const std::string& caption, UINT type,
-                  const std::function<void(QWidget&)>& aboveLock) {
+                  const std::function<void(QWidget&)>& prepare) {
   QMessageBox box(IconFor(type), QString::fromStdString(caption), QString::fromStdString(text));
   switch (type & 0x0F) {
     case MB_OKCANCEL:
@@ -58,7 +58,7 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
-  if (aboveLock) aboveLock(box);
+  if (prepare) prepare(box);
   KeepCaptionWidth(box, box.windowTitle());
   switch (box.exec()) {
     case QMessageBox::Cancel: return IDCANCEL;

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -120,6 +121,7 @@ void QtBackend::windowDestroyed(HWND hWnd) {
     return;
   }
   if (dialogs_.erase(hWnd)) {
+    updateIcons();
     x11::RoundTrip();
     return;
   }
@@ -244,7 +246,21 @@ void QtBackend::terminate() {
 
 void QtBackend::showIcon(HWND hWnd, Entry& entry) {
   if (!entry.icon) entry.icon = std::make_unique<WindowIcon>(hWnd, entry.traits.title, entry.traits.icon, entry.menu);
+  updateIcons();
   entry.icon->show();
+}
+
+void QtBackend::updateIcons() {
+  const bool busy = openBoxes_ > 0 || !dialogs_.empty();
+  for (auto& [hWnd, entry] : windows_)
+    if (entry.icon) entry.icon->setInert(busy || !entry.enabled);
+}
+
+QWindow* QtBackend::transientParent(HWND owner) const {
+  auto it = windows_.find(owner);
+  if (it == windows_.end()) return nullptr;
+  if (owner == locked_) return it->second.window.get();
+  return it->second.icon ? it->second.icon->window() : nullptr;
 }
 
 void QtBackend::hideIcon(Entry& entry) {
@@ -263,21 +279,28 @@ void QtBackend::flush() {
   x11::RoundTrip();
 }
 
-int QtBackend::messageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
+int QtBackend::messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   showCursor();
   // Over a lock the box must stay visible and take the keys: it goes into the
   // lock's layer, above the lock, which stops pushing itself above it meanwhile.
   const bool locked = guard_->guarded() != XCB_NONE;
-  std::function<void(QWidget&)> aboveLock;
-  if (locked)
-    aboveLock = [this](QWidget& box) {
+  QWindow* parent = transientParent(owner);
+  const auto prepare = [this, locked, parent](QWidget& box) {
+    if (locked) {
       box.setWindowFlag(Qt::X11BypassWindowManagerHint);
       guard_->adopt(static_cast<xcb_window_t>(box.winId()));
       // A window that bypasses the window manager is given the focus by its owner.
       QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
-    };
+    }
+    box.winId();
+    box.windowHandle()->setTransientParent(parent);
+  };
   if (locked) guard_->pause();
-  const int answer = RunMessageBox(text, caption, type, aboveLock);
+  ++openBoxes_;
+  updateIcons();
+  const int answer = RunMessageBox(text, caption, type, prepare);
+  --openBoxes_;
+  updateIcons();
   if (locked) guard_->resume();
   return answer;
 }
@@ -328,7 +351,11 @@ DialogView* QtBackend::dialogOf(HWND hWnd) const {
 SIZE QtBackend::dialogBaseUnits() { return DialogView::BaseUnits(); }
 
 void QtBackend::dialogCreated(HWND hDlg, const DialogTraits& traits) {
-  dialogs_[hDlg] = std::make_unique<DialogView>(hDlg, traits);
+  auto view = std::make_unique<DialogView>(hDlg, traits);
+  view->winId();
+  view->windowHandle()->setTransientParent(transientParent(traits.owner));
+  dialogs_[hDlg] = std::move(view);
+  updateIcons();
 }
 
 void QtBackend::controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) {
@@ -347,8 +374,13 @@ void QtBackend::focusChanged(HWND hDlg, HWND hCtl) {
 }
 
 void QtBackend::windowEnabled(HWND hWnd, bool enabled) {
-  // The core drops the input of a disabled window; a dialog also looks it.
+  // The core drops the input of a disabled window; a dialog also looks it, and an
+  // icon opens no menu.
   if (auto it = dialogs_.find(hWnd); it != dialogs_.end()) it->second->setInputEnabled(enabled);
+  if (auto it = windows_.find(hWnd); it != windows_.end()) {
+    it->second.enabled = enabled;
+    updateIcons();
+  }
 }
 
 void QtBackend::openFileDialog(HWND owner, const FileDialogRequest& request) {

@@ -10,6 +10,7 @@
 #include "platform/core/backend.h"
 
 class QSocketNotifier;
+class QWindow;
 
 namespace platform::qt {
 
@@ -58,6 +59,7 @@ class QtBackend : public Backend {
     std::vector<MenuEntry> menu;
     std::unique_ptr<SurfaceWindow> window;
     std::unique_ptr<WindowIcon> icon;  // made when the window is first minimised
+    bool enabled = true;
   };
 
   void restore(Entry& entry);
@@ -77,6 +79,12 @@ class QtBackend : public Backend {
 
   // The dialog a dialog or control belongs to; null for any other window.
   DialogView* dialogOf(HWND hWnd) const;
+  // What a dialog or box of this owner is transient for: the lock while it holds
+  // the screen, else the owner's icon on the screen; null for none.
+  QWindow* transientParent(HWND owner) const;
+  // The icons take no input while their window is disabled or any box or dialog
+  // of the program is open.
+  void updateIcons();
 
   std::map<HWND, Entry> windows_;
   std::map<HWND, std::unique_ptr<DialogView>> dialogs_;
@@ -85,6 +93,7 @@ class QtBackend : public Backend {
   HWND locked_ = nullptr;  // the lock window while it holds the lock
   std::unique_ptr<QSocketNotifier> termination_;
   QObject context_;  // ties the signal connections to this back end's life
+  int openBoxes_ = 0;        // message boxes running
   bool inputAhead_ = false;  // grabs held for the lock window to come
   bool waitCursor_ = false;  // shown
   bool wantWait_ = false;    // asked for
