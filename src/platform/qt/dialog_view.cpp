@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "platform/core/events.h"
+#include "platform/qt/lost_window.h"
 #include "platform/qt/window_icon.h"
 #include "platform/user.h"
 
@@ -229,6 +230,8 @@ DialogView::DialogView(HWND hDlg, const DialogTraits& traits) : hDlg_(hDlg) {
   setFixedSize(rect.size());
   move(rect.topLeft());
   installEventFilter(this);
+  KeepRestored(*this);
+  WatchForLoss(*this, [hDlg] { events::DialogLost(hDlg); });
 }
 
 DialogView::~DialogView() = default;

@@ -7,10 +7,12 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/events.h"
+#include "platform/qt/lost_window.h"
 
 namespace platform::qt {
 namespace {
@@ -74,7 +76,7 @@ class FileDialogView : public QFileDialog {
 
  private:
   void refuse(const std::string& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromStdString(text), QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(request_.refusalCaption), QString::fromStdString(text), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Without a window manager nobody hands the focus back once the box is gone.
     QObject::connect(box, &QDialog::finished, this, [this] { activateWindow(); });
@@ -89,6 +91,10 @@ class FileDialogView : public QFileDialog {
 void OpenFileDialog(QWidget* parent, const FileDialogRequest& request) {
   auto* dialog = new FileDialogView(parent, request);
   dialog->setWindowModality(Qt::WindowModal);
+  KeepRestored(*dialog);
+  WatchForLoss(*dialog, [cancel = QPointer<QFileDialog>(dialog)] {
+    if (cancel) cancel->reject();
+  });
   dialog->open();
   if (parent) dialog->move(parent->frameGeometry().center() - dialog->rect().center());  // over its owner
 }

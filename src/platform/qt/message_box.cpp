@@ -4,11 +4,13 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
 
 #include <algorithm>
 
+#include "platform/qt/lost_window.h"
 #include "platform/user.h"
 
 namespace platform::qt {
@@ -59,6 +61,10 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
   if (prepare) prepare(box);
+  KeepRestored(box);
+  WatchForLoss(box, [quit = QPointer<QMessageBox>(&box)] {
+    if (quit) quit->done(-1);  // as if closed without a button
+  });
   KeepCaptionWidth(box, box.windowTitle());
   switch (box.exec()) {
     case QMessageBox::Cancel: return IDCANCEL;

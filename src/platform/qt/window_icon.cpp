@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "platform/core/events.h"
+#include "platform/qt/lost_window.h"
 #include "platform/qt/x11.h"
 #include "platform/user.h"
 
@@ -53,6 +54,7 @@ class DesktopIconWindow : public QWidget {
   DesktopIconWindow(std::function<void(const QPoint&)> onPress, std::function<void()> onClose)
       : onPress_(std::move(onPress)), onClose_(std::move(onClose)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    KeepRestored(*this);  // it stands for a minimised window: never minimised itself
   }
 
   // It stands for a minimised window: no entry of its own in task bars and pagers.

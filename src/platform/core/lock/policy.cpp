@@ -66,8 +66,9 @@ bool MayRestore(HWND hWnd) {
   if (!rec || !rec->lock) return true;
   const std::optional<std::string> reason = LockRefusal();
   if (!reason) return true;
-  const std::string caption = rec->title;
-  MessageBox(hWnd, reason->c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+  char caption[128];
+  LoadString(nullptr, IDS_PROGRAM_TITLE, caption, sizeof caption);
+  MessageBox(hWnd, reason->c_str(), caption, MB_OK | MB_ICONHAND);
   return false;
 }
 

@@ -37,9 +37,9 @@ void ReportLockFailure(HWND hWnd, LockFailure failure) {
     RefuseStartLocked(text);
     return;
   }
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  const std::string caption = rec ? rec->title : std::string();
-  MessageBox(hWnd, text, caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  char caption[128];
+  LoadString(nullptr, IDS_PROGRAM_TITLE, caption, sizeof caption);
+  MessageBox(hWnd, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace platform
