@@ -523,12 +523,13 @@ TEST_F(DialogsTest, TheAboutBoxClosesWithOkOrReturnAndTheIconIsInertMeanwhile) {
   const e2e::WindowInfo box = open(kAboutItem, about_);
   screenshot(box, "about");
 
-  // While it is open the icon does nothing: its menu's commands and its double click.
-  pickFromIconMenu(kPasswordItem);
-  std::this_thread::sleep_for(500ms);
-  EXPECT_FALSE(password_.box()) << "the icon's menu opened a second dialog";
+  // While it is open the icon does nothing: no menu opens, its double click does
+  // not lock.
   const auto icon = windows_.icon();
   ASSERT_TRUE(icon);
+  x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+  EXPECT_FALSE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); }, 1s))
+      << "the icon's menu opened under the About box";
   x_.doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(windows_.lockWindow()) << "the icon locked under an open dialog";

@@ -96,6 +96,7 @@ void OpenFileDialog(QWidget* parent, const FileDialogRequest& request) {
     if (cancel) cancel->reject();
   });
   dialog->open();
+  dialog->setFixedSize(dialog->size());  // a dialog: neither resized nor maximised
   if (parent) dialog->move(parent->frameGeometry().center() - dialog->rect().center());  // over its owner
 }
 

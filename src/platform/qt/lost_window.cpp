@@ -56,7 +56,7 @@ class Restorer : public QObject {
     auto* window = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::WindowStateChange && (window->windowState() & Qt::WindowMinimized))
       QTimer::singleShot(0, window, [window] {
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->showNormal();
         window->raise();
         window->activateWindow();
       });
