@@ -173,15 +173,22 @@ TEST(LockPolicy, ARefusedLockStaysAnIconAndSaysWhy) {
   ASSERT_TRUE(lock && small && plain);
   for (HWND h : {lock, small, plain}) ShowWindow(h, SW_SHOWMINIMIZED);
 
+  // The icon's double click: a system command through the queue.
+  const auto restoreFromIcon = [](HWND h) {
+    PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    MSG msg;
+    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+    DispatchMessage(&msg);
+  };
   SetLockRefusal("\x83p\x83X\x83\x8F\x81[\x83h");  // パスワード
-  ShowWindow(lock, SW_RESTORE);
+  restoreFromIcon(lock);
   EXPECT_TRUE(IsIconic(lock));
   ASSERT_EQ(backend.boxes.size(), 1u);
   EXPECT_EQ(backend.boxes[0].text, "パスワード");
   EXPECT_EQ(backend.boxes[0].caption, "");  // the lock window's title
   EXPECT_EQ(backend.boxes[0].owner, lock);
   EXPECT_EQ(backend.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONHAND));
-  SendMessage(lock, WM_SYSCOMMAND, SC_RESTORE, 0);  // the icon's double click
+  restoreFromIcon(lock);
   EXPECT_TRUE(IsIconic(lock));
   EXPECT_EQ(backend.boxes.size(), 2u);
 
