@@ -79,7 +79,9 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLi
     if (!RegisterClass(&wc)) return 0;
   }
 
-  MainWindow mainWindow(ScanOptions(lpszCmdLine));
+  const int options = ScanOptions(lpszCmdLine);
+  if (options & kStartLocked) LockAtStart();  // before the settings, the icon and the frames
+  MainWindow mainWindow(options);
   if (!mainWindow.hWnd) return 0;
   return Main::MessageLoop();
 }

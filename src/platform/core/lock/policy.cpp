@@ -1,7 +1,6 @@
 #include "platform/core/lock/policy.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/lock/refusal.h"
@@ -74,16 +73,6 @@ bool MayRestore(HWND hWnd) {
 void ResetLockPolicy() { State() = Policy{}; }
 
 }  // namespace platform
-
-int GetLockRefusal(LPSTR out, int size) {
-  const std::optional<std::string> reason = platform::LockRefusal();
-  if (out && size > 0) {
-    const std::size_t n = reason ? platform::Cp932Prefix(*reason, static_cast<std::size_t>(size) - 1) : 0;
-    if (n) std::memcpy(out, reason->data(), n);
-    out[n] = '\0';
-  }
-  return reason ? static_cast<int>(reason->size()) : 0;
-}
 
 void SetLockRefusal(LPCSTR message) {
   platform::SetProgramRefusal(message ? std::optional<std::string>(message) : std::nullopt);
