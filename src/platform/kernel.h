@@ -1,6 +1,8 @@
 // System services: the profile file, the Windows directory, the tick count and
 // procedure instances.
 #pragma once
+#include <cstddef>
+
 #include "platform/types.h"
 
 // The profile is win.ini in the Windows directory; its bytes are code page 932. A
@@ -56,6 +58,15 @@ DWORD GetTickCount();
 // Sleeps until at least msec milliseconds of GetTickCount have passed; handles no
 // message. Any drawing still pending reaches the screen first.
 void Sleep(DWORD msec);
+
+// Zeroes a buffer with volatile stores, which the compiler must make even where
+// nothing reads the buffer again (a memset there may be dropped): for buffers
+// that held a password.
+inline void* SecureZeroMemory(void* ptr, std::size_t size) {
+  volatile auto* p = static_cast<volatile unsigned char*>(ptr);
+  while (size--) *p++ = 0;
+  return ptr;
+}
 
 // The first byte of a double-byte character of code page 932.
 BOOL IsDBCSLeadByte(BYTE c);
