@@ -69,6 +69,9 @@ BOOL CALLBACK PasswordDialog::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, 
       // The lock takes typed keys only: a password composed with an input method
       // could never be typed there.
       WINNLSEnableIME(GetDlgItem(hwnd, kPasswordEdit), FALSE);
+      // Shown in clear, but to the person at the screen only: no other program may
+      // take it from a selection, as any may while the screen is locked.
+      SetEditSecret(GetDlgItem(hwnd, kPasswordEdit), TRUE);
       SendDlgItemMessage(hwnd, kPasswordEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pwinfo.password));
       return TRUE;
     case WM_COMMAND:

@@ -401,6 +401,7 @@ void DialogView::apply(const Control& c, const ControlState& state, unsigned cha
   if (changed & kEnabledChanged) w->setEnabled(state.enabled);
   if (c.kind == ControlKind::Edit && (changed & kInputMethodChanged))
     w->setAttribute(Qt::WA_InputMethodEnabled, state.inputMethod);
+  if (c.kind == ControlKind::Edit && (changed & kSecretChanged)) static_cast<EditView*>(w)->setSecret(state.secret);
 }
 
 void DialogView::setInputEnabled(bool enabled) {
