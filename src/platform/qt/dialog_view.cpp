@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "platform/core/events.h"
+#include "platform/qt/key_input.h"
 #include "platform/qt/window_icon.h"
 #include "platform/user.h"
 
@@ -107,6 +108,25 @@ class EditView : public QLineEdit {
     if (!autoScroll_) setCursorPosition(0);  // the start shows, as the original shows it
   }
 
+ protected:
+  // With its input method off the edit takes keys alone, composed as the lock
+  // composes them; the toolkit's compose input (loaded with the platform's input
+  // context plugin) serves the other edits.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    if (query == Qt::ImEnabled && !testAttribute(Qt::WA_InputMethodEnabled)) return false;
+    return QLineEdit::inputMethodQuery(query);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!testAttribute(Qt::WA_InputMethodEnabled)) {
+      if (const std::optional<QString> composed = composer_.compose(*event)) {
+        if (composed->isEmpty()) return;
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, *composed);
+        return QLineEdit::keyPressEvent(&typed);
+      }
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+
  private:
   bool fits(const QString& text) const {
     QStyleOptionFrame opt;
@@ -130,6 +150,7 @@ class EditView : public QLineEdit {
   HWND hCtl_;
   bool autoScroll_;
   QString accepted_;
+  KeyComposer composer_;
 };
 
 // A drop-down list: opening and closing its list are reported too; the close comes
