@@ -20,6 +20,7 @@
 #include "platform/core/kernel/profile_text.h"
 #include "platform/core/kernel/windows_dir.h"
 #include "platform/core/lock/policy.h"
+#include "platform/core/log.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -147,7 +148,9 @@ bool ReplaceProfile(const ProfileFile& file, std::string_view bytes) {
   const bool written = fchmod(fd.get(), file.mode.value_or(0600)) == 0 && WriteAll(fd.get(), bytes) &&
                        fsync(fd.get()) == 0 && fd.Close();
   if (!written || rename(temp.c_str(), file.path.c_str()) != 0) {
+    const int error = errno;
     unlink(temp.c_str());
+    errno = error;
     return false;
   }
   SyncDirectory(file.path);
@@ -222,5 +225,8 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
   // Never a file that the next read would refuse.
   if (!edited || edited->size() > static_cast<std::size_t>(kMaxProfileBytes)) return FALSE;
   if (*edited == file->bytes) return TRUE;  // nothing to change: leave the file (or its absence) alone
-  return ReplaceProfile(*file, *edited) ? TRUE : FALSE;
+  if (ReplaceProfile(*file, *edited)) return TRUE;
+  // The program may not say it; whoever reads the log learns why the value was lost.
+  platform::LogFailure("profile", "%s could not be written: %s", file->path.c_str(), std::strerror(errno));
+  return FALSE;
 }
