@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "platform/core/events.h"
+#include "platform/qt/key_input.h"
 #include "platform/qt/window_icon.h"
 #include "platform/user.h"
 
@@ -117,7 +118,32 @@ class EditView : public QLineEdit {
   }
 
  protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    // A left button's release only copies what it selected to the primary selection.
+    if (secret_ && event->button() == Qt::LeftButton) return event->accept();
+    withoutCopies([&] { QLineEdit::mouseReleaseEvent(event); });
+  }
+  // With its input method off the edit takes keys alone, composed as the lock
+  // composes them; the toolkit's compose input (loaded with the platform's input
+  // context plugin) serves the other edits.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    if (query == Qt::ImEnabled && !testAttribute(Qt::WA_InputMethodEnabled)) return false;
+    return QLineEdit::inputMethodQuery(query);
+  }
   void keyPressEvent(QKeyEvent* event) override {
+    if (!testAttribute(Qt::WA_InputMethodEnabled)) {
+      if (const std::optional<QString> composed = composer_.compose(*event)) {
+        if (composed->isEmpty()) return;
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, *composed);
+        return edit(&typed);
+      }
+    }
+    edit(event);
+  }
+
+ private:
+  // The line edit's own handling of a key; a secret's edit copies nothing.
+  void edit(QKeyEvent* event) {
     if (!secret_) return QLineEdit::keyPressEvent(event);
     if (event->matches(QKeySequence::Copy)) return event->accept();
     if (event->matches(QKeySequence::Cut)) {
@@ -130,13 +156,6 @@ class EditView : public QLineEdit {
     }
     withoutCopies([&] { QLineEdit::keyPressEvent(event); });
   }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    // A left button's release only copies what it selected to the primary selection.
-    if (secret_ && event->button() == Qt::LeftButton) return event->accept();
-    withoutCopies([&] { QLineEdit::mouseReleaseEvent(event); });
-  }
-
- private:
   // Any other key copies a selection it leaves to the primary selection: such a
   // copy is taken back before the event loop, which answers the other clients'
   // requests for it, runs again.
@@ -175,6 +194,7 @@ class EditView : public QLineEdit {
   bool autoScroll_;
   bool secret_ = false;
   QString accepted_;
+  KeyComposer composer_;
 };
 
 // A drop-down list: opening and closing its list are reported too; the close comes

@@ -20,6 +20,7 @@
 #include "platform/core/kernel/profile_text.h"
 #include "platform/core/kernel/windows_dir.h"
 #include "platform/core/lock/policy.h"
+#include "platform/core/log.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -234,7 +235,7 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
   // Without the lock (a read-only file system) nothing can be written, but a value
   // the file holds already needs no writing.
   const auto lock = LockProfile(*dir, LOCK_EX);
-  const int lockError = lock ? 0 : errno;
+  const int lockError = lock ? 0 : errno != 0 ? errno : EIO;
   const auto read = ReadProfile(*dir);
   const ProfileFile* file = std::get_if<ProfileFile>(&read);
   if (!file) return Fail(ERROR_INVALID_DATA);
@@ -246,7 +247,9 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
   // Never a file that the next read would refuse.
   if (edited->size() > static_cast<std::size_t>(kMaxProfileBytes)) return Fail(ERROR_FILE_TOO_LARGE);
   if (*edited == file->bytes) return TRUE;  // nothing to change: leave the file (or its absence) alone
-  if (!lock) return Fail(ErrorOf(lockError));
-  const int error = ReplaceProfile(*file, *edited);
-  return error == 0 ? TRUE : Fail(ErrorOf(error));
+  const int error = lock ? ReplaceProfile(*file, *edited) : lockError;
+  if (error == 0) return TRUE;
+  // The program may not say it; whoever reads the log learns why the value was lost.
+  platform::LogFailure("profile", "%s could not be written: %s", file->path.c_str(), std::strerror(error));
+  return Fail(ErrorOf(error));
 }
