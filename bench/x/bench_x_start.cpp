@@ -6,8 +6,9 @@
 //   start -> covered        the same starts, until a window covers the screen
 //   longest stall           the longest round trip to the server that another
 //                           client saw during the start (from the launch until
-//                           300 ms after the cover), beside one full-screen
-//                           shared-memory copy of the same server
+//                           300 ms after the cover), beside the longest one
+//                           while nothing starts (what the machine's load
+//                           gives) and one full-screen shared-memory copy
 //   memory, locked          what the locker holds once locked: its resident pages,
 //                           and the System V shared segments whole (the X server
 //                           writes those for it, so the resident size alone would
@@ -360,6 +361,15 @@ class Server {
     }
   }
 
+  // The longest round trip while nothing starts: the floor that the machine's
+  // load gives every stall figure.
+  void quiet() {
+    watch_.ready();
+    stall_.start();
+    std::this_thread::sleep_for(kSettle);
+    quietStall.add(stall_.stop());
+  }
+
   // A start as an icon, then its first lock from a double click on it.
   void iconLock(const std::string& program) {
     watch_.ready();
@@ -385,12 +395,12 @@ class Server {
 
   void forget() {
     for (StartFigures& f : starts) f.clear();
-    for (Samples* s : {&clickCover, &xwdMs, &iconicKb}) s->clear();
+    for (Samples* s : {&quietStall, &clickCover, &xwdMs, &iconicKb}) s->clear();
   }
 
   std::optional<double> frameCopyMs;
   std::vector<StartFigures> starts;  // one per locker
-  Samples clickCover, xwdMs, iconicKb;
+  Samples quietStall, clickCover, xwdMs, iconicKb;
 
  private:
   std::unique_ptr<e2e::ChildProcess> start(const std::string& path, const std::vector<std::string>& args) {
@@ -491,6 +501,7 @@ int main(int argc, char** argv) {
   // first round warms the caches and is not counted.
   for (int round = 0; round <= runs; ++round) {
     for (auto& s : servers) {
+      s->quiet();
       for (std::size_t i = 0; i < lockers.size(); ++i) s->lockedStart(i);
       s->iconLock(NKVL_PROGRAM);
       s->screenshot();
@@ -502,6 +513,7 @@ int main(int argc, char** argv) {
   Rows("start -> grabs held", lockers, servers, &StartFigures::grabs, "ms");
   Rows("start -> covered", lockers, servers, &StartFigures::covered, "ms");
   Rows("longest stall of another client", lockers, servers, &StartFigures::stall, "ms");
+  Row("  nothing started (the floor)", servers, [](const Server& s) { return s.quietStall.text("ms"); });
   Row("  one full-screen shared copy", servers, [](const Server& s) { return Number(s.frameCopyMs, "%.2f ms"); });
   Row("  nkvl -o stall in copies", servers, [](const Server& s) {
     const auto stall = s.starts.front().stall.median();
