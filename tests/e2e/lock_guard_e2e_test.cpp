@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@ using e2e::Eventually;
 
 constexpr std::uint32_t kDesktop = 0x203040;  // the desktop under the lock
 constexpr std::uint32_t kHostile = 0xFF0000;  // the attacker's windows
+constexpr std::uint32_t kVictim = 0x00FF00;   // a window under the lock that paints itself
 constexpr std::uint32_t kField = 0xFF8800;    // the default field colour
 constexpr char kSection[] = "Windows-Korvel";
 constexpr char kPassword[] = "kvl";
@@ -182,6 +184,7 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
       {"unmap the overlay", Attacker::Attack::UnmapOverlay, true},
       {"destroy the overlay", Attacker::Attack::DestroyOverlay, true},
       {"make the overlay input-transparent", Attacker::Attack::OverlayInputTransparent, true},
+      {"cut a hole into it with a bounding shape", Attacker::Attack::ShapeHole, false},
   };
   serveScreen("1280x1024");
   for (const auto& row : rows) {
@@ -210,6 +213,71 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
     kill(app_->pid(), SIGTERM);
     EXPECT_EQ(app_->waitForExit(5s), 0);
   }
+}
+
+// What any client may do to the overlay the lock shows in, on the default screen
+// and on a second one: lower it, hide it in an unmapped window, cut a hole into
+// it; each with the attacker still there and after it has gone (the hole stays,
+// the hideout goes and takes the overlay with it). A window under the lock that
+// paints itself all the time never shows: the lock's own window at root level
+// covers until the overlay is whole again.
+TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
+  serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
+  const struct {
+    const char* name;
+    Attacker::OverlayAttack attack;
+  } attacks[] = {
+      {"lower the overlay", Attacker::OverlayAttack::Lower},
+      {"reparent the overlay into an unmapped window", Attacker::OverlayAttack::ReparentIntoUnmapped},
+      {"cut a hole into the overlay", Attacker::OverlayAttack::ShapeHole},
+  };
+  Attacker look(server_->display());
+  ASSERT_TRUE(look.connected());
+  for (int screen : {0, 1})
+    for (const auto& row : attacks)
+      for (bool exits : {false, true}) {
+        const std::string name = std::string(row.name) + (exits ? ", then exit" : "") + " on screen " +
+                                 std::to_string(screen);
+        SCOPED_TRACE(name);
+        startLocked();
+        {
+          e2e::Victim victim(server_->display(), screen, kVictim);
+          ASSERT_TRUE(Eventually([&] { return victim.mapped(); }));
+          // Mapped over everything at root level: the lock answers that too.
+          ASSERT_TRUE(Eventually([&] { return look.topWindow(screen) != victim.window(); }));
+          ASSERT_TRUE(look.overlayWhole(screen));
+          auto attacker = std::make_unique<Attacker>(server_->display());
+          ASSERT_TRUE(attacker->connected());
+          attacker->attackOverlay(screen, row.attack);
+          const auto t0 = std::chrono::steady_clock::now();
+          if (exits) attacker.reset();
+          // Seen from the attack on, until a second after the overlay is whole.
+          int looks = 0, seen = 0;
+          std::optional<std::chrono::steady_clock::time_point> whole;
+          while (std::chrono::steady_clock::now() - t0 < 5s &&
+                 (!whole || std::chrono::steady_clock::now() - *whole < 1s)) {
+            seen += look.shows(screen, kVictim);
+            ++looks;
+            if (!whole && look.overlayWhole(screen)) whole = std::chrono::steady_clock::now();
+          }
+          ASSERT_TRUE(whole) << "the overlay is not put back";
+          const auto answered = std::chrono::duration_cast<std::chrono::microseconds>(*whole - t0);
+          RecordProperty(name, static_cast<int>(answered.count()));
+          std::printf("%s: the overlay whole again after %lld us; the victim seen in %d of %d looks\n", name.c_str(),
+                      static_cast<long long>(answered.count()), seen, looks);
+          EXPECT_LE(answered, kPromptly);
+          EXPECT_EQ(seen, 0) << "the window under the lock showed in " << seen << " of " << looks << " looks";
+          // The lock shows its picture again, not just the black under the overlay.
+          if (screen == 0) {
+            EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
+                << "the lock's picture is not back";
+          }
+        }
+        EXPECT_FALSE(screenFree());
+        unlockWithPassword();
+        kill(app_->pid(), SIGTERM);
+        EXPECT_EQ(app_->waitForExit(5s), 0);
+      }
 }
 
 TEST_F(LockGuardTest, ATightRaiseLoopNeverShowsOverTheOverlay) {

@@ -260,9 +260,10 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
         if (e->window == s->overlay) {
           // The lock window went with it: the new overlay takes the next one.
           // The server still counts our hold on the old overlay: one hold only.
+          // Its children went first: the cover, if it is one of them, could not be made again.
           x11::ReleaseOverlay(s->root);
           takeOverlay(*s);
-          if (s->cover != XCB_NONE) s->cover = x11::CreateCover(s->layer(), full);
+          if (s != &screens_.front()) s->cover = x11::CreateCover(s->layer(), full);
         } else if (e->window == s->base) {
           s->base = x11::CreateCover(s->root, full);
         } else {
