@@ -3,8 +3,10 @@
 // by RandR, with two screens), attacked by a client of our own. After each attack
 // the screen is covered again within one frame and the password still unlocks.
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -99,18 +101,19 @@ class LockGuardTest : public ::testing::Test {
     x_->mapWindow(0, 0, x_->screenWidth(), x_->screenHeight(), kDesktop, false);
   }
 
-  void start(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+  void start(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
+             const e2e::ChildProcess::Output& output = {}) {
     WriteProfileString(kSection, "FieldPatternFile", patternFile().c_str());
     WriteProfileString(kSection, "DefaultPassword", kPassword);
     env.emplace("QT_QPA_PLATFORM", "xcb");
     env.emplace("SDL_AUDIODRIVER", "dummy");
     env["DISPLAY"] = server_->display();
     app_.reset();
-    app_ = std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env, args);
+    app_ = std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env, args, output);
     ASSERT_TRUE(app_->started());
   }
-  void startLocked(std::map<std::string, std::string> env = {}) {
-    start({"-o"}, std::move(env));
+  void startLocked(std::map<std::string, std::string> env = {}, const e2e::ChildProcess::Output& output = {}) {
+    start({"-o"}, std::move(env), output);
     ASSERT_TRUE(Eventually([&] { return windows_->lockWindow() && !screenFree(); }, 15s)) << "-o did not lock";
   }
 
@@ -143,6 +146,22 @@ class LockGuardTest : public ::testing::Test {
       if (!seen) return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
     }
     return std::nullopt;
+  }
+
+  // Destroys the lock window again and again, each time once the program has made
+  // a new one: every time the program's requests for the old window fail.
+  void destroyLockWindows(int times) {
+    Attacker attacker(server_->display());
+    ASSERT_TRUE(attacker.connected());
+    for (int i = 0; i < times; ++i) {
+      const auto lock = windows_->lockWindow();
+      ASSERT_TRUE(lock) << "no lock window after " << i << " destroyed";
+      attacker.attack(lock->id, Attacker::Attack::Destroy);
+      ASSERT_TRUE(Eventually([&] {
+        const auto now = windows_->lockWindow();
+        return now && now->id != lock->id;
+      })) << "no new lock window after " << i + 1 << " destroyed";
+    }
   }
 
   static std::unique_ptr<nkvl_test::TempDir> patterns_;
@@ -436,6 +455,42 @@ TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
   EXPECT_EQ(x_->grabPointer(), kGrabSuccess);
   x_->ungrabPointer();
   EXPECT_EQ(nkvl_test::ReadFile(path), ini);
+}
+
+// A client that makes the program's requests fail thousands of times fills no
+// log: each kind of X error is written once, and a few lines a minute at most.
+TEST_F(LockGuardTest, RepeatedXErrorsAreWrittenOncePerKind) {
+  serve();
+  const std::string err = nkvl_test::TestWorkDir() + "/stderr.txt";
+  startLocked({}, {"", err});
+  destroyLockWindows(300);
+  unlockWithPassword();
+  kill(app_->pid(), SIGTERM);
+  ASSERT_EQ(app_->waitForExit(5s), 0);
+  const std::string text = nkvl_test::ReadFile(err);
+  const long lines = std::count(text.begin(), text.end(), '\n');
+  EXPECT_NE(text.find("X error"), std::string::npos) << "no X error was met: the test shows nothing\n" << text;
+  EXPECT_LE(lines, 6) << text;
+}
+
+// stderr on a pipe whose reader has gone (a "2>&1 | tee" after its terminal
+// closed): what the program writes while locked fails, and the lock holds.
+TEST_F(LockGuardTest, ADeadPipeOnStderrCannotEndTheLock) {
+  serve();
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  // The program opens the pipe's other end while the reader is still there.
+  startLocked({}, {"", "/proc/self/fd/" + std::to_string(fds[1])});
+  close(fds[1]);
+  close(fds[0]);
+  // Each destroyed lock window makes requests fail and the program log them.
+  destroyLockWindows(3);
+  EXPECT_FALSE(app_->waitForExit(0ms)) << "the program ended with " << app_->waitForExit(0ms).value_or(-1);
+  EXPECT_TRUE(windows_->lockWindow());
+  EXPECT_FALSE(screenFree());
+  unlockWithPassword();
+  kill(app_->pid(), SIGTERM);
+  EXPECT_EQ(app_->waitForExit(5s), 0);
 }
 
 TEST_F(LockGuardTest, AWaylandSessionIsNotLockedAndSaysWhy) {
