@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/core/codepage.h"
+#include "platform/core/kernel/codepage.h"
+#include "platform/core/log.h"
 
 namespace platform::headless {
 
@@ -17,7 +18,7 @@ void HeadlessBackend::processEvents(bool block) {
   }
   // Nothing can ever arrive here: a blocking wait would never end.
   if (block) {
-    std::fprintf(stderr, "headless back end: waiting for input that the test never gives\n");
+    platform::LogFailure("headless back end", "waiting for input that the test never gives");
     std::abort();
   }
 }

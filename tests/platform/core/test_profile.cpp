@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -194,10 +195,21 @@ TEST(Profile, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TestWindowsDir()), {}), 2)
       << "only win.ini and its lock file";
 
-  // A temporary name that cannot be used: the write fails cleanly.
+  // A temporary name that cannot be used: the write fails cleanly, and the failure
+  // is one line of the layer's log, with the file and the reason.
   std::filesystem::create_directory(IniPath() + ".tmp");
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(WriteProfileString("S", "A", "2"));
+  const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReadFile(IniPath()), before);
+  EXPECT_EQ(log.rfind("nkvl: profile: " + IniPath() + " could not be written: ", 0), 0u) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+
+  // A write that works says nothing.
+  std::filesystem::remove(IniPath() + ".tmp");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(WriteProfileString("S", "A", "2"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Profile, FileIsOwnerOnlyAndKeepsAnExistingModeAndReadOnly) {
