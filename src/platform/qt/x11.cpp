@@ -1,5 +1,6 @@
 #include "platform/qt/x11.h"
 
+#include "platform/core/log.h"
 #include "platform/qt/log_limit.h"
 
 #include <QGuiApplication>
@@ -59,7 +60,7 @@ GrabResult Classify(const char* what, const std::uint8_t* status, xcb_generic_er
   }
   if (*status == XCB_GRAB_STATUS_SUCCESS) return GrabResult::Taken;
   if (*status == XCB_GRAB_STATUS_ALREADY_GRABBED || *status == XCB_GRAB_STATUS_FROZEN) return GrabResult::Busy;
-  qWarning("%s refused with status %d", what, *status);
+  LogFailure("grab", "%s refused with status %d", what, *status);
   return GrabResult::Refused;
 }
 
@@ -102,10 +103,11 @@ void LogError(const char* what, const xcb_generic_error_t& error) {
   const std::uint32_t kind = static_cast<std::uint32_t>(error.error_code) | std::uint32_t{error.major_code} << 8 |
                              std::uint32_t{error.minor_code} << 16;
   const LogLimit::Lines lines = limit.note(kind, LogLimit::Clock::now());
-  if (lines.heldBack > 0) qWarning("X errors: %ld more, of kinds written before or too many at once", lines.heldBack);
+  if (lines.heldBack > 0)
+    LogFailure("X error", "%ld more, of kinds written before or too many at once", lines.heldBack);
   if (lines.message)
-    qWarning("X error in %s: code %d, resource 0x%x, request %d.%d (repeats are counted, not written)", what,
-             error.error_code, error.resource_id, error.major_code, error.minor_code);
+    LogFailure("X error", "in %s: code %d, resource 0x%x, request %d.%d (repeats are counted, not written)", what,
+               error.error_code, error.resource_id, error.major_code, error.minor_code);
 }
 
 xcb_window_t Root() {
