@@ -103,7 +103,7 @@ class LockGuardTest : public ::testing::Test {
 
   void start(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
              const e2e::ChildProcess::Output& output = {}) {
-    WriteProfileString(kSection, "FieldPatternFile", patternFile().c_str());
+    WriteProfileString(kSection, "FieldPatternFile", (pattern_.empty() ? patternFile() : pattern_).c_str());
     WriteProfileString(kSection, "DefaultPassword", kPassword);
     env.emplace("QT_QPA_PLATFORM", "xcb");
     env.emplace("SDL_AUDIODRIVER", "dummy");
@@ -165,6 +165,7 @@ class LockGuardTest : public ::testing::Test {
   }
 
   static std::unique_ptr<nkvl_test::TempDir> patterns_;
+  std::string pattern_;  // the pattern file the program is told of, when not the one made once
   std::unique_ptr<e2e::XvfbServer> server_;
   std::unique_ptr<e2e::XClient> x_;
   std::unique_ptr<e2e::ProgramWindows> windows_;
@@ -375,6 +376,42 @@ TEST_P(LayerTest, EveryLockAppearsAsTheDesktopItCovers) {
     EXPECT_EQ(other, 0) << other << " of " << samples << " looks showed something else";
     unlockWithPassword();
   }
+}
+
+// The message of a first start, shown over the lock, waits for its answer above
+// every other window with the lock under it and keeps the keys: a window another
+// client maps and raises over everything is hidden again at once.
+TEST_P(LayerTest, TheFirstStartsMessageStaysOnTopWhileItWaits) {
+  serveScreen("1280x1024");
+  // None yet: the program makes it in its Windows directory.
+  pattern_ = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";
+  e2e::ProgramWindows boxes(*x_, "Windows Korvel");
+  start({"-o"});
+  ASSERT_TRUE(Eventually([&] { return boxes.box() && x_->focusWindow() == boxes.box()->id; }, 15s));
+  const e2e::WindowInfo box = *boxes.box();
+  std::vector<std::uint32_t> face;
+  ASSERT_TRUE(Eventually([&] {
+    face = x_->image(box.x, box.y, box.width, box.height);
+    return std::count(face.begin(), face.end(), kDesktop) < static_cast<long>(face.size()) / 2;
+  })) << "the message is not painted";
+  Attacker attacker(server_->display());
+  ASSERT_TRUE(attacker.connected());
+  const unsigned long w = attacker.mapWindow(0, 0, 0, x_->screenWidth(), x_->screenHeight(), kHostile);
+  EXPECT_TRUE(Eventually([&] { return nowhere(kHostile); })) << "the attacker's window stays over the message";
+  attacker.raiseFor(w, 300ms);
+  EXPECT_TRUE(Eventually([&] { return nowhere(kHostile); })) << "the attacker's window stays over the message";
+  EXPECT_EQ(x_->image(box.x, box.y, box.width, box.height), face) << "the message is not on top";
+  if (const char* shots = std::getenv("NKVL_E2E_SHOTS"))
+    e2e::RunOn(server_->display(), "/bin/sh",
+               {"-c", std::string("xwd -root -silent | convert xwd:- ") + shots + "/first-start-box-" +
+                          (GetParam() ? "overlay" : "root") + ".png"});
+  EXPECT_EQ(x_->focusWindow(), box.id);
+  EXPECT_FALSE(screenFree());
+
+  x_->key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return nkvl_test::ReadFile(pattern_).size() == 109237u; }, 15s));
+  EXPECT_TRUE(Eventually([&] { return !boxes.box() && nowhere(kHostile); }));
+  unlockWithPassword();
 }
 
 INSTANTIATE_TEST_SUITE_P(Composite, LayerTest, ::testing::Values(true, false),

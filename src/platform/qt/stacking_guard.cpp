@@ -32,6 +32,7 @@ void StackingGuard::adopt(xcb_window_t window, bool seeThrough) {
 void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
   lock_ = window;
   rect_ = rect;
+  watchStack();
   if (window == XCB_NONE) return;
   x11::SelectMore(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE |
                               XCB_EVENT_MASK_FOCUS_CHANGE);
@@ -64,12 +65,26 @@ void StackingGuard::end(xcb_window_t window) {
 
 void StackingGuard::keepAbove(xcb_window_t box) {
   boxes_.push_back(box);
+  watchStack();
   restack();
 }
 
 void StackingGuard::letGo(xcb_window_t box) {
   boxes_.erase(std::remove(boxes_.begin(), boxes_.end(), box), boxes_.end());
+  watchStack();
   if (boxes_.empty()) refocus();
+}
+
+void StackingGuard::watchStack() {
+  const bool rootChild = lock_ != XCB_NONE && !screens_.empty() && screens_.front().overlay == XCB_NONE;
+  if (!rootChild) {
+    if (watch_) watch_->keep({});
+    return;
+  }
+  if (!watch_) watch_ = std::make_unique<RaiseWatch>();
+  std::vector<xcb_window_t> stack{lock_};
+  stack.insert(stack.end(), boxes_.begin(), boxes_.end());
+  watch_->keep(stack);
 }
 
 void StackingGuard::takeLayer(bool seeThrough) {
@@ -100,6 +115,7 @@ void StackingGuard::giveBackLayer() {
   const std::vector<Screen> screens = std::move(screens_);
   screens_.clear();  // what these windows report from now on is no longer ours to mend
   boxes_.clear();
+  watchStack();
   for (const Screen& s : screens) {
     if (s.cover != XCB_NONE) x11::Destroy(s.cover);
     if (s.base != XCB_NONE) x11::Destroy(s.base);
@@ -149,7 +165,7 @@ void StackingGuard::othersMoved(xcb_window_t root, xcb_window_t window) {
     x11::Raise(s->base);
   } else if (s->cover != XCB_NONE) {
     x11::Raise(s->cover);
-  } else {
+  } else if (!watching()) {
     restack();
   }
 }
@@ -214,8 +230,14 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
       }
       const QRect at(e->x, e->y, e->width, e->height);
       if (lock_ != XCB_NONE && e->window == lock_) {
+        if (at != rect_ || e->border_width != 0) {
+          x11::Place(lock_, rect_);
+        } else if (watching()) {
+          // Only restacked, and answered by the watch: Qt would ask the server
+          // where the window is, once for each of a loop's thousands.
+          return true;
+        }
         restack();
-        if (at != rect_ || e->border_width != 0) x11::Place(lock_, rect_);
       } else if (isBox(e->window)) {
         restack();
       } else if (Screen* s = screenOfWindow(e->window)) {
@@ -294,7 +316,7 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
       // Under a box of ours the lock is obscured on purpose: others' windows are
       // answered as they are mapped or restacked.
       if (lock_ != XCB_NONE && e->window == lock_) {
-        if (boxes_.empty()) restack();
+        if (boxes_.empty() && !watching()) restack();
       } else if (screenOfWindow(e->window)) {
         x11::Raise(e->window);
       }

@@ -31,7 +31,10 @@
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "platform/qt/raise_watch.h"
 
 namespace platform::qt {
 
@@ -92,6 +95,11 @@ class StackingGuard : public QAbstractNativeEventFilter {
   // each event with one never loops.
   void restack();
   void refocus();
+  // Tells the raise watch what to keep on top: the lock and its boxes while the
+  // lock is a child of the root, else nothing.
+  void watchStack();
+  // The raise watch answers the restacking of the lock among the root's children.
+  bool watching() const { return watch_ && watch_->running() && lock_ != XCB_NONE; }
   // Puts one of our windows back into its parent, in place and mapped.
   void putBack(xcb_window_t window, xcb_window_t parent, const QRect& rect);
   void rootResized(xcb_window_t root);
@@ -110,6 +118,7 @@ class StackingGuard : public QAbstractNativeEventFilter {
   xcb_window_t lock_ = XCB_NONE;
   QRect rect_;
   std::vector<xcb_window_t> boxes_;  // kept above the lock, the top one last
+  std::unique_ptr<RaiseWatch> watch_;  // made at the first lock among the root's children
   std::uint8_t screenChange_ = 0;
   std::uint8_t shapeChange_ = 0;
 };

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -99,7 +100,9 @@ xcb_connection_t* Connection() {
 
 void LogError(const char* what, const xcb_generic_error_t& error) {
   // One kind: the error and the request that met it.
+  static std::mutex mutex;
   static LogLimit limit;
+  const std::lock_guard<std::mutex> hold(mutex);
   const std::uint32_t kind = static_cast<std::uint32_t>(error.error_code) | std::uint32_t{error.major_code} << 8 |
                              std::uint32_t{error.minor_code} << 16;
   const LogLimit::Lines lines = limit.note(kind, LogLimit::Clock::now());
@@ -108,6 +111,11 @@ void LogError(const char* what, const xcb_generic_error_t& error) {
   if (lines.message)
     LogFailure("X error", "in %s: code %d, resource 0x%x, request %d.%d (repeats are counted, not written)", what,
                error.error_code, error.resource_id, error.major_code, error.minor_code);
+}
+
+const char* DisplayName() {
+  auto* app = Connection() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return app && app->display() ? XDisplayString(app->display()) : nullptr;
 }
 
 xcb_window_t Root() {

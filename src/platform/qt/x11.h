@@ -14,6 +14,8 @@ namespace platform::qt::x11 {
 
 // Null when the application does not run on xcb (e.g. the offscreen platform).
 xcb_connection_t* Connection();
+// The name of the display Qt's connection opened, or null.
+const char* DisplayName();
 // The root of the default screen (the one the display name chose), where the
 // program's windows are.
 xcb_window_t Root();
@@ -24,7 +26,7 @@ std::vector<xcb_window_t> Roots();
 QRect RootRect(xcb_window_t root);
 
 // Writes an X error to the log: each kind (error and request) once, and a few
-// lines a minute at most in all; the rest is counted.
+// lines a minute at most in all; the rest is counted. From any thread.
 void LogError(const char* what, const xcb_generic_error_t& error);
 
 // Everything sent so far has been handled by the X server when this returns.
