@@ -2,14 +2,13 @@
 #include "shell/NKVL.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "dialogs/NKVLDLG.h"
 #include "palette/APPALDLG.h"
 #include "resources/texts.h"
 #include "shell/profile_keys.h"
+#include "shell/profile_save.h"
 #include "sound/SNDEFECT.h"
 
 namespace {
@@ -78,15 +77,18 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLi
     wc.hbrBackground = nullptr;  // never erased: the screen under the lock stays visible
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = MainWindow::szClassName;
-    if (!RegisterClass(&wc)) std::exit(0);
+    if (!RegisterClass(&wc)) return 0;
   }
 
-  MainWindow mainWindow(ScanOptions(lpszCmdLine));
+  const int options = ScanOptions(lpszCmdLine);
+  if (options & kStartLocked) LockAtStart();  // before the settings, the icon and the frames
+  MainWindow mainWindow(options);
+  if (!mainWindow.hWnd) return 0;
   return Main::MessageLoop();
 }
 
 const char MainWindow::szClassName[] = "Windows K.V.L";
-char MainWindow::InputString[101] = "";
+char MainWindow::InputString[kTypedTextSize] = "";
 
 MainWindow::MainWindow(int option) {
   StartOption = option;
@@ -98,7 +100,7 @@ MainWindow::MainWindow(int option) {
   const DWORD exStyle = WS_EX_TOPMOST | ((StartOption & kTransparent) ? WS_EX_TRANSPARENT : 0);
   hWnd = CreateWindowEx(exStyle, szClassName, szClassName, kLockStyle, 0, 0, desk.right - desk.left,
                         desk.bottom - desk.top, nullptr, nullptr, Main::hInstance, static_cast<Window*>(this));
-  if (!hWnd) std::exit(0);
+  if (!hWnd) return;  // WinMain ends
 
   aboutDialog = new AboutDialog(Main::hInstance, hWnd);
   passwordDialog = new PasswordDialog(Main::hInstance, hWnd);
@@ -139,13 +141,8 @@ MainWindow::MainWindow(int option) {
   UpdateWindow(hWnd);
 
   if (StartOption & kStartLocked) {
-    // No one may be there to answer a box: the reason goes to stderr, and the start fails.
-    if (const int n = GetLockRefusal(nullptr, 0); n > 0) {
-      std::string why(static_cast<std::size_t>(n) + 1, '\0');
-      GetLockRefusal(why.data(), n + 1);
-      OutputDebugString(why.c_str());
-      std::exit(1);
-    }
+    // A lock refused now ends the start with its reason on stderr (the layer's rule
+    // for a lock asked for before the message loop runs).
     if (appPalette) appPalette->Realize();
     ShowWindow(hWnd, SW_RESTORE);
   }
@@ -159,14 +156,33 @@ void MainWindow::Lock() {
     std::snprintf(message, sizeof message, "%s", texts::kMsgLockNoPassword);
   }
   MessageBox(hWnd, message, texts::kCaptionConfirmPassword, MB_OK);
+  SecureZeroMemory(message, sizeof message);
   ShowWindow(hWnd, SW_RESTORE);
   // The deploy sound tells that the screen is locked: not when the lock was refused.
   if (!IsIconic(hWnd) && soundEffect) soundEffect->PlaySound(3);
 }
 
 MainWindow::~MainWindow() {
+  // The window ends first, unbound, so that no message reaches this object once
+  // its scope has ended.
+  if (IsWindow(hWnd)) {
+    SetWindowLongPtr(hWnd, 0, 0);
+    DestroyWindow(hWnd);
+  }
+  FreeOwned();
   delete aboutDialog;
   delete passwordDialog;
+  SecureZeroMemory(Password, sizeof Password);
+  SecureZeroMemory(InputString, sizeof InputString);
+}
+
+void MainWindow::FreeOwned() {
+  DeleteBitmap();
+  BitmapCount = 0;
+  delete appPalette;
+  appPalette = nullptr;
+  delete soundEffect;
+  soundEffect = nullptr;
 }
 
 void MainWindow::BuildPatterns() {
@@ -182,11 +198,7 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
   switch (iMessage) {
     case WM_DESTROY:
       PostQuitMessage(0);
-      DeleteBitmap();
-      delete appPalette;
-      appPalette = nullptr;
-      delete soundEffect;
-      soundEffect = nullptr;
+      FreeOwned();
       return 0;
     case WM_CLOSE:
       if (IsIconic(hWnd)) DestroyWindow(hWnd);  // never while the screen is locked
@@ -207,10 +219,12 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
         char before[sizeof Password];
         std::memcpy(before, Password, sizeof Password);
         const int save = passwordDialog->Execute(Password);
-        if (save) WriteProfileString(profile::kSection, profile::kPasswordKey, Password);
         // The dialog takes only passwords the lock can take: a refusal of the stored
         // one stands no longer once the user chose another.
         if (save || std::strcmp(before, Password) != 0) SetLockRefusal(nullptr);
+        SecureZeroMemory(before, sizeof before);
+        if (save && !WriteProfileString(profile::kSection, profile::kPasswordKey, Password))
+          ShowSaveFailure(hWnd, texts::kCaptionPassword, texts::kMsgPasswordNotSaved);
         return 0;
       }
       if (wParam == SM_AboutNKVL) {
@@ -278,6 +292,7 @@ bool MainWindow::ReadPassword() {
                                           texts::kMsgPasswordUntypeable};
   const PasswordProblem problem = CheckPassword(stored);
   std::snprintf(Password, sizeof Password, "%s", problem == PasswordProblem::kNone ? stored : "");
+  SecureZeroMemory(stored, sizeof stored);
   SetLockRefusal(kRefusals[static_cast<int>(problem)]);
   return problem == PasswordProblem::kNone;
 }
@@ -292,7 +307,7 @@ bool TypeCharacter(char* typed, int c, const char* password) {
   typed[len + 1] = '\0';
   if (c != 13) return false;
   const bool found = std::strstr(typed, password) != nullptr;
-  typed[0] = '\0';
+  SecureZeroMemory(typed, kTypedTextSize);  // all of it: the oldest characters too
   return found;
 }
 

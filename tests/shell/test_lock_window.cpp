@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +37,13 @@ class LockWindowTest : public ::testing::Test {
 
   static void Type(MainWindow& w, const std::string& keys) {
     for (unsigned char c : keys) SendMessage(w.hWnd, WM_CHAR, c, 0);
+  }
+  // A restore from the icon, through the message loop, as a person gives it.
+  static void RestoreFromIcon(MainWindow& w) {
+    PostMessage(w.hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    MSG m;
+    ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+    DispatchMessage(&m);
   }
   static void Lock(MainWindow& w) {
     ShowWindow(w.hWnd, SW_RESTORE);
@@ -86,6 +96,12 @@ TEST_F(LockWindowTest, UnlockRules) {
       {"99-byte password fills the text exactly", pw99, {"q" + pw99 + "\r"}, true},
       {"password still within the last 100 characters", "abc", {"abc" + std::string(96, 'z') + "\r"}, true},
       {"password's first byte fell out of the last 100", "abc", {"abc" + std::string(97, 'z') + "\r"}, false},
+      // Only Return (13, also Ctrl+M) ends the text; every other control character is
+      // typed into it like any other byte.
+      {"line feed (Ctrl+J) is no Return", "abc", {"abc\n"}, false},
+      {"no other control character is a Return either", "abc", {"abc\t\v\f\x1b\x03\x7f\x01"}, false},
+      {"a line feed stays in the text, as Backspace does", "abc", {"ab\nc\r"}, false},
+      {"the password, then a line feed and Return", "abc", {"abc\n\r"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,7 +110,9 @@ TEST_F(LockWindowTest, UnlockRules) {
     Lock(w);
     for (const auto& keys : c.attempts) Type(w, keys);
     EXPECT_EQ(IsIconic(w.hWnd) != 0, c.unlocked);
-    EXPECT_STREQ(MainWindow::InputString, "");  // every Return empties the typed text
+    // Every Return empties the typed text; without one it keeps what was typed.
+    const std::string& last = c.attempts.back();
+    EXPECT_EQ(MainWindow::InputString, last.back() == '\r' ? "" : last);
     DestroyWindow(w.hWnd);
   }
 }
@@ -114,7 +132,7 @@ TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
       "win.ini の DefaultPassword がコードページ 932 の文字ではありません(UTF-8 で保存されていませんか)。" +
       std::string(kMended);
   const std::string untypeable = "win.ini の DefaultPassword にキーで入力できない文字があります。" + std::string(kMended);
-  const std::string ka = "\x82\xA9";  // か
+  const std::string ka = "\x83\x4A";  // カ, a key of the kana layout
   const struct {
     const char* name;
     std::string stored;
@@ -128,6 +146,7 @@ TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
       {"a byte that is no code page 932", "pass\x80", notCp932},
       {"a control character no key gives", "pass\x1c", untypeable},
       {"a duplicate code", "pass\xED\x40", untypeable},
+      {"hiragana, which only an input method types", "\x82\xA0\x82\xA2\x82\xA4", untypeable},
   };
   { MainWindow first(0); }  // the pattern file, so that later starts show no box
   for (const auto& c : cases) {
@@ -137,7 +156,7 @@ TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
     MainWindow w(0);
     EXPECT_STREQ(w.Password, "") << "nothing of it is taken";
     platform::headless::Instance().boxes.clear();
-    ShowWindow(w.hWnd, SW_RESTORE);
+    RestoreFromIcon(w);
     EXPECT_TRUE(IsIconic(w.hWnd)) << "locked";
     EXPECT_EQ(LastBox(), c.box);
     Type(w, c.stored.substr(0, 99) + "\r");
@@ -164,7 +183,7 @@ TEST_F(LockWindowTest, AProfileThatCannotBeReadNeverLocksAndIsNotWrittenBack) {
   ASSERT_EQ(mkdir(IniPath().c_str(), 0700), 0);
   MainWindow w(0);
   ASSERT_NE(w.hWnd, nullptr);
-  ShowWindow(w.hWnd, SW_RESTORE);
+  RestoreFromIcon(w);
   EXPECT_TRUE(IsIconic(w.hWnd));
   EXPECT_EQ(LastBox(), "設定ファイル " + IniPath() +
                            " を読み込めません(通常のファイルではありません)。直してから起動し直すまで、画面はロックしません。");
@@ -174,15 +193,39 @@ TEST_F(LockWindowTest, AProfileThatCannotBeReadNeverLocksAndIsNotWrittenBack) {
   EXPECT_TRUE(std::filesystem::is_empty(IniPath()));
 }
 
+// The start (-o) is refused like any lock, by the layer: the reason on stderr, and
+// the program's message loop ends with exit code 1 (run in a child: it quits).
 TEST_F(LockWindowTest, StartedLockedARefusedLockEndsTheStartWithItsReasonOnStderr) {
   { MainWindow first(0); }
   const std::string tooLong = "[Windows-Korvel]\nDefaultPassword=" + std::string(120, 'p') + "\n";
   nkvl_test::WriteFile(IniPath(), tooLong);
-  EXPECT_EXIT({ MainWindow w(2); }, ::testing::ExitedWithCode(1),
+  const auto start = [] {
+    platform::headless::Instance().boxes.clear();
+    MainWindow w(kStartLocked);
+    const bool stayedIconic = IsIconic(w.hWnd) && platform::headless::Instance().boxes.empty();
+    const int code = Main::MessageLoop();
+    std::exit(stayedIconic ? code : 3);
+  };
+  EXPECT_EXIT(start(), ::testing::ExitedWithCode(1),
               "^win.ini の DefaultPassword が 99 バイトを超えています。パスワードを直すまで、画面はロックしません。\n$");
   std::filesystem::remove(IniPath());
   ASSERT_EQ(mkfifo(IniPath().c_str(), 0600), 0);
-  EXPECT_EXIT({ MainWindow w(2); }, ::testing::ExitedWithCode(1), "設定ファイル .*/win.ini を読み込めません");
+  EXPECT_EXIT(start(), ::testing::ExitedWithCode(1), "設定ファイル .*/win.ini を読み込めません");
+}
+
+// The object's scope ends before its window would: the window goes with it, so a
+// message sent afterwards reaches nothing (else a use after scope, reached through
+// SendMessage, which AddressSanitizer reports).
+TEST_F(LockWindowTest, AWindowNeverOutlivesItsObject) {
+  HWND h = nullptr;
+  {
+    MainWindow w(0);
+    h = w.hWnd;
+    ASSERT_TRUE(IsWindow(h));
+  }
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(SendMessage(h, WM_CHAR, 'a', 0), 0);
+  EXPECT_STREQ(MainWindow::InputString, "");
 }
 
 TEST_F(LockWindowTest, AfterAnUnlockTheNextLockNeedsThePasswordAgain) {
@@ -196,6 +239,20 @@ TEST_F(LockWindowTest, AfterAnUnlockTheNextLockNeedsThePasswordAgain) {
   EXPECT_FALSE(IsIconic(w.hWnd));
   Type(w, "abc\r");
   EXPECT_TRUE(IsIconic(w.hWnd));
+}
+
+// Every Return wipes all the typed text's bytes, not just its first: what was typed
+// before a password's end stays nowhere in memory.
+TEST_F(LockWindowTest, EveryReturnWipesTheWholeTypedText) {
+  for (const bool right : {false, true}) {
+    SCOPED_TRACE(right ? "the unlock" : "a wrong password");
+    char typed[kTypedTextSize];
+    std::memset(typed, 'j', sizeof typed);
+    typed[40] = '\0';  // a text of 40 characters, stale bytes after it
+    for (const char c : std::string(right ? "pw" : "px")) TypeCharacter(typed, c, "pw");
+    EXPECT_EQ(TypeCharacter(typed, '\r', "pw"), right);
+    EXPECT_EQ(std::count(typed, typed + sizeof typed, '\0'), static_cast<long>(sizeof typed));
+  }
 }
 
 TEST_F(LockWindowTest, TheOldestCharactersFallAwayPastOneHundred) {
@@ -413,5 +470,46 @@ TEST_F(LockWindowTest, ChangePasswordSetsOrSaves) {
     MSG quit;
     while (GetMessage(&quit, nullptr, 0, 0)) {
     }  // the destroyed window's quit message, which would end the next case's dialog
+  }
+}
+
+// A save the profile refuses is said, naming the file and the reason: the new
+// password holds for this run only, and the file keeps the old one. A set writes
+// nothing, so it has nothing to say.
+TEST_F(LockWindowTest, ASaveTheProfileRefusesIsSaidAndThePasswordHoldsForTheRun) {
+  auto& backend = platform::headless::Instance();
+  for (const int button : {102, IDOK}) {
+    SCOPED_TRACE(button == 102 ? "save" : "set");
+    chmod(IniPath().c_str(), 0600);
+    WriteProfileString(profile::kSection, profile::kPasswordKey, "old");
+    MainWindow w(0);
+    chmod(IniPath().c_str(), 0400);  // made read-only by its owner
+    const std::string before = nkvl_test::ReadFile(IniPath());
+    backend.boxes.clear();
+    backend.then([&, button] {
+      const HWND dlg = backend.topDialog();
+      backend.replaceText(GetDlgItem(dlg, 101), "new");
+      backend.then([&, dlg, button] { backend.click(GetDlgItem(dlg, button)); });
+    });
+    SendMessage(w.hWnd, WM_SYSCOMMAND, SM_ChangePass, 0);
+    EXPECT_EQ(nkvl_test::ReadFile(IniPath()), before);
+    if (button == IDOK) {
+      EXPECT_TRUE(backend.boxes.empty());
+    } else {
+      ASSERT_EQ(backend.boxes.size(), 1u);
+      const auto& box = backend.boxes.back();
+      EXPECT_EQ(box.caption, "Korvel パスワード設定");
+      EXPECT_EQ(box.type, UINT{MB_OK | MB_ICONEXCLAMATION});
+      EXPECT_EQ(box.text, "設定ファイル " + IniPath() + " に保存できません(書き込みが許可されていません)。"
+                          "新しいパスワードはこのプログラムを終了するまで有効ですが、保存されていないため、"
+                          "次に起動したときは前のパスワードに戻ります。");
+    }
+    Lock(w);
+    Type(w, "new\r");
+    EXPECT_TRUE(IsIconic(w.hWnd)) << "the new password holds for the run";
+    DestroyWindow(w.hWnd);
+    MSG quit;
+    while (GetMessage(&quit, nullptr, 0, 0)) {
+    }
   }
 }

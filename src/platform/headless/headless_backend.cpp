@@ -66,6 +66,7 @@ void HeadlessBackend::controlChanged(HWND hCtl, const ControlState& state, unsig
   if (changed & kColourChanged) shown.colour = state.colour;
   if (changed & kEnabledChanged) shown.enabled = state.enabled;
   if (changed & kInputMethodChanged) shown.inputMethod = state.inputMethod;
+  if (changed & kSecretChanged) shown.secret = state.secret;
 }
 
 void HeadlessBackend::windowEnabled(HWND hWnd, bool enabled) {

@@ -51,7 +51,7 @@ QIcon ToQIcon(const std::shared_ptr<const IconImage>& icon) {
 // are passed on to the menu.
 class DesktopIconWindow : public QWidget {
  public:
-  DesktopIconWindow(std::function<void(const QPoint&, quint64)> onPress, std::function<void()> onClose)
+  DesktopIconWindow(std::function<void(const QPoint&)> onPress, std::function<void()> onClose)
       : onPress_(std::move(onPress)), onClose_(std::move(onClose)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     KeepRestored(*this);  // it stands for a minimised window: never minimised itself
@@ -105,7 +105,7 @@ class DesktopIconWindow : public QWidget {
       endMove(pos());
       return;
     }
-    if (event->button() == Qt::LeftButton) onPress_(event->globalPosition().toPoint(), event->timestamp());
+    if (event->button() == Qt::LeftButton) onPress_(event->globalPosition().toPoint());
   }
   void mouseMoveEvent(QMouseEvent* event) override {
     if (moving_) follow(event->globalPosition().toPoint());
@@ -132,7 +132,7 @@ class DesktopIconWindow : public QWidget {
     place();
   }
 
-  std::function<void(const QPoint&, quint64)> onPress_;
+  std::function<void(const QPoint&)> onPress_;
   std::function<void()> onClose_;
   QIcon icon_;
   bool moving_ = false;
@@ -156,7 +156,7 @@ WindowIcon::WindowIcon(HWND hWnd, const std::string& title, const std::shared_pt
       if (r == QSystemTrayIcon::DoubleClick) doubleClicked();
     });
   } else {
-    desktop_ = std::make_unique<DesktopIconWindow>([this](const QPoint& at, quint64 time) { pressed(at, time); },
+    desktop_ = std::make_unique<DesktopIconWindow>([this](const QPoint& at) { pressed(at); },
                                                    [this] { events::CloseRequested(hWnd_); });
   }
   if (tray_) tray_->setIcon(icon_);
@@ -191,14 +191,10 @@ void WindowIcon::setTitle(const std::string& title) {
   if (desktop_) desktop_->setContent(text, icon_);
 }
 
-void WindowIcon::pressed(const QPoint& globalPos, quint64 time) {
+void WindowIcon::pressed(const QPoint& globalPos) {
   if (inert_) return;
-  // A window manager that takes a click to focus the window replays the press to
-  // it: the same press twice, at one server time, is no double click.
-  if (clickTimer_.isActive() && time != 0 && time == pressTime_) return;
   if (clickTimer_.isActive()) return doubleClicked();
   pressPos_ = globalPos;
-  pressTime_ = time;
   clickTimer_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 

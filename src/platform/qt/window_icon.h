@@ -48,8 +48,7 @@ class WindowIcon {
   QWindow* window() const;
 
  private:
-  // time: the press's X server time, 0 where none is known.
-  void pressed(const QPoint& globalPos, quint64 time = 0);
+  void pressed(const QPoint& globalPos);
   void doubleClicked();
 
   HWND hWnd_;
@@ -57,7 +56,6 @@ class WindowIcon {
   QMenu menu_;
   QTimer clickTimer_;  // a press opens the menu only once no second press followed
   QPoint pressPos_;
-  quint64 pressTime_ = 0;
   bool inert_ = false;
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::unique_ptr<DesktopIconWindow> desktop_;
