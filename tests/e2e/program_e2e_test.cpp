@@ -408,18 +408,18 @@ TEST_F(ProgramTest, ARefusedLockSaysWhyAndTheIconStays) {
     ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 20s)) << "no icon";
     const auto i = windows_.icon();
     x_.doubleClick(i->x + i->width / 2, i->y + i->height / 2);
-    ASSERT_TRUE(Eventually([&] { return windows_.box() && x_.focusWindow() == windows_.box()->id; }))
+    ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }))
         << "no message with the keyboard focus";
     EXPECT_FALSE(windows_.lockWindow());
     x_.key(XK_Return);
-    ASSERT_TRUE(Eventually([&] { return !windows_.box(); })) << "the message stays";
+    ASSERT_TRUE(Eventually([&] { return !boxes_.box(); })) << "the message stays";
     x_.key(XK_Return);
     // Handled after that Return: the icon's double click refuses again.
     x_.doubleClick(i->x + i->width / 2, i->y + i->height / 2);
-    ASSERT_TRUE(Eventually([&] { return windows_.box() && x_.focusWindow() == windows_.box()->id; }))
+    ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }))
         << "no second message with the keyboard focus";
     x_.key(XK_Return);
-    ASSERT_TRUE(Eventually([&] { return !windows_.box(); })) << "the second message stays";
+    ASSERT_TRUE(Eventually([&] { return !boxes_.box(); })) << "the second message stays";
     EXPECT_FALSE(windows_.lockWindow());
     EXPECT_TRUE(windows_.icon());
     EXPECT_TRUE(screenFree());

@@ -76,7 +76,9 @@ class FileDialogView : public QFileDialog {
 
  private:
   void refuse(const std::string& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(request_.refusalCaption), QString::fromStdString(text), QMessageBox::Ok, this);
+    const QString caption =
+        request_.refusalCaption.empty() ? windowTitle() : QString::fromStdString(request_.refusalCaption);
+    auto* box = new QMessageBox(QMessageBox::Warning, caption, QString::fromStdString(text), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Without a window manager nobody hands the focus back once the box is gone.
     QObject::connect(box, &QDialog::finished, this, [this] { activateWindow(); });

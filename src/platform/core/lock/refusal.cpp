@@ -19,8 +19,12 @@ void RefuseLock(HWND hWnd, const std::string& reason, UINT icon) {
     PostQuitMessage(1);
     return;
   }
+  // The program's title; a program that names none gets the window's.
   char caption[128];
-  LoadString(nullptr, IDS_PROGRAM_TITLE, caption, sizeof caption);
+  if (LoadString(nullptr, IDS_PROGRAM_TITLE, caption, sizeof caption) == 0) {
+    const WindowRecord* rec = FindWindowRecord(hWnd);
+    std::snprintf(caption, sizeof caption, "%s", rec ? rec->title.c_str() : "");
+  }
   MessageBox(hWnd, reason.c_str(), caption, MB_OK | icon);
 }
 

@@ -31,7 +31,6 @@ const char* FallbackText(UINT id) {
     case IDS_MENU_CLOSE: return "&Close";
     case IDS_PATH_TOO_LONG: return "This path is too long.";
     case IDS_PATH_NOT_CP932: return "This path holds a character that cannot be used.";
-    case IDS_PROGRAM_TITLE: return "";
     default: return nullptr;
   }
 }
