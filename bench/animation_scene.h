@@ -4,7 +4,7 @@
 #pragma once
 #include "animation/field_animation.h"
 #include "palette/APPALDLG.h"
-#include "platform/core/presentation.h"
+#include "platform/core/user/presentation.h"
 #include "platform/win.h"
 #include "shell/NKVL.h"
 #include "support/field.h"

@@ -5,7 +5,7 @@ set(window_system "#include[ \t]*[<\"](Q[A-Za-z]*|xcb/|X11/|SDL|wayland)")
 set(program_dirs shell patterns animation palette sound dialogs resources)
 string(JOIN "|" program_alt ${program_dirs})
 set(program_include "#include[ \t]*\"(${program_alt})/")
-set(core_records "#include[ \t]*\"platform/core/(window_registry|window_internal)\\.h\"")
+set(core_records "#include[ \t]*\"platform/core/user/(window_registry|window_internal|dialog_internal)\\.h\"")
 set(program_platform "#include[ \t]*\"platform/(core|qt|audio|headless)/")
 
 set(failures "")

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "palette/APPALDLG.h"
-#include "platform/core/window_registry.h"
+#include "platform/core/user/window_registry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 #include "shell/NKVL.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/window_registry.h"
+#include "platform/core/user/window_registry.h"
 #include "platform/crt.h"
 #include "platform/headless/headless_backend.h"
 #include "support/field.h"

@@ -5,12 +5,13 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "desktop.h"
@@ -46,14 +47,39 @@ class SoundDialogE2eTest : public ::testing::Test {
   void click(const e2e::WindowInfo& dialog, Units at) {
     x_.click(dialog.x + at.x * dialog.width / 196, dialog.y + at.y * dialog.height / 119);
   }
+  // The pixels of a box given in dialog units, inset by a few pixels (a frame's own).
+  std::vector<std::uint32_t> area(const e2e::WindowInfo& dialog, int x, int y, int w, int h, int inset = 0) {
+    const auto px = [&](int v) { return v * dialog.width / 196; };
+    const auto py = [&](int v) { return v * dialog.height / 119; };
+    return x_.image(dialog.x + px(x) + inset, dialog.y + py(y) + inset, px(w) - 2 * inset, py(h) - 2 * inset);
+  }
+  static bool dark(std::uint32_t p) { return (p >> 16 & 0xFF) < 0x40 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) < 0x40; }
   // The dialog is drawn enabled (its first label in black, not grey): nothing modal
   // runs over it, and it takes input.
   bool takesInput(const e2e::WindowInfo& dialog) {
-    const auto scaled = [&](int v, int units, int pixels) { return v * pixels / units; };
-    for (std::uint32_t p : x_.image(dialog.x + scaled(8, 196, dialog.width), dialog.y + scaled(7, 119, dialog.height),
-                                    scaled(66, 196, dialog.width), scaled(8, 119, dialog.height)))
-      if ((p >> 16 & 0xFF) < 0x40 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) < 0x40) return true;
+    for (std::uint32_t p : area(dialog, 8, 7, 66, 8))
+      if (dark(p)) return true;
     return false;
+  }
+  // How many pixel columns of the file field show text (a caret is one).
+  int fieldTextColumns(const e2e::WindowInfo& dialog) {
+    const auto px = area(dialog, 17, 49, 134, 12, 3);
+    const int w = 134 * dialog.width / 196 - 6;
+    int columns = 0;
+    for (int x = 0; x < w; ++x)
+      for (std::size_t at = static_cast<std::size_t>(x); at < px.size(); at += static_cast<std::size_t>(w))
+        if (dark(px[at])) {
+          ++columns;
+          break;
+        }
+    return columns;
+  }
+  bool fieldShowsText(const e2e::WindowInfo& dialog) { return fieldTextColumns(dialog) > 10; }
+  // The mark of "use this sound": its box is the first line-height square of the control.
+  bool useChecked(const e2e::WindowInfo& dialog) {
+    const auto px = x_.image(dialog.x + 17 * dialog.width / 196 + 2, dialog.y + 62 * dialog.height / 119 + 2,
+                             10, 14 * dialog.height / 119 - 4);
+    return std::count_if(px.begin(), px.end(), dark) > 4;
   }
   bool focused(e2e::ProgramWindows& windows) { return windows.box() && x_.focusWindow() == windows.box()->id; }
   // Opens the slot list and picks the entry below the one shown.
@@ -120,7 +146,6 @@ TEST_F(SoundDialogE2eTest, AFileChosenAndSetPlaysAtTheNextPress) {
   for (int n = 0; n < 4; ++n) x_.key(XK_Down);  // lock, password, colours, sounds
   x_.key(XK_Return);
   ASSERT_TRUE(Eventually([&] { return focused(sound_); })) << "the sound dialog did not open with the focus";
-  std::this_thread::sleep_for(200ms);  // the menu's end hands the focus back once more
   const e2e::WindowInfo dialog = *sound_.box();
   ASSERT_TRUE(Eventually([&] { return takesInput(dialog); })) << "the dialog is not drawn enabled";
   screenshot(dialog, "sound-dialog");
@@ -133,26 +158,37 @@ TEST_F(SoundDialogE2eTest, AFileChosenAndSetPlaysAtTheNextPress) {
   x_.key(XK_Return);
   ASSERT_TRUE(Eventually([&] { return !fileDialog_.box(); })) << "the file-open dialog stays";
   ASSERT_TRUE(Eventually([&] { return takesInput(dialog); })) << "the dialog stays disabled";
-  // Drawn enabled a moment before the core takes its input again (a slow build).
-  std::this_thread::sleep_for(500ms);
+  // The program puts the chosen path into the field once the file dialog has
+  // answered: from then on it takes the dialog's input again.
+  ASSERT_TRUE(Eventually([&] { return fieldShowsText(dialog); })) << "the chosen path is not shown in the field";
   click(dialog, kUse);
+  ASSERT_TRUE(Eventually([&] { return useChecked(dialog); })) << "the click did not mark the slot for use";
   // Slots 1 and 2, the other impact sounds: the path typed into the field.
   for (int slot = 1; slot <= 2; ++slot) {
     pickNext(dialog);
     if (HasFatalFailure()) return;
+    // The program shows the picked slot: its empty path and its mark unset. Keys
+    // typed before it has would land in the field it then refills.
+    ASSERT_TRUE(Eventually([&] { return !fieldShowsText(dialog) && !useChecked(dialog); }))
+        << "slot " << slot << " is not shown (the field keeps " << fieldTextColumns(dialog) << " columns of text)";
     click(dialog, kField);
-    // The list's focus loss refills the field; a person's first key comes later.
-    std::this_thread::sleep_for(200ms);
     x_.type(std::u32string(wave.begin(), wave.end()));
     click(dialog, kUse);
+    ASSERT_TRUE(Eventually([&] { return fieldShowsText(dialog) && useChecked(dialog); }))
+        << "slot " << slot << ": the typed path or the mark is not shown";
   }
   click(dialog, kSet);
   ASSERT_TRUE(Eventually([&] { return !sound_.box(); })) << "設定 did not close the dialog";
 
-  for (int slot = 0; slot < 5; ++slot)
-    EXPECT_EQ(nkvl_test::ProfileValue(nkvl_test::SlotKey(profile::kSoundKeyFormat, slot)), slot < 3 ? "1" + wave : "0")
-        << "slot " << slot;
-  EXPECT_EQ(nkvl_test::ProfileValue(profile::kAllSoundDisableKey), "Off");
+  // The program writes the settings after its dialog has gone.
+  const auto saved = [&] {
+    std::string values;
+    for (int slot = 0; slot < 5; ++slot)
+      values += nkvl_test::ProfileValue(nkvl_test::SlotKey(profile::kSoundKeyFormat, slot)) + "|";
+    return values + nkvl_test::ProfileValue(profile::kAllSoundDisableKey);
+  };
+  const std::string expected = "1" + wave + "|1" + wave + "|1" + wave + "|0|0|Off";
+  EXPECT_TRUE(Eventually([&] { return saved() == expected; })) << "the profile holds " << saved() << "\nnot " << expected;
 
   // The lock plays it with the wave of a press: whichever of the three it is.
   x_.doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);

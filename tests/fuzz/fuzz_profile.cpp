@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/core/profile_text.h"
+#include "platform/core/kernel/profile_text.h"
 
 namespace {
 

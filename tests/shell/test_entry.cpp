@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/lock_ahead.h"
+#include "platform/core/lock/early_lock.h"
 #include "shell/NKVL.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/core/backend.h"
-#include "platform/core/lock_policy.h"
+#include "platform/core/lock/policy.h"
 #include "platform/headless/headless_backend.h"
 #include "support/temp_dir.h"
 

@@ -16,7 +16,7 @@
 
 #include "platform/audio/regular_file.h"
 #include "platform/audio/wave_file.h"
-#include "platform/core/codepage.h"
+#include "platform/core/kernel/codepage.h"
 
 namespace platform::audio {
 namespace {

@@ -171,7 +171,7 @@ class Backend {
   virtual LockFailure setWindowState(HWND hWnd, WindowState state) = 0;
 
   // Takes the keyboard and pointer grabs now, for a lock window the program is
-  // about to make (the start-up's lock ahead of it, platform/core/lock_ahead.h);
+  // about to make (the start-up's lock ahead of it, platform/core/lock/early_lock.h);
   // false when they cannot be had. The next lock window shown keeps them. With
   // hold false, grabs taken so that no lock window keeps are given back.
   virtual bool holdInputAhead(bool) { return false; }

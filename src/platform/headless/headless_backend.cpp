@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/core/codepage.h"
+#include "platform/core/kernel/codepage.h"
 
 namespace platform::headless {
 

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
-#include "platform/core/codepage.h"
+#include "platform/core/kernel/codepage.h"
 #include "platform/core/events.h"
 
 namespace platform::qt {

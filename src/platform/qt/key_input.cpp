@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "platform/core/codepage.h"
+#include "platform/core/kernel/codepage.h"
 
 namespace platform::qt {
 

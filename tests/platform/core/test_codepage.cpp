@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/core/codepage.h"
+#include "platform/core/kernel/codepage.h"
 #include "platform/kernel.h"
 
 namespace {

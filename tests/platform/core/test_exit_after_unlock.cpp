@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/core/exit_after_unlock.h"
+#include "platform/core/lock/exit_after_unlock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 #include "support/test_window.h"

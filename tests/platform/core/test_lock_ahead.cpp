@@ -1,8 +1,8 @@
 // The lock a start-up takes ahead of a program started locked.
 #include <gtest/gtest.h>
 
-#include "platform/core/lock_ahead.h"
-#include "platform/core/window_registry.h"
+#include "platform/core/lock/early_lock.h"
+#include "platform/core/user/window_registry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 

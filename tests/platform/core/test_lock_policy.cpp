@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/codepage.h"
-#include "platform/core/lock_policy.h"
+#include "platform/core/kernel/codepage.h"
+#include "platform/core/lock/policy.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 #include "support/bounded.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/events.h"
-#include "platform/core/window_registry.h"
+#include "platform/core/user/window_registry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 

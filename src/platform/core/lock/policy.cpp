@@ -1,0 +1,90 @@
+#include "platform/core/lock/policy.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/kernel/codepage.h"
+#include "platform/kernel.h"
+#include "platform/resource.h"
+#include "platform/user.h"
+
+namespace platform {
+namespace {
+
+struct Policy {
+  std::optional<std::string> profile;  // latched for the run
+  std::optional<std::string> program;
+};
+
+Policy& State() {
+  static Policy policy;
+  return policy;
+}
+
+// The layer's texts come from the program's string table, in its language.
+std::string Text(UINT id) {
+  char buffer[512];
+  LoadString(nullptr, id, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string Format(const std::string& format, const std::string& a, const std::string& b = "") {
+  const int n = std::snprintf(nullptr, 0, format.c_str(), a.c_str(), b.c_str());
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  std::snprintf(out.data(), out.size() + 1, format.c_str(), a.c_str(), b.c_str());
+  return out;
+}
+
+std::string ProfileMessage(const std::string& path, ProfileProblem problem) {
+  // The name as the program writes names, so that the box shows it as it is.
+  const std::string name = PathFromNative(path);
+  switch (problem) {
+    case ProfileProblem::kNoWindowsDirectory:
+      return name.empty() ? Text(IDS_NO_WINDOWS_DIRECTORY) : Format(Text(IDS_FMT_WINDOWS_DIRECTORY), name);
+    case ProfileProblem::kNotRegularFile: return Format(Text(IDS_FMT_PROFILE_UNREADABLE), name, Text(IDS_NOT_REGULAR_FILE));
+    case ProfileProblem::kTooLarge: return Format(Text(IDS_FMT_PROFILE_UNREADABLE), name, Text(IDS_TOO_LARGE));
+    case ProfileProblem::kNoPermission: return Format(Text(IDS_FMT_PROFILE_UNREADABLE), name, Text(IDS_NO_PERMISSION));
+    case ProfileProblem::kReadError: break;
+  }
+  return Format(Text(IDS_FMT_PROFILE_UNREADABLE), name, Text(IDS_READ_ERROR));
+}
+
+}  // namespace
+
+void NoteProfileUnreadable(const std::string& path, ProfileProblem problem) {
+  if (!State().profile) State().profile = ProfileMessage(path, problem);
+}
+
+bool ProfileWasUnreadable() { return State().profile.has_value(); }
+
+void SetProgramRefusal(std::optional<std::string> message) { State().program = std::move(message); }
+
+std::optional<std::string> LockRefusal() { return State().profile ? State().profile : State().program; }
+
+bool MayRestore(HWND hWnd) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec || !rec->lock) return true;
+  const std::optional<std::string> reason = LockRefusal();
+  if (!reason) return true;
+  const std::string caption = rec->title;
+  MessageBox(hWnd, reason->c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+  return false;
+}
+
+void ResetLockPolicy() { State() = Policy{}; }
+
+}  // namespace platform
+
+int GetLockRefusal(LPSTR out, int size) {
+  const std::optional<std::string> reason = platform::LockRefusal();
+  if (out && size > 0) {
+    const std::size_t n = reason ? platform::Cp932Prefix(*reason, static_cast<std::size_t>(size) - 1) : 0;
+    if (n) std::memcpy(out, reason->data(), n);
+    out[n] = '\0';
+  }
+  return reason ? static_cast<int>(reason->size()) : 0;
+}
+
+void SetLockRefusal(LPCSTR message) {
+  platform::SetProgramRefusal(message ? std::optional<std::string>(message) : std::nullopt);
+}

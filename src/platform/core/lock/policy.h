@@ -1,0 +1,37 @@
+// When the screen must not be locked. A lock is only as good as the password it
+// compares with: one read from a profile that could not be read, or one that no
+// key can type, is no password, so such a lock would either open at a Return or
+// never open. The core asks here before it restores a lock window.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "platform/core/user/window_registry.h"
+
+namespace platform {
+
+enum class ProfileProblem { kNotRegularFile, kTooLarge, kNoPermission, kReadError, kNoWindowsDirectory };
+
+// The profile at `path` (a file-system name; the Windows directory for
+// kNoWindowsDirectory, empty when none can be named) could not be read. Locks stay
+// refused for the rest of the run: what the program read from it may be defaults
+// standing in for the file's values. The first problem is the one told.
+void NoteProfileUnreadable(const std::string& path, ProfileProblem problem);
+// Whether that happened. Every profile write is refused then too: what the program
+// would write back (the values it read) may be those stand-ins.
+bool ProfileWasUnreadable();
+
+// The program's own reason (code page 932); null clears it.
+void SetProgramRefusal(std::optional<std::string> message);
+
+// The first reason that stands, as its message (code page 932): the layer's first.
+std::optional<std::string> LockRefusal();
+
+// Asked before a window is restored: false for a lock that must not happen now,
+// once the reason has been shown in a message box.
+bool MayRestore(HWND hWnd);
+
+// For tests: every reason forgotten.
+void ResetLockPolicy();
+
+}  // namespace platform

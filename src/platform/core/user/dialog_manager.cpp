@@ -1,0 +1,327 @@
+// The dialog manager: dialogs from named templates, run modally over a disabled
+// owner in a nested message loop, with the dialog's own keys.
+#include <strings.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "platform/core/events.h"
+#include "platform/core/kernel/codepage.h"
+#include "platform/core/user/dialog_internal.h"
+#include "platform/core/user/window_internal.h"
+#include "platform/resource.h"
+
+namespace platform {
+namespace {
+
+std::map<HWND, DialogRecord>& Dialogs() {
+  static std::map<HWND, DialogRecord> dialogs;
+  return dialogs;
+}
+
+// The dialogs that run, the innermost last.
+std::vector<HWND>& Running() {
+  static std::vector<HWND> running;
+  return running;
+}
+
+const DialogResource* FindTemplate(LPCSTR name) {
+  if (!name || reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF || !nkvl_dialog_resources) return nullptr;
+  for (const DialogResource* res = nkvl_dialog_resources; res->name; ++res)
+    if (strcasecmp(res->name, name) == 0) return res;
+  return nullptr;
+}
+
+RECT ToPixels(const SIZE& units, int x, int y, int cx, int cy) {
+  const auto px = [&](int v) { return static_cast<LONG>(v * units.cx / 4); };
+  const auto py = [&](int v) { return static_cast<LONG>(v * units.cy / 8); };
+  return RECT{px(x), py(y), px(x + cx), py(y + cy)};
+}
+
+bool IsPushButton(const ControlRecord& c) {
+  return c.kind == ControlKind::PushButton || c.kind == ControlKind::OwnerDrawn;
+}
+
+// The next (or previous) control that takes the focus by Tab, from `from` on,
+// wrapping around; null when none does.
+HWND NextTabStop(const DialogRecord& d, HWND from, bool backwards) {
+  const auto& list = d.controls;
+  const int n = static_cast<int>(list.size());
+  if (n == 0) return nullptr;
+  const auto it = std::find(list.begin(), list.end(), from);
+  int start = it == list.end() ? (backwards ? 0 : n - 1) : static_cast<int>(it - list.begin());
+  for (int step = 1; step <= n; ++step) {
+    const int i = ((start + (backwards ? -step : step)) % n + n) % n;
+    const ControlRecord* c = FindControl(list[static_cast<std::size_t>(i)]);
+    if (c && (c->style & WS_TABSTOP) && Focusable(list[static_cast<std::size_t>(i)]))
+      return list[static_cast<std::size_t>(i)];
+  }
+  return nullptr;
+}
+
+HWND FirstTabStop(const DialogRecord& d) { return d.controls.empty() ? nullptr : NextTabStop(d, nullptr, false); }
+
+// WM_COMMAND for a command the dialog manager gives (Return, Escape): the control
+// with that id rides along when there is one; a disabled one gives nothing.
+void Command(HWND hDlg, int id) {
+  const HWND ctl = GetDlgItem(hDlg, id);
+  if (ctl && !IsWindowEnabled(ctl)) return;
+  SendMessage(hDlg, WM_COMMAND, static_cast<WPARAM>(static_cast<WORD>(id)),
+              MAKELPARAM(HandleValue(ctl), BN_CLICKED));
+}
+
+void DialogKey(HWND hDlg, DialogRecord& d, events::DialogKey key) {
+  const ControlRecord* focused = FindControl(d.focus);
+  switch (key) {
+    case events::DialogKey::Tab:
+    case events::DialogKey::BackTab: {
+      const HWND next = NextTabStop(d, d.focus, key == events::DialogKey::BackTab);
+      if (next && next != d.focus) {
+        MoveFocus(hDlg, next);
+      } else {
+        CurrentBackend().focusChanged(hDlg, d.focus);  // the view waits to hear where the focus is
+      }
+      break;
+    }
+    case events::DialogKey::Return: {
+      // The focused push button, else the default push button, else IDOK.
+      int id = IDOK;
+      if (focused && IsPushButton(*focused)) {
+        id = focused->id;
+      } else {
+        for (HWND h : d.controls)
+          if (const ControlRecord* c = FindControl(h);
+              c && c->kind == ControlKind::PushButton && (c->style & 0x0F) == BS_DEFPUSHBUTTON) {
+            id = c->id;
+            break;
+          }
+      }
+      Command(hDlg, id);
+      break;
+    }
+    case events::DialogKey::Escape: Command(hDlg, IDCANCEL); break;
+    case events::DialogKey::Space:
+      if (focused && (IsPushButton(*focused) || focused->kind == ControlKind::CheckBox))
+        SendMessage(d.focus, kMsgClicked, 0, 0);
+      break;
+  }
+}
+
+LRESULT CALLBACK DialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  DialogRecord* d = FindDialog(hDlg);
+  if (!d) return DefWindowProc(hDlg, msg, wParam, lParam);
+  if (msg == kMsgDialogKey) {
+    DialogKey(hDlg, *d, static_cast<events::DialogKey>(wParam));
+    return 0;
+  }
+  if (msg == WM_NCDESTROY) {
+    Dialogs().erase(hDlg);
+    auto& running = Running();
+    running.erase(std::remove(running.begin(), running.end(), hDlg), running.end());
+    return 0;
+  }
+  const BOOL handled = d->proc ? d->proc(hDlg, msg, wParam, lParam) : FALSE;
+  if (handled) return static_cast<LRESULT>(static_cast<unsigned>(handled));
+  switch (msg) {
+    case WM_CLOSE:  // the frame's close and the system menu's: Cancel
+      Command(hDlg, IDCANCEL);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hDlg, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_INITDIALOG:
+    case WM_CTLCOLOR:
+      return 0;
+    default:
+      return DefWindowProc(hDlg, msg, wParam, lParam);
+  }
+}
+
+// Makes the dialog and its controls, hidden; null when any part cannot be made.
+HWND CreateDialogWindow(const DialogResource& res, HINSTANCE instance, HWND owner, DLGPROC proc) {
+  const SIZE units = CurrentBackend().dialogBaseUnits();
+  RECT origin{};
+  if (owner) GetWindowRect(owner, &origin);
+  RECT rect = ToPixels(units, res.x, res.y, res.cx, res.cy);
+  rect = RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left, rect.bottom + origin.top};
+
+  auto owned = std::make_unique<WindowRecord>();
+  owned->className = "#32770";
+  owned->title = res.caption ? res.caption : "";
+  owned->proc = DialogProc;
+  owned->style = res.style & ~(WS_VISIBLE | WS_MINIMIZE);
+  owned->rect = rect;
+  owned->hasBackground = true;
+  owned->extra.assign(DWL_USER + sizeof(LONG_PTR), 0);
+  const HWND hDlg = AddWindowRecord(std::move(owned));
+  if (!hDlg) return nullptr;
+
+  DialogRecord& d = Dialogs()[hDlg];
+  d.owner = owner;
+  d.proc = proc;
+  d.instance = instance;
+  d.baseUnits = units;
+  DialogTraits traits;
+  traits.owner = owner;
+  traits.rect = rect;
+  traits.caption = Cp932ToUtf8(res.caption ? res.caption : "");
+  traits.modalFrame = (res.style & DS_MODALFRAME) != 0;
+  traits.systemMenu = (res.style & WS_SYSMENU) != 0;
+  CurrentBackend().dialogCreated(hDlg, traits);
+
+  for (int i = 0; i < res.itemCount; ++i) {
+    const DialogItemResource& item = res.items[i];
+    const HWND ctl = CreateControl(hDlg, item, ToPixels(units, item.x, item.y, item.cx, item.cy), instance);
+    if (!ctl) {
+      DestroyWindow(hDlg);
+      return nullptr;
+    }
+    FindDialog(hDlg)->controls.push_back(ctl);
+  }
+  return hDlg;
+}
+
+void Show(HWND hDlg) {
+  ShowWindow(hDlg, SW_SHOWNORMAL);
+  // The controls paint once shown: owner drawing and WM_CTLCOLOR come from there.
+  for (HWND ctl : FindDialog(hDlg)->controls) {
+    if (WindowRecord* rec = FindWindowRecord(ctl); rec && (rec->style & WS_VISIBLE)) {
+      rec->state = WindowState::Restored;
+      PostPaint(ctl);
+    }
+  }
+}
+
+}  // namespace
+
+DialogRecord* FindDialog(HWND hDlg) {
+  auto it = Dialogs().find(hDlg);
+  return it == Dialogs().end() || !FindWindowRecord(hDlg) ? nullptr : &it->second;
+}
+
+HWND MoveFocus(HWND hDlg, HWND to, bool byUser) {
+  DialogRecord* d = FindDialog(hDlg);
+  if (!d) return nullptr;
+  const HWND from = d->focus;
+  if (from == to) return from;
+  d->focus = to;
+  if (from && IsWindow(from)) SendMessage(from, WM_KILLFOCUS, static_cast<WPARAM>(HandleValue(to)), 0);
+  if (!FindDialog(hDlg)) return from;
+  if (!byUser) CurrentBackend().focusChanged(hDlg, to);
+  if (to) SendMessage(to, WM_SETFOCUS, static_cast<WPARAM>(HandleValue(from)), 0);
+  return from;
+}
+
+ModalSession::ModalSession(HWND owner) : owner_(owner) {
+  if (owner_ && IsWindowEnabled(owner_)) {
+    EnableWindow(owner_, FALSE);
+    disabled_ = true;
+  }
+}
+
+ModalSession::~ModalSession() {
+  if (disabled_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
+}
+
+void WindowEnabledChanged(HWND hWnd, bool enabled) {
+  if (ControlRecord* c = FindControl(hWnd)) {
+    c->state.enabled = enabled;
+    PushControl(hWnd, kEnabledChanged);
+    return;
+  }
+  CurrentBackend().windowEnabled(hWnd, enabled);
+}
+
+namespace events {
+
+void DialogKeyPressed(HWND hDlg, DialogKey key) {
+  if (FindDialog(hDlg) && TakesInput(hDlg)) PostMessage(hDlg, kMsgDialogKey, static_cast<WPARAM>(key), 0);
+}
+
+}  // namespace events
+}  // namespace platform
+
+using platform::DialogRecord;
+using platform::FindDialog;
+
+int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
+  return DialogBoxIndirect(instance, platform::FindTemplate(templateName), owner, proc);
+}
+
+int DialogBoxIndirect(HINSTANCE instance, const platform::DialogResource* res, HWND owner, DLGPROC proc) {
+  if (!res) return -1;
+  const HWND hDlg = platform::CreateDialogWindow(*res, instance, owner, proc);
+  if (!hDlg) return -1;
+  platform::Running().push_back(hDlg);
+  platform::ModalSession session(owner);
+
+  const HWND first = platform::FirstTabStop(*FindDialog(hDlg));
+  if (SendMessage(hDlg, WM_INITDIALOG, static_cast<WPARAM>(platform::HandleValue(first)), 0) && first &&
+      FindDialog(hDlg) && !FindDialog(hDlg)->ended)
+    SetFocus(first);
+  if (FindDialog(hDlg) && !FindDialog(hDlg)->ended) {
+    platform::Show(hDlg);
+    const bool ended = platform::RunModalLoop([&] {
+      const DialogRecord* d = FindDialog(hDlg);
+      return !d || d->ended;
+    });
+    if (!ended) {
+      DestroyWindow(hDlg);
+      return 0;  // the program is ending: nothing was chosen
+    }
+  }
+  const DialogRecord* d = FindDialog(hDlg);
+  const int result = d ? d->result : -1;
+  DestroyWindow(hDlg);
+  return result;
+}
+
+BOOL EndDialog(HWND hDlg, int result) {
+  DialogRecord* d = FindDialog(hDlg);
+  if (!d) return FALSE;
+  d->ended = true;
+  d->result = result;
+  return TRUE;
+}
+
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
+void FreeProcInstance(FARPROC) {}
+
+HWND GetDlgItem(HWND hDlg, int id) {
+  const DialogRecord* d = FindDialog(hDlg);
+  if (!d) return nullptr;
+  for (HWND h : d->controls)
+    if (const platform::ControlRecord* c = platform::FindControl(h); c && c->id == id) return h;
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd) {
+  const platform::ControlRecord* c = platform::FindControl(hWnd);
+  return c ? c->id : 0;
+}
+
+LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND ctl = GetDlgItem(hDlg, id);
+  return ctl ? SendMessage(ctl, msg, wParam, lParam) : 0;
+}
+
+HWND SetFocus(HWND hWnd) {
+  const HWND hDlg = GetParent(hWnd);
+  if (FindDialog(hWnd)) return SetFocus(platform::FirstTabStop(*FindDialog(hWnd)));
+  if (!FindDialog(hDlg) || !platform::Focusable(hWnd)) return nullptr;
+  return platform::MoveFocus(hDlg, hWnd);
+}
+
+HWND GetFocus() {
+  const auto& running = platform::Running();
+  const DialogRecord* d = running.empty() ? nullptr : FindDialog(running.back());
+  return d ? d->focus : nullptr;
+}
+
+BOOL MapDialogRect(HWND hDlg, RECT* rect) {
+  const DialogRecord* d = FindDialog(hDlg);
+  if (!d || !rect) return FALSE;
+  *rect = platform::ToPixels(d->baseUnits, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+  return TRUE;
+}

@@ -1,0 +1,42 @@
+// The back ends' input becomes the program's messages here.
+#include "platform/core/events.h"
+
+#include "platform/core/user/window_internal.h"
+#include "platform/user.h"
+
+namespace platform {
+
+bool TakesInput(HWND hWnd) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec || rec->disabled) return false;
+  return !rec->parent || TakesInput(rec->parent);
+}
+
+}  // namespace platform
+
+namespace platform::events {
+
+// The input of a disabled window (the owner of an open dialog or box: the icon's
+// double click and its menu among it) is dropped here.
+void MousePressed(HWND hWnd, Button button, int x, int y) {
+  if (!TakesInput(hWnd)) return;
+  UINT message = WM_LBUTTONDOWN;
+  if (button == Button::Right) message = WM_RBUTTONDOWN;
+  if (button == Button::Middle) message = WM_MBUTTONDOWN;
+  PostMessage(hWnd, message, 0, MAKELPARAM(x, y));
+}
+
+void Typed(HWND hWnd, std::string_view cp932) {
+  if (!TakesInput(hWnd)) return;
+  for (const char byte : cp932) PostMessage(hWnd, WM_CHAR, static_cast<unsigned char>(byte), 0);
+}
+
+void CloseRequested(HWND hWnd) {
+  if (TakesInput(hWnd)) PostMessage(hWnd, WM_CLOSE, 0, 0);
+}
+
+void SystemCommand(HWND hWnd, UINT command) {
+  if (TakesInput(hWnd)) PostMessage(hWnd, WM_SYSCOMMAND, command, 0);
+}
+
+}  // namespace platform::events

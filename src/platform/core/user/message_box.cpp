@@ -1,0 +1,12 @@
+// Message boxes: shown by the back end, modal over their owner like a dialog.
+#include "platform/core/backend.h"
+#include "platform/core/kernel/codepage.h"
+#include "platform/core/user/dialog_internal.h"
+#include "platform/user.h"
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  // The same modal session as a dialog's: the owner takes no input meanwhile.
+  platform::ModalSession session(owner);
+  return platform::CurrentBackend().messageBox(owner, platform::Cp932ToUtf8(text ? text : ""),
+                                               platform::Cp932ToUtf8(caption ? caption : "Error"), type);
+}

@@ -1,0 +1,133 @@
+// Window surfaces, what was drawn into them on its way to the display, and the
+// desktop's reports about them (its pixels under a window, a change of screens).
+#include <algorithm>
+#include <memory>
+
+#include "platform/core/backend.h"
+#include "platform/core/events.h"
+#include "platform/core/user/presentation.h"
+#include "platform/core/user/window_internal.h"
+#include "platform/core/user/window_registry.h"
+
+namespace platform {
+namespace {
+
+bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+// A window without background is refilled from the desktop whenever it is restored,
+// so while iconic it needs no pixels (unless it is shown all the same: a lock
+// ahead of the program).
+bool NeedsSurface(const WindowRecord& rec, WindowState state) {
+  return rec.hasBackground || rec.ahead || state != WindowState::Iconic;
+}
+
+// Gives the window pixels or takes them away, and tells the back end.
+void AnnounceSurface(HWND hWnd, WindowRecord& rec, bool present) {
+  const bool had = !rec.surface.pixels.empty();
+  if (present) {
+    rec.surface.allocate();
+  } else {
+    rec.surface.release();
+  }
+  if (had != !rec.surface.pixels.empty()) CurrentBackend().surfaceChanged(hWnd, rec.rect, rec.surface.view());
+}
+
+void Surface::resize(int w, int h) {
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  if (w == width && h == height) return;
+  std::unique_ptr<SurfaceMemory> next = held_ && w && h ? CurrentBackend().allocateSurface(w, h) : nullptr;
+  std::uint32_t* out = next ? next->words() : nullptr;
+  const int cw = std::min(w, width), ch = std::min(h, height);
+  for (int y = 0; out && !pixels.empty() && y < ch; ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, cw, out + static_cast<std::ptrdiff_t>(y) * w);
+  memory_ = std::move(next);
+  pixels = out ? std::span<std::uint32_t>(out, static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+               : std::span<std::uint32_t>();
+  width = w;
+  height = h;
+}
+
+void Surface::allocate() {
+  held_ = true;
+  if (memory_ || !width || !height) return;
+  memory_ = CurrentBackend().allocateSurface(width, height);
+  if (memory_)
+    pixels = std::span<std::uint32_t>(memory_->words(),
+                                      static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+}
+
+void Surface::release() {
+  held_ = false;
+  pixels = {};
+  memory_.reset();
+}
+
+void SetWindowRect(HWND hWnd, const RECT& rect) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec) return;
+  rec->rect = rect;
+  rec->surface.resize(rect.right - rect.left, rect.bottom - rect.top);
+  rec->dirty = RECT{};
+  CurrentBackend().surfaceChanged(hWnd, rect, rec->surface.view());
+}
+
+void MarkDirty(HWND hWnd, const RECT& box) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec) return;
+  RECT b{std::max<LONG>(box.left, 0), std::max<LONG>(box.top, 0), std::min<LONG>(box.right, rec->surface.width),
+         std::min<LONG>(box.bottom, rec->surface.height)};
+  if (IsEmpty(b)) return;
+  RECT& d = rec->dirty;
+  if (IsEmpty(d)) {
+    d = b;
+  } else {
+    d = RECT{std::min(d.left, b.left), std::min(d.top, b.top), std::max(d.right, b.right), std::max(d.bottom, b.bottom)};
+  }
+}
+
+void PresentPending() {
+  for (HWND h : AllWindows()) {
+    WindowRecord* rec = FindWindowRecord(h);
+    if (IsEmpty(rec->dirty)) continue;
+    const RECT d = rec->dirty;
+    rec->dirty = RECT{};
+    if (rec->state == WindowState::Restored || rec->ahead) CurrentBackend().present(h, d);
+  }
+  CurrentBackend().flush();
+}
+
+namespace events {
+
+void DesktopSnapshot(HWND hWnd, const std::uint32_t* pixels, int width, int height, int stride) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec || !pixels || stride < width) return;
+  Surface& s = rec->surface;
+  if (s.pixels.empty()) return;
+  const int w = std::min(s.width, width), h = std::min(s.height, height);
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    std::uint32_t* out = s.pixels.data() + static_cast<std::ptrdiff_t>(y) * s.width;
+    for (int x = 0; x < w; ++x) out[x] = in[x] & 0x00FFFFFFu;
+  }
+}
+
+void DesktopChanged() {
+  const RECT desktop = CurrentBackend().desktopRect();
+  for (HWND h : AllWindows()) {
+    WindowRecord* rec = FindWindowRecord(h);
+    // The back end may report one change more than once (root size, RandR).
+    if (!rec->lock || SameRect(rec->rect, desktop)) continue;
+    SetWindowRect(h, desktop);
+    MarkDirty(h, RECT{0, 0, desktop.right - desktop.left, desktop.bottom - desktop.top});
+  }
+  PresentPending();
+}
+
+}  // namespace events
+}  // namespace platform

@@ -1,0 +1,88 @@
+// The core's record of each window, shared by the window manager and the drawing
+// engine. Back ends never see it: they are told what they need (backend.h).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/core/user/presentation.h"
+#include "platform/user.h"
+
+namespace platform {
+
+// A window's pixels: 32-bit 0x00RRGGBB, row-major, top row first, in memory that
+// the back end gave. Without memory it keeps its size but has no pixels, and
+// drawing on it draws nothing.
+struct Surface {
+  int width = 0;
+  int height = 0;
+  std::span<std::uint32_t> pixels;  // width x height words, or none
+
+  // A new size; while it holds pixels they move to memory of that size, keeping
+  // what fits.
+  void resize(int w, int h);
+  // It holds pixels from now on: zeroed memory of its size, when it has none.
+  void allocate();
+  // It holds none until the next allocate.
+  void release();
+  SurfaceView view() const { return pixels.empty() ? SurfaceView{} : SurfaceView{pixels.data(), width, height, width}; }
+
+ private:
+  std::unique_ptr<SurfaceMemory> memory_;
+  bool held_ = false;
+};
+
+struct MenuItem {
+  UINT id = 0;        // 0 for a separator
+  bool separator = false;
+  std::string text;   // code page 932
+};
+
+struct MenuRecord {
+  HWND owner = nullptr;
+  std::vector<MenuItem> items;
+};
+
+struct WindowRecord {
+  HWND handle = nullptr;
+  std::string className;
+  std::string title;  // code page 932
+  WNDPROC_T proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect{};  // screen pixels; for a child (a dialog's control), its parent's client area
+  HWND parent = nullptr;  // a control's dialog
+  bool disabled = false;
+  bool hasBackground = false;
+  bool lock = false;  // decided at creation: see WindowTraits::lock
+  bool ahead = false;  // a lock shown ahead of the program: see lock/early_lock.h
+  HICON icon = nullptr;
+  WindowState state = WindowState::Hidden;
+  std::vector<unsigned char> extra;  // cbWndExtra bytes
+  HMENU systemMenu = nullptr;        // null without WS_SYSMENU
+  Surface surface;
+  RECT dirty{};  // empty when left >= right
+  bool destroying = false;
+};
+
+// Puts a record made by the core itself (dialogs, controls) into the handle table
+// and gives its handle; null when every handle is in use.
+HWND AddWindowRecord(std::unique_ptr<WindowRecord> record);
+
+// Null for a handle that is not a live window.
+WindowRecord* FindWindowRecord(HWND hWnd);
+MenuRecord* FindMenuRecord(HMENU menu);
+// Every live window but the desktop.
+std::vector<HWND> AllWindows();
+
+// Moves or resizes the window; the surface follows, keeping what fits, and the back
+// end is told.
+void SetWindowRect(HWND hWnd, const RECT& rect);
+
+// Marks a box of the window's surface as drawn; clipped to the surface.
+void MarkDirty(HWND hWnd, const RECT& box);
+
+}  // namespace platform
