@@ -15,7 +15,9 @@
 #include "platform/audio/sdl_sound.h"
 #include "platform/core/backend.h"
 #include "platform/core/lock/exit_after_unlock.h"
+#include "platform/core/lock/cover.h"
 #include "platform/core/lock/early_lock.h"
+#include "platform/core/lock/sleep_lock.h"
 #include "platform/core/sound_backend.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/session.h"
@@ -123,6 +125,21 @@ const StartTexts& Texts() {
 // Qt's option that takes the display's name (also spelt with two dashes).
 bool IsDisplayOption(std::string_view arg) { return arg == "-display" || arg == "--display"; }
 
+// The program's command line: the words Qt leaves, one space between them. Before
+// Qt has taken its own out, the display's option and name are left out here.
+std::string ProgramCommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (IsDisplayOption(argv[i]) && i + 1 < argc) {
+      ++i;
+      continue;
+    }
+    if (!line.empty()) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
 
 // Qt warnings that report nothing wrong in this program's use, by category and the
 // start of the text. Everything else still goes to Qt's own handler.
@@ -178,6 +195,7 @@ int main(int argc, char** argv) {
   // as it was given. A word of two dashes that is none of them is a mistake (a
   // mistyped option of an auto-lock line would go unnoticed): refused before
   // anything starts.
+  platform::TakeSleepLock();  // before anything could start a program that inherits it
   const StartTexts& texts = Texts();
   bool exitAfterUnlock = false;
   bool hideDesktop = false;
@@ -211,6 +229,11 @@ int main(int argc, char** argv) {
   }
   argc = kept;
   argv[argc] = nullptr;
+  if (hideDesktop && platform::HasProgramOption(ProgramCommandLine(argc, argv).c_str(), 't')) {
+    std::fputs(texts.transparentHidden, stderr);
+    std::fputs(texts.usage, stderr);
+    return kUsageExitCode;
+  }
 
   platform::qt::PrepareSession();  // X11 whatever QT_QPA_PLATFORM says; the signals
 
@@ -229,11 +252,8 @@ int main(int argc, char** argv) {
 
   platform::qt::QtBackend backend;
   platform::SetBackend(&backend);
-  std::string cmdLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) cmdLine += ' ';
-    cmdLine += argv[i];
-  }
+  platform::SetHideDesktop(hideDesktop);
+  std::string cmdLine = ProgramCommandLine(argc, argv);
   // Started locked: the lock is taken now, before the sound and the program start.
   if (platform::StartsLocked(cmdLine.c_str())) platform::LockAhead();
   platform::audio::SdlSoundBackend sound;

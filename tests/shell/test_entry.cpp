@@ -25,11 +25,15 @@ TEST(StartOptions, ReadsEveryPrefixedLetterOnce) {
 }
 
 // The start-up takes the lock ahead for exactly the command lines the program
-// starts locked with.
-TEST(StartOptions, TheStartUpReadsStartLockedAsTheProgramDoes) {
+// starts locked with, and refuses a transparent lock that is to hide the desktop
+// for exactly those it starts transparent with.
+TEST(StartOptions, TheStartUpReadsTheLettersAsTheProgramDoes) {
   for (const char* cmdLine : {"-o -t", "/O/T", "-o-t", "-ot", "-to", "x/t", "--o", "-x", "o", "", "-O", "/t", "-",
-                              "abc/", "-o/", "/t-", "--", "//o", "-/o", "a-o"})
-    EXPECT_EQ(platform::StartsLocked(cmdLine), (ScanOptions(cmdLine) & 2) != 0) << '"' << cmdLine << '"';
+                              "abc/", "-o/", "/t-", "--", "//o", "-/o", "a-o", "-T", "//t", "--t"}) {
+    EXPECT_EQ(platform::StartsLocked(cmdLine), (ScanOptions(cmdLine) & kStartLocked) != 0) << '"' << cmdLine << '"';
+    EXPECT_EQ(platform::HasProgramOption(cmdLine, 't'), (ScanOptions(cmdLine) & kTransparent) != 0)
+        << '"' << cmdLine << '"';
+  }
   const char text[] = {'-', '\0', 'o', '\0'};
   EXPECT_FALSE(platform::StartsLocked(text));
 }

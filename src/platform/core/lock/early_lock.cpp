@@ -1,6 +1,7 @@
 #include "platform/core/lock/early_lock.h"
 
 #include "platform/core/backend.h"
+#include "platform/core/lock/sleep_lock.h"
 #include "platform/core/user/window_internal.h"
 #include "platform/core/user/window_registry.h"
 
@@ -21,7 +22,10 @@ void ShowAhead(HWND hWnd, WindowRecord& rec) {
   g_inputAhead = false;
   rec.ahead = true;
   AnnounceSurface(hWnd, rec, true);
-  if (CurrentBackend().setWindowState(hWnd, WindowState::Restored) == LockFailure::None) return;
+  if (CurrentBackend().setWindowState(hWnd, WindowState::Restored) == LockFailure::None) {
+    ReleaseSleepLock();  // locked now
+    return;
+  }
   rec.ahead = false;
   AnnounceSurface(hWnd, rec, NeedsSurface(rec, rec.state));
 }
@@ -49,17 +53,18 @@ void SettleLockAhead() {
     if (WindowRecord* rec = FindWindowRecord(h); rec && rec->ahead && rec->state != WindowState::Restored)
       EndAhead(h, *rec);
 }
-
-
-bool StartsLocked(const char* cmdLine) {
+bool HasProgramOption(const char* cmdLine, char letter) {
+  const char upper = static_cast<char>(letter - 'a' + 'A');
   for (const char* p = cmdLine; p && *p; ++p) {
     if (*p != '-' && *p != '/') continue;
     ++p;  // the letter after the prefix, whatever it is, is not a prefix itself
-    if (*p == 'o' || *p == 'O') return true;
+    if (*p == letter || *p == upper) return true;
     if (!*p) break;
   }
   return false;
 }
+
+bool StartsLocked(const char* cmdLine) { return HasProgramOption(cmdLine, 'o'); }
 
 void LockAhead() { SetInputHeldAhead(CurrentBackend().holdInputAhead(true)); }
 

@@ -9,8 +9,11 @@
 
 namespace platform {
 
-// The command line asks the program to start locked: an "o" or "O" right after a
-// '-' or '/', as the program reads its options.
+// The command line holds the program's option of this lower-case letter: the
+// letter in either case right after a '-' or '/', as the program reads its options.
+bool HasProgramOption(const char* cmdLine, char letter);
+
+// The command line asks the program to start locked (-o).
 bool StartsLocked(const char* cmdLine);
 
 // Takes the input now, for the lock window to come. When it cannot be had nothing

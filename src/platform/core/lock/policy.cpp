@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/lock/sleep_lock.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"
 #include "platform/user.h"
@@ -66,6 +67,7 @@ bool MayRestore(HWND hWnd) {
   if (!rec || !rec->lock) return true;
   const std::optional<std::string> reason = LockRefusal();
   if (!reason) return true;
+  ReleaseSleepLock();  // before the box, which waits for a person
   const std::string caption = rec->title;
   MessageBox(hWnd, reason->c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
   return false;

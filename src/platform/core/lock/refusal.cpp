@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/lock/sleep_lock.h"
 #include "platform/core/user/window_internal.h"
 #include "platform/core/user/window_registry.h"
 #include "platform/resource.h"
@@ -24,6 +25,7 @@ void RefuseStartLocked(const char* text) {
 
 // The user is told, in the program's language, why the screen stayed unlocked.
 void ReportLockFailure(HWND hWnd, LockFailure failure) {
+  ReleaseSleepLock();  // no lock comes: the machine need not wait (nor for the box)
   UINT id;
   switch (failure) {
     case LockFailure::KeyboardBusy: id = IDS_LOCK_KEYBOARD_BUSY; break;
