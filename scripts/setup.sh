@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxcb-shape0-dev
-  libxcb-shm0-dev libx11-dev libx11-xcb-dev libxtst-dev libxcomposite-dev
+  libxcb-shm0-dev libx11-dev libx11-xcb-dev libxtst-dev libxcomposite-dev libxkbcommon-dev
   libsdl2-dev
   fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
+  xvfb xauth xdotool x11-apps x11-xserver-utils x11-xkb-utils imagemagick
   desktop-file-utils man-db groff-base file gzip dpkg-dev lintian binutils
 )
 

@@ -59,6 +59,7 @@ int PasswordDialog::Execute(char* pass) {
   const int r = DialogBox(hInstance, "AppPassword", hWnd, proc);
   FreeProcInstance(proc);
   if (r != 0) CopyPassword(pass, pwinfo.password);  // a failed dialog (-1) gives back the copy
+  SecureZeroMemory(pwinfo.password, sizeof pwinfo.password);  // nothing reads it before the next run fills it
   return pwinfo.save;
 }
 
@@ -68,6 +69,9 @@ BOOL CALLBACK PasswordDialog::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, 
       // The lock takes typed keys only: a password composed with an input method
       // could never be typed there.
       WINNLSEnableIME(GetDlgItem(hwnd, kPasswordEdit), FALSE);
+      // Shown in clear, but to the person at the screen only: no other program may
+      // take it from a selection, as any may while the screen is locked.
+      SetEditSecret(GetDlgItem(hwnd, kPasswordEdit), TRUE);
       SendDlgItemMessage(hwnd, kPasswordEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pwinfo.password));
       return TRUE;
     case WM_COMMAND:
@@ -77,12 +81,14 @@ BOOL CALLBACK PasswordDialog::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, 
         // A character code page 932 cannot hold (it reads as CHAR_UNMAPPABLE), or
         // one no key types there, could never be typed at the lock: refuse the text
         // and keep the old password.
-        if (CheckTypeableText(text) != TEXT_TYPEABLE) {
+        const bool typeable = CheckTypeableText(text) == TEXT_TYPEABLE;
+        if (typeable) CopyPassword(pwinfo.password, text);
+        SecureZeroMemory(text, sizeof text);
+        if (!typeable) {
           MessageBox(hwnd, texts::kMsgPasswordRefused, texts::kCaptionPassword, MB_OK | MB_ICONEXCLAMATION);
           return FALSE;
         }
         if (wParam == kSaveButton) pwinfo.save = 1;
-        CopyPassword(pwinfo.password, text);
         EndDialog(hwnd, 1);
       } else if (wParam == IDCANCEL) {
         EndDialog(hwnd, 0);

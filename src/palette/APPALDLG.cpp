@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "resources/texts.h"
 #include "shell/profile_keys.h"
+#include "shell/profile_save.h"
 
 namespace {
 
@@ -184,13 +186,15 @@ void AppPalette::LoadPaletteSetting() {
   if (failed) SavePaletteSetting();
 }
 
-void AppPalette::SavePaletteSetting() {
+BOOL AppPalette::SavePaletteSetting() {
   for (int i = 0; i < PalNum; ++i) {
     char value[16];
     std::snprintf(value, sizeof value, "%u,%u,%u", unsigned{NowUse[i].r}, unsigned{NowUse[i].g},
                   unsigned{NowUse[i].b});
-    WriteProfileString(ininame, KeyOf(i).text, value);
+    // The first refusal says why (GetLastError); the next would only say it again.
+    if (!WriteProfileString(ininame, KeyOf(i).text, value)) return FALSE;
   }
+  return TRUE;
 }
 
 // The colour settings dialog.
@@ -349,7 +353,7 @@ int AppPalette::ChangeDialog() {
   }
   if (result != 0) {
     AllSet();
-    SavePaletteSetting();
+    if (!SavePaletteSetting()) ShowSaveFailure(hWnd, texts::kCaptionColor, texts::kMsgColorsNotSaved);
   } else {
     std::copy(Backup, Backup + PalNum, NowUse);
     AllSet();

@@ -31,11 +31,13 @@ class AppPalette {
   void Animate(int p, unsigned char r, unsigned char g, unsigned char b);
   void AllSet();
   void LoadPaletteSetting();
-  void SavePaletteSetting();
+  // Writes the three colours; FALSE as soon as the profile refuses one.
+  BOOL SavePaletteSetting();
 
-  // The colour settings dialog: 1 after set (the colours are applied and saved), 0
-  // after cancel (the colours of the opening are back), -1 when it could not be
-  // shown (the colours, unchanged, are applied and saved as after set).
+  // The colour settings dialog: 1 after set (the colours are applied and saved; a
+  // save the profile refuses is said, and the colours hold for the run), 0 after
+  // cancel (the colours of the opening are back), -1 when it could not be shown
+  // (the colours, unchanged, are applied and saved as after set).
   int ChangeDialog();
   static BOOL CALLBACK DLGProc(HWND hwnd, unsigned msg, unsigned wParam, long lParam);
   // Fills the dialog's scroll bars and number fields from the shown slot.

@@ -1,6 +1,8 @@
 // System services: the profile file, the Windows directory, the tick count and
 // procedure instances.
 #pragma once
+#include <cstddef>
+
 #include "platform/types.h"
 
 // The profile is win.ini in the Windows directory; its bytes are code page 932. A
@@ -12,12 +14,32 @@
 // names each ending in NUL, one more NUL after the last, only whole names that fit.
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, int size);
 // Creates or replaces the key; a null value removes the key, a null key the section.
-// Atomic, and safe against other instances writing at once. FALSE when nothing was
-// written: the file could not be read or replaced (or some read of it failed during
-// this run, so that the value may be a default standing in for it), would grow over
-// the 1 MiB a read takes, or a name or the value holds a line end (or the key '=',
-// the section ']').
+// Atomic, and safe against other instances writing at once; the file is written
+// owner-only (0600) whatever mode it had, since it holds the password. TRUE also
+// when the file holds the value already. FALSE when nothing was written, with the
+// reason for GetLastError: the file could not be read (ERROR_INVALID_DATA: now, or
+// some read of it failed during this run, so that the value may be a default
+// standing in for it) or replaced (ERROR_DISK_FULL, ERROR_WRITE_PROTECT for a
+// read-only file system, ERROR_ACCESS_DENIED also for a file its owner made
+// read-only, ERROR_WRITE_FAULT), would grow over the 1 MiB a read takes
+// (ERROR_FILE_TOO_LARGE), there is no Windows directory (ERROR_PATH_NOT_FOUND), or a
+// name or the value holds a line end (or the key '=', the section ']';
+// ERROR_INVALID_PARAMETER).
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+
+// Why the last call of this thread that failed failed (only calls that say they
+// set it do); SetLastError sets it.
+#define ERROR_SUCCESS 0
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_DATA 13
+#define ERROR_WRITE_PROTECT 19
+#define ERROR_WRITE_FAULT 29
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_DISK_FULL 112
+#define ERROR_FILE_TOO_LARGE 223
+DWORD GetLastError();
+void SetLastError(DWORD error);
 // The length without the NUL when it fits; otherwise the size needed (length + 1),
 // with as much as fits copied and terminated; 0 when there is no Windows directory.
 UINT GetWindowsDirectory(LPSTR out, UINT size);
@@ -56,6 +78,15 @@ DWORD GetTickCount();
 // Sleeps until at least msec milliseconds of GetTickCount have passed; handles no
 // message. Any drawing still pending reaches the screen first.
 void Sleep(DWORD msec);
+
+// Zeroes a buffer with volatile stores, which the compiler must make even where
+// nothing reads the buffer again (a memset there may be dropped): for buffers
+// that held a password.
+inline void* SecureZeroMemory(void* ptr, std::size_t size) {
+  volatile auto* p = static_cast<volatile unsigned char*>(ptr);
+  while (size--) *p++ = 0;
+  return ptr;
+}
 
 // The first byte of a double-byte character of code page 932.
 BOOL IsDBCSLeadByte(BYTE c);

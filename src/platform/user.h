@@ -332,5 +332,10 @@ void GetScrollRange(HWND hWnd, int bar, int* min, int* max);
 // as typed keys, as at the lock.
 BOOL WINNLSEnableIME(HWND hWnd, BOOL enable);
 
+// An edit control holding a secret (a password): its text is never offered to
+// another program, neither through the clipboard nor the primary selection nor a
+// drag. Gives the previous setting; FALSE for a window that is no edit.
+BOOL SetEditSecret(HWND hWnd, BOOL secret);
+
 // Asks every window to repaint (hWnd null: the whole screen).
 BOOL InvalidateRect(HWND hWnd, const RECT* rect, BOOL erase);

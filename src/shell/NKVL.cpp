@@ -10,6 +10,7 @@
 #include "palette/APPALDLG.h"
 #include "resources/texts.h"
 #include "shell/profile_keys.h"
+#include "shell/profile_save.h"
 #include "sound/SNDEFECT.h"
 
 namespace {
@@ -86,7 +87,7 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLi
 }
 
 const char MainWindow::szClassName[] = "Windows K.V.L";
-char MainWindow::InputString[101] = "";
+char MainWindow::InputString[kTypedTextSize] = "";
 
 MainWindow::MainWindow(int option) {
   StartOption = option;
@@ -159,6 +160,7 @@ void MainWindow::Lock() {
     std::snprintf(message, sizeof message, "%s", texts::kMsgLockNoPassword);
   }
   MessageBox(hWnd, message, texts::kCaptionConfirmPassword, MB_OK);
+  SecureZeroMemory(message, sizeof message);
   ShowWindow(hWnd, SW_RESTORE);
   // The deploy sound tells that the screen is locked: not when the lock was refused.
   if (!IsIconic(hWnd) && soundEffect) soundEffect->PlaySound(3);
@@ -167,6 +169,8 @@ void MainWindow::Lock() {
 MainWindow::~MainWindow() {
   delete aboutDialog;
   delete passwordDialog;
+  SecureZeroMemory(Password, sizeof Password);
+  SecureZeroMemory(InputString, sizeof InputString);
 }
 
 void MainWindow::BuildPatterns() {
@@ -207,10 +211,12 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
         char before[sizeof Password];
         std::memcpy(before, Password, sizeof Password);
         const int save = passwordDialog->Execute(Password);
-        if (save) WriteProfileString(profile::kSection, profile::kPasswordKey, Password);
         // The dialog takes only passwords the lock can take: a refusal of the stored
         // one stands no longer once the user chose another.
         if (save || std::strcmp(before, Password) != 0) SetLockRefusal(nullptr);
+        SecureZeroMemory(before, sizeof before);
+        if (save && !WriteProfileString(profile::kSection, profile::kPasswordKey, Password))
+          ShowSaveFailure(hWnd, texts::kCaptionPassword, texts::kMsgPasswordNotSaved);
         return 0;
       }
       if (wParam == SM_AboutNKVL) {
@@ -278,6 +284,7 @@ bool MainWindow::ReadPassword() {
                                           texts::kMsgPasswordUntypeable};
   const PasswordProblem problem = CheckPassword(stored);
   std::snprintf(Password, sizeof Password, "%s", problem == PasswordProblem::kNone ? stored : "");
+  SecureZeroMemory(stored, sizeof stored);
   SetLockRefusal(kRefusals[static_cast<int>(problem)]);
   return problem == PasswordProblem::kNone;
 }
@@ -292,7 +299,7 @@ bool TypeCharacter(char* typed, int c, const char* password) {
   typed[len + 1] = '\0';
   if (c != 13) return false;
   const bool found = std::strstr(typed, password) != nullptr;
-  typed[0] = '\0';
+  SecureZeroMemory(typed, kTypedTextSize);  // all of it: the oldest characters too
   return found;
 }
 

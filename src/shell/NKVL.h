@@ -1,5 +1,6 @@
 // The application shell: program entry, the window framework and the lock window.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 #include "patterns/sequences.h"
@@ -48,9 +49,13 @@ int ScanOptions(const char* cmdLine);
 enum class PasswordProblem { kNone, kTooLong, kNotCp932, kUntypeable };
 PasswordProblem CheckPassword(const char* stored);
 
+// The typed text at the lock: at most 100 characters and a NUL.
+inline constexpr std::size_t kTypedTextSize = 101;
+
 // CharInput's rule on its own: appends the character c to the typed text typed
-// (at most 100 characters, the oldest dropped; room for 101 bytes). True when c is
-// Return and password stands in the typed text; every Return empties it.
+// (at most 100 characters, the oldest dropped; room for kTypedTextSize bytes). True
+// when c is Return and password stands in the typed text; every Return empties it
+// and wipes all its bytes.
 bool TypeCharacter(char* typed, int c, const char* password);
 
 // System-menu commands of the lock window.
@@ -77,7 +82,7 @@ class MainWindow : public Window {
   bool ReadPassword();
 
   static const char szClassName[];
-  static char InputString[101];
+  static char InputString[kTypedTextSize];
 
   // The frames and their tables, from the pattern file or computed into a new one.
   void BuildPatterns();

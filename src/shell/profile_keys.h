@@ -5,6 +5,7 @@
 
 namespace profile {
 
+inline constexpr char kProfileFile[] = "win.ini";  // in the Windows directory
 inline constexpr char kSection[] = "Windows-Korvel";
 
 inline constexpr char kPasswordKey[] = "DefaultPassword";          // the lock window

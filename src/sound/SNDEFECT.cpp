@@ -6,6 +6,7 @@
 
 #include "resources/texts.h"
 #include "shell/profile_keys.h"
+#include "shell/profile_save.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void SoundEffect::LoadSoundSetting() {
   if (writeBack) SaveSoundSetting();
 }
 
-void SoundEffect::SaveSoundSetting() {
+BOOL SoundEffect::SaveSoundSetting() {
   for (int i = 0; i < SoundNum; ++i) {
     char key[100];
     SlotKey(key, i);
@@ -85,9 +86,10 @@ void SoundEffect::SaveSoundSetting() {
     char value[kSoundValueSize];
     std::snprintf(value, sizeof value, "%c%.*s", slot.SoundOnOff ? '1' : '0', int(sizeof slot.FileName - 1),
                   slot.FileName);
-    WriteProfileString(ininame, key, value);
+    // The first refusal says why (GetLastError); the next would only say it again.
+    if (!WriteProfileString(ininame, key, value)) return FALSE;
   }
-  WriteProfileString(ininame, profile::kAllSoundDisableKey, AllStop ? "On" : "Off");
+  return WriteProfileString(ininame, profile::kAllSoundDisableKey, AllStop ? "On" : "Off");
 }
 
 namespace {
@@ -173,8 +175,9 @@ int SoundEffect::ChangeDialog() {
   const int result = DialogBox(hInstance, "SoundEffect", hWnd, proc);
   FreeProcInstance(proc);
   if (result != 0) {
-    SaveSoundSetting();
+    const BOOL saved = SaveSoundSetting();
     if (AllStop) PlaySound(-1);  // a test sound that still plays
+    if (!saved) ShowSaveFailure(hWnd, texts::kCaptionSound, texts::kMsgSoundsNotSaved);
   } else {
     for (int i = 0; i < SoundNum; ++i) CopySetting(soundSet[i], backup[i]);
   }

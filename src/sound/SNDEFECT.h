@@ -27,12 +27,14 @@ class SoundEffect {
   SoundEffect& operator=(const SoundEffect&) = delete;
 
   void LoadSoundSetting();
-  void SaveSoundSetting();
+  // Writes every slot and the master switch; FALSE as soon as the profile refuses one.
+  BOOL SaveSoundSetting();
   void PlaySound(int num);
   void LoopSound(int num);
 
   // The settings dialog, modal over hWnd: the user edits the slots in place and
-  // the master switch. 1 for "set" (the slots are saved), 0 for cancel (the slots
+  // the master switch. 1 for "set" (the slots are saved; a save the profile refuses
+  // is said, and the slots hold for the run), 0 for cancel (the slots
   // as they were) or when no memory is left for the backup, -1 when the dialog
   // cannot be made (the unchanged slots are saved, as after a set).
   int ChangeDialog();

@@ -112,13 +112,14 @@ TEST_F(SmallDialogsTest, PasswordDialogOutcomes) {
   }
 }
 
-TEST_F(SmallDialogsTest, PasswordDialogShowsThePasswordInClearAndTakesNoInputMethod) {
+TEST_F(SmallDialogsTest, PasswordDialogShowsThePasswordInClearToThePersonOnly) {
   PasswordDialog dialog(nullptr, owner);
   char pass[100] = "\x83p\x83X";  // パス
   then([&](HWND d) {
     EXPECT_EQ(shown(edit(d)), "パス");
     EXPECT_EQ(GetFocus(), edit(d)) << "the edit, the first tab stop, has the focus";
     EXPECT_FALSE(backend().controls[edit(d)].state.inputMethod);
+    EXPECT_TRUE(backend().controls[edit(d)].state.secret) << "other programs may take it from a selection";
     EXPECT_EQ(shown(GetDlgItem(d, IDOK)), "設定");
     EXPECT_EQ(shown(GetDlgItem(d, 102)), "保存");
     backend().key(d, DialogKey::Escape);

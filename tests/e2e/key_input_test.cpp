@@ -1,6 +1,11 @@
 // Typed keys become the WM_CHAR bytes of code page 932; no display needed.
 #include <gtest/gtest.h>
 
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <optional>
+#include <vector>
+
 #include "platform/qt/key_input.h"
 
 namespace {
@@ -37,6 +42,35 @@ TEST(TypedBytes, KeysBecomeCodePage932Bytes) {
       {"only the unmappable character is lost", 0, Qt::NoModifier, QString::fromUtf8("aéア"), "a\xFF\x83\x41"},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(platform::qt::TypedBytes(c.key, c.modifiers, c.text), c.bytes) << c.name;
+}
+
+// Each press of a sequence and what the composer makes of it: nullopt for a key
+// that acts as itself, "" inside a sequence, else the composed text. The compose
+// table is the locale's; every UTF-8 locale here and the C locale read the same one.
+TEST(KeyComposer, DeadKeysAndComposeSequencesAsTheLocaleComposesThem) {
+  struct Press {
+    unsigned keysym;
+    std::optional<QString> result;
+  };
+  const struct {
+    const char* name;
+    std::vector<Press> presses;
+  } cases[] = {
+      {"a plain key", {{XKB_KEY_a, std::nullopt}}},
+      {"dead circumflex, space", {{XKB_KEY_dead_circumflex, ""}, {XKB_KEY_space, "^"}}},
+      {"Shift inside a sequence", {{XKB_KEY_dead_diaeresis, ""}, {XKB_KEY_Shift_L, ""}, {XKB_KEY_space, "\""}}},
+      {"compose key, o, o", {{XKB_KEY_Multi_key, ""}, {XKB_KEY_o, ""}, {XKB_KEY_o, QString::fromUtf8("°")}}},
+      {"a key that ends no sequence acts as itself",
+       {{XKB_KEY_dead_circumflex, ""}, {XKB_KEY_q, std::nullopt}, {XKB_KEY_a, std::nullopt}}},
+      {"a key event without a keysym", {{XKB_KEY_NoSymbol, std::nullopt}}},
+  };
+  for (const auto& c : cases) {
+    platform::qt::KeyComposer composer;
+    for (const Press& p : c.presses) {
+      const QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, 0, p.keysym, 0);
+      EXPECT_EQ(composer.compose(event), p.result) << c.name << ", keysym " << std::hex << p.keysym;
+    }
+  }
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <X11/extensions/Xcomposite.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -384,6 +386,65 @@ std::vector<std::uint32_t> XClient::image(int x, int y, int w, int h) {
 std::uint32_t XClient::pixel(int x, int y) {
   const auto one = image(x, y, 1, 1);
   return one.empty() ? 0xFFFFFFFFu : one[0];
+}
+
+std::optional<std::string> XClient::selectionText(const std::string& selection) {
+  Display* d = D(display_);
+  const Atom name = XInternAtom(d, selection.c_str(), False);
+  if (XGetSelectionOwner(d, name) == None) return std::nullopt;
+  if (!requestor_) requestor_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom into = XInternAtom(d, "NKVL_TEST_SELECTION", False);
+  XConvertSelection(d, name, utf8, into, requestor_, CurrentTime);
+  XFlush(d);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    XEvent e;
+    if (XCheckTypedWindowEvent(d, requestor_, SelectionNotify, &e)) {
+      if (e.xselection.property == None) return std::nullopt;  // refused
+      std::string text = PropertyText(d, requestor_, into, utf8);
+      XDeleteProperty(d, requestor_, into);
+      return text;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left.count()));
+    XEventsQueued(d, QueuedAfterReading);
+  }
+}
+
+bool XClient::ping(unsigned long window) {
+  Display* d = D(display_);
+  const Window root = DefaultRootWindow(d);
+  XSelectInput(d, root, StructureNotifyMask);  // where Qt sends its answer
+  const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+  for (int round = 0; round < 2; ++round) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(ping);
+    e.xclient.data.l[1] = static_cast<long>(++pings_);  // the answer carries it back
+    e.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XFlush(d);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (bool answered = false; !answered;) {
+      while (!answered && XCheckTypedWindowEvent(d, root, ClientMessage, &e))
+        answered = e.xclient.message_type == protocols && static_cast<Atom>(e.xclient.data.l[0]) == ping &&
+                   static_cast<unsigned long>(e.xclient.data.l[1]) == pings_;
+      if (answered) break;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{ConnectionNumber(d), POLLIN, 0};
+      poll(&fd, 1, static_cast<int>(left.count()));
+      XEventsQueued(d, QueuedAfterReading);
+    }
+  }
+  return true;
 }
 
 void XClient::sync() { XSync(D(display_), False); }

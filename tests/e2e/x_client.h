@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,16 @@ class XClient {
   std::uint32_t pixel(int x, int y);
   std::vector<std::uint32_t> image(int x, int y, int w, int h);
 
+  // The text a selection ("PRIMARY", "CLIPBOARD") gives any client that asks for
+  // it: nullopt when no one owns it or its owner refuses (waits up to 2 s).
+  std::optional<std::string> selectionText(const std::string& selection);
+
+  // A round trip through another client's event loop: _NET_WM_PING to one of its
+  // top-level windows, answered once it has handled everything sent to it before
+  // (twice, so that what the first batch set off has been delivered too). False
+  // when no answer comes within 2 s.
+  bool ping(unsigned long window);
+
   void sync();
 
  private:
@@ -96,6 +107,8 @@ class XClient {
   void* display_ = nullptr;  // Display*, kept out of this header
   std::vector<unsigned> remapped_;
   std::vector<unsigned long> own_;
+  unsigned long requestor_ = 0;
+  unsigned long pings_ = 0;  // an unmapped window of ours that receives selections
   std::map<unsigned long, std::vector<int>> exposed_;  // x0, y0, x1, y1 since the last ask
 };
 

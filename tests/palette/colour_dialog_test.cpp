@@ -1,6 +1,7 @@
 // The colour settings dialog through its real procedure and template on the
 // headless back end, with a person's input laid out in steps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "shell/profile_keys.h"
 #include "support/field.h"
 #include "support/profile.h"
+#include "support/temp_dir.h"
 #include "support/test_window.h"
 
 namespace {
@@ -335,6 +337,27 @@ TEST_F(ColourDialogTest, SetTakesTheFieldsAppliesAndWrites) {
   EXPECT_EQ(Stored(0), "1,2,3");
   EXPECT_EQ(Stored(1), "4,5,6");
   EXPECT_EQ(Stored(2), "7,8,99");
+}
+
+// A set the profile refuses (here: a win.ini its owner made read-only) is said,
+// naming the file and the reason; the colours hold for the run, the file is as it was.
+TEST_F(ColourDialogTest, ASetTheProfileRefusesIsSaidAndTheColoursHoldForTheRun) {
+  auto pal = Make({"1,2,3", "4,5,6", "7,8,9"});
+  const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
+  chmod(ini.c_str(), 0400);
+  const std::string before = nkvl_test::ReadFile(ini);
+  backend().boxes.clear();
+  then([&](HWND d) { backend().replaceText(GetDlgItem(d, kField), "200"); });
+  then([&](HWND d) { backend().click(GetDlgItem(d, kSet)); });
+  EXPECT_EQ(pal->ChangeDialog(), 1);
+  EXPECT_EQ(Slot(*pal, 0), (Rgb{200, 2, 3}));
+  EXPECT_EQ(nkvl_test::ReadFile(ini), before);
+  ASSERT_EQ(backend().boxes.size(), 1u) << "one box, not one per colour";
+  EXPECT_EQ(backend().boxes[0].caption, "色調整");
+  EXPECT_EQ(backend().boxes[0].owner, owner);
+  EXPECT_EQ(backend().boxes[0].text, "設定ファイル " + ini + " に保存できません(書き込みが許可されていません)。"
+                                     "新しい色はこのプログラムを終了するまで使われますが、保存されていないため、"
+                                     "次に起動したときは前の色に戻ります。");
 }
 
 // With no window handle left the dialog cannot be made: the unchanged colours are

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -196,6 +198,20 @@ TEST_F(LockWindowTest, AfterAnUnlockTheNextLockNeedsThePasswordAgain) {
   EXPECT_FALSE(IsIconic(w.hWnd));
   Type(w, "abc\r");
   EXPECT_TRUE(IsIconic(w.hWnd));
+}
+
+// Every Return wipes all the typed text's bytes, not just its first: what was typed
+// before a password's end stays nowhere in memory.
+TEST_F(LockWindowTest, EveryReturnWipesTheWholeTypedText) {
+  for (const bool right : {false, true}) {
+    SCOPED_TRACE(right ? "the unlock" : "a wrong password");
+    char typed[kTypedTextSize];
+    std::memset(typed, 'j', sizeof typed);
+    typed[40] = '\0';  // a text of 40 characters, stale bytes after it
+    for (const char c : std::string(right ? "pw" : "px")) TypeCharacter(typed, c, "pw");
+    EXPECT_EQ(TypeCharacter(typed, '\r', "pw"), right);
+    EXPECT_EQ(std::count(typed, typed + sizeof typed, '\0'), static_cast<long>(sizeof typed));
+  }
 }
 
 TEST_F(LockWindowTest, TheOldestCharactersFallAwayPastOneHundred) {
@@ -413,5 +429,46 @@ TEST_F(LockWindowTest, ChangePasswordSetsOrSaves) {
     MSG quit;
     while (GetMessage(&quit, nullptr, 0, 0)) {
     }  // the destroyed window's quit message, which would end the next case's dialog
+  }
+}
+
+// A save the profile refuses is said, naming the file and the reason: the new
+// password holds for this run only, and the file keeps the old one. A set writes
+// nothing, so it has nothing to say.
+TEST_F(LockWindowTest, ASaveTheProfileRefusesIsSaidAndThePasswordHoldsForTheRun) {
+  auto& backend = platform::headless::Instance();
+  for (const int button : {102, IDOK}) {
+    SCOPED_TRACE(button == 102 ? "save" : "set");
+    chmod(IniPath().c_str(), 0600);
+    WriteProfileString(profile::kSection, profile::kPasswordKey, "old");
+    MainWindow w(0);
+    chmod(IniPath().c_str(), 0400);  // made read-only by its owner
+    const std::string before = nkvl_test::ReadFile(IniPath());
+    backend.boxes.clear();
+    backend.then([&, button] {
+      const HWND dlg = backend.topDialog();
+      backend.replaceText(GetDlgItem(dlg, 101), "new");
+      backend.then([&, dlg, button] { backend.click(GetDlgItem(dlg, button)); });
+    });
+    SendMessage(w.hWnd, WM_SYSCOMMAND, SM_ChangePass, 0);
+    EXPECT_EQ(nkvl_test::ReadFile(IniPath()), before);
+    if (button == IDOK) {
+      EXPECT_TRUE(backend.boxes.empty());
+    } else {
+      ASSERT_EQ(backend.boxes.size(), 1u);
+      const auto& box = backend.boxes.back();
+      EXPECT_EQ(box.caption, "Korvel パスワード設定");
+      EXPECT_EQ(box.type, UINT{MB_OK | MB_ICONEXCLAMATION});
+      EXPECT_EQ(box.text, "設定ファイル " + IniPath() + " に保存できません(書き込みが許可されていません)。"
+                          "新しいパスワードはこのプログラムを終了するまで有効ですが、保存されていないため、"
+                          "次に起動したときは前のパスワードに戻ります。");
+    }
+    Lock(w);
+    Type(w, "new\r");
+    EXPECT_TRUE(IsIconic(w.hWnd)) << "the new password holds for the run";
+    DestroyWindow(w.hWnd);
+    MSG quit;
+    while (GetMessage(&quit, nullptr, 0, 0)) {
+    }
   }
 }

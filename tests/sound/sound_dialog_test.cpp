@@ -392,6 +392,24 @@ TEST_F(SoundDialogTest, TheShownSlotSurvivesSetAndCancel) {
   }
 }
 
+// A set the profile refuses (here: a win.ini its owner made read-only) is said
+// once, naming the file and the reason; the slots hold for the run, the file is as
+// it was.
+TEST_F(SoundDialogTest, ASetTheProfileRefusesIsSaidAndTheSlotsHoldForTheRun) {
+  const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
+  chmod(ini.c_str(), 0400);
+  then([&](HWND d) { type(d, "/new.wav"); });
+  then([&](HWND d) { click(d, kSet); });
+  EXPECT_EQ(effect->ChangeDialog(), 1);
+  EXPECT_EQ(slots()[0], kLoaded[0].substr(0, 1) + "/new.wav");
+  EXPECT_EQ(nkvl_test::WinIni(), stored);
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{
+                            "設定ファイル " + ini + " に保存できません(書き込みが許可されていません)。"
+                            "新しい効果音の設定はこのプログラムを終了するまで使われますが、保存されていないため、"
+                            "次に起動したときは前の設定に戻ります。"}));
+  EXPECT_EQ(backend().boxes[0].caption, "効果音・ＢＧＭ");
+}
+
 // A dialog that cannot be made (here: no window handle left) gives -1, which
 // counts as a set: the unchanged slots are written.
 TEST_F(SoundDialogTest, AFailedDialogWritesTheUnchangedSlots) {

@@ -1,8 +1,9 @@
 #include "platform/core/backend.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/core/log.h"
 
 namespace platform {
 namespace {
@@ -24,7 +25,7 @@ void SetBackend(Backend* backend) { g_backend = backend; }
 
 Backend& CurrentBackend() {
   if (!g_backend) {
-    std::fprintf(stderr, "window-system layer: no back end installed\n");
+    LogFailure("layer", "no back end installed");
     std::abort();
   }
   return *g_backend;

@@ -102,6 +102,7 @@ struct ControlState {
   std::optional<std::uint32_t> colour;  // 0x00RRGGBB of the WM_CTLCOLOR brush
   bool enabled = true;
   bool inputMethod = true;  // edit: an input method may compose text in it
+  bool secret = false;      // edit: its text is offered to no other client (clipboard, selection, drag)
 };
 
 // Which parts of a ControlState a push carries.
@@ -114,6 +115,7 @@ enum ControlChange : unsigned {
   kColourChanged = 1u << 5,
   kEnabledChanged = 1u << 6,
   kInputMethodChanged = 1u << 7,
+  kSecretChanged = 1u << 8,
 };
 
 // A file-open dialog to show. Texts UTF-8.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/log.h"
 
 namespace platform::headless {
 
@@ -17,7 +18,7 @@ void HeadlessBackend::processEvents(bool block) {
   }
   // Nothing can ever arrive here: a blocking wait would never end.
   if (block) {
-    std::fprintf(stderr, "headless back end: waiting for input that the test never gives\n");
+    platform::LogFailure("headless back end", "waiting for input that the test never gives");
     std::abort();
   }
 }
@@ -65,6 +66,7 @@ void HeadlessBackend::controlChanged(HWND hCtl, const ControlState& state, unsig
   if (changed & kColourChanged) shown.colour = state.colour;
   if (changed & kEnabledChanged) shown.enabled = state.enabled;
   if (changed & kInputMethodChanged) shown.inputMethod = state.inputMethod;
+  if (changed & kSecretChanged) shown.secret = state.secret;
 }
 
 void HeadlessBackend::windowEnabled(HWND hWnd, bool enabled) {

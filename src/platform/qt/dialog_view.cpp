@@ -1,6 +1,7 @@
 #include "platform/qt/dialog_view.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include "platform/core/events.h"
+#include "platform/qt/key_input.h"
 #include "platform/qt/window_icon.h"
 #include "platform/user.h"
 
@@ -106,8 +108,69 @@ class EditView : public QLineEdit {
     accepted_ = text;
     if (!autoScroll_) setCursorPosition(0);  // the start shows, as the original shows it
   }
+  // A secret's edit (a password) offers its text to no other client: no copy to
+  // the clipboard, none to the primary selection (which any client may read, the
+  // screen locked or not), no drag and no context menu.
+  void setSecret(bool secret) {
+    secret_ = secret;
+    setContextMenuPolicy(secret ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    setDragEnabled(false);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    // A left button's release only copies what it selected to the primary selection.
+    if (secret_ && event->button() == Qt::LeftButton) return event->accept();
+    withoutCopies([&] { QLineEdit::mouseReleaseEvent(event); });
+  }
+  // With its input method off the edit takes keys alone, composed as the lock
+  // composes them; the toolkit's compose input (loaded with the platform's input
+  // context plugin) serves the other edits.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    if (query == Qt::ImEnabled && !testAttribute(Qt::WA_InputMethodEnabled)) return false;
+    return QLineEdit::inputMethodQuery(query);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!testAttribute(Qt::WA_InputMethodEnabled)) {
+      if (const std::optional<QString> composed = composer_.compose(*event)) {
+        if (composed->isEmpty()) return;
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, *composed);
+        return edit(&typed);
+      }
+    }
+    edit(event);
+  }
 
  private:
+  // The line edit's own handling of a key; a secret's edit copies nothing.
+  void edit(QKeyEvent* event) {
+    if (!secret_) return QLineEdit::keyPressEvent(event);
+    if (event->matches(QKeySequence::Copy)) return event->accept();
+    if (event->matches(QKeySequence::Cut)) {
+      if (hasSelectedText()) del();
+      return event->accept();
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+      selectAll();
+      return event->accept();
+    }
+    withoutCopies([&] { QLineEdit::keyPressEvent(event); });
+  }
+  // Any other key copies a selection it leaves to the primary selection: such a
+  // copy is taken back before the event loop, which answers the other clients'
+  // requests for it, runs again.
+  template <class Handler>
+  void withoutCopies(Handler handler) {
+    if (!secret_) return handler();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* before[] = {clipboard->mimeData(QClipboard::Clipboard), clipboard->mimeData(QClipboard::Selection)};
+    handler();
+    for (QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+      const bool ours = mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
+      if (ours && clipboard->mimeData(mode) != before[mode]) clipboard->clear(mode);
+    }
+  }
+
   bool fits(const QString& text) const {
     QStyleOptionFrame opt;
     initStyleOption(&opt);
@@ -129,7 +192,9 @@ class EditView : public QLineEdit {
 
   HWND hCtl_;
   bool autoScroll_;
+  bool secret_ = false;
   QString accepted_;
+  KeyComposer composer_;
 };
 
 // A drop-down list: opening and closing its list are reported too; the close comes
@@ -356,6 +421,7 @@ void DialogView::apply(const Control& c, const ControlState& state, unsigned cha
   if (changed & kEnabledChanged) w->setEnabled(state.enabled);
   if (c.kind == ControlKind::Edit && (changed & kInputMethodChanged))
     w->setAttribute(Qt::WA_InputMethodEnabled, state.inputMethod);
+  if (c.kind == ControlKind::Edit && (changed & kSecretChanged)) static_cast<EditView*>(w)->setSecret(state.secret);
 }
 
 void DialogView::setInputEnabled(bool enabled) {

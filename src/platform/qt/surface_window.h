@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/core/backend.h"
+#include "platform/qt/key_input.h"
 #include "platform/qt/pixel_shape.h"
 
 namespace platform::qt {
@@ -67,6 +68,7 @@ class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
   std::uint32_t eventMask_ = 0;             // what Qt selected on the X window
   bool mapShowsSurface_ = false;            // the exposure of the map needs no push
   QRect exposed_;
+  KeyComposer composer_;
 };
 
 }  // namespace platform::qt

@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/kernel.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -194,26 +197,104 @@ TEST(Profile, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TestWindowsDir()), {}), 2)
       << "only win.ini and its lock file";
 
-  // A temporary name that cannot be used: the write fails cleanly.
+  // A temporary name that cannot be used: the write fails cleanly, and the failure
+  // is one line of the layer's log, with the file and the reason.
   std::filesystem::create_directory(IniPath() + ".tmp");
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(WriteProfileString("S", "A", "2"));
+  const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReadFile(IniPath()), before);
+  EXPECT_EQ(log.rfind("nkvl: profile: " + IniPath() + " could not be written: ", 0), 0u) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+
+  // A write that works says nothing.
+  std::filesystem::remove(IniPath() + ".tmp");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(WriteProfileString("S", "A", "2"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(Profile, FileIsOwnerOnlyAndKeepsAnExistingModeAndReadOnly) {
+// It holds the password: owner-only whatever mode the old file or the umask had;
+// a file its owner made read-only is left alone.
+TEST(Profile, FileIsOwnerOnlyWhateverItsModeAndReadOnlyStays) {
   const mode_t old = umask(0);
   EXPECT_TRUE(WriteProfileString("S", "A", "1"));
   umask(old);
   EXPECT_EQ(FileMode(IniPath()), 0600u);
+  int n = 2;
+  for (const mode_t mode : {0644, 0640, 0666, 0604, 0700}) {
+    SCOPED_TRACE(mode);
+    chmod(IniPath().c_str(), mode);
+    const std::string value = std::to_string(n++);
+    EXPECT_TRUE(WriteProfileString("S", "A", value.c_str()));
+    EXPECT_EQ(FileMode(IniPath()), 0600u);
+    EXPECT_EQ(Get("S", "A"), value);
+  }
+  chmod(IniPath().c_str(), 0400);
+  EXPECT_FALSE(WriteProfileString("S", "A", "x"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  EXPECT_EQ(FileMode(IniPath()), 0400u);
+}
 
-  chmod(IniPath().c_str(), 0640);
-  EXPECT_TRUE(WriteProfileString("S", "A", "2"));
-  EXPECT_EQ(FileMode(IniPath()), 0640u);
-  EXPECT_EQ(Get("S", "A"), "2");
+// Every refusal says why, for the box that tells the user; the file stays as it was.
+TEST(Profile, AWriteThatFailsSaysWhy) {
+  const std::string before = "[S]\nA=1\n";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* key;
+    std::string value;
+    DWORD error;
+  } cases[] = {
+      {"a file its owner made read-only", [] { chmod(IniPath().c_str(), 0400); }, "A", "2", ERROR_ACCESS_DENIED},
+      {"a line end in the value", [] {}, "A", "2\nB=3", ERROR_INVALID_PARAMETER},
+      {"a file that would pass 1 MiB", [] {}, "A", std::string(1 << 20, 'x'), ERROR_FILE_TOO_LARGE},
+      {"no Windows directory", [] { setenv("NKVL_WINDIR", (IniPath() + "/below-a-file").c_str(), 1); }, "A", "2",
+       ERROR_PATH_NOT_FOUND},
+      // Last: the failed read stands for the rest of the run.
+      {"a file that could not be read during the run",
+       [] {
+         std::filesystem::rename(IniPath(), IniPath() + ".aside");
+         std::filesystem::create_directory(IniPath());  // not a regular file
+         Get("S", "A");
+         std::filesystem::remove(IniPath());
+         std::filesystem::rename(IniPath() + ".aside", IniPath());
+       },
+       "A", "2", ERROR_INVALID_DATA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(IniPath(), before);
+    chmod(IniPath().c_str(), 0600);
+    c.arrange();
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(WriteProfileString("S", c.key, c.value.c_str()));
+    EXPECT_EQ(GetLastError(), c.error);
+    setenv("NKVL_WINDIR", TestWindowsDir().c_str(), 1);
+    chmod(IniPath().c_str(), 0600);
+    EXPECT_EQ(ReadFile(IniPath()), before);
+  }
+}
 
-  chmod(IniPath().c_str(), 0400);  // read-only by choice: refused
-  EXPECT_FALSE(WriteProfileString("S", "A", "3"));
-  EXPECT_EQ(Get("S", "A"), "2");
+// A full disk and a read-only one (a small tmpfs as the Windows directory; needs
+// the right to mount): refused with the reason, the old file whole, no temporary
+// file left; a value the file holds already needs no writing.
+TEST(Profile, AFullOrReadOnlyDiskIsRefusedWithTheReason) {
+  nkvl_test::SmallDisk disk(TestWindowsDir(), 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ASSERT_TRUE(WriteProfileString("S", "A", "1"));
+  const std::string before = ReadFile(IniPath());
+  ASSERT_TRUE(disk.fill());
+  EXPECT_FALSE(WriteProfileString("S", "A", "2"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_DISK_FULL});
+  EXPECT_EQ(ReadFile(IniPath()), before);
+  EXPECT_FALSE(Exists(IniPath() + ".tmp"));
+
+  ASSERT_TRUE(disk.makeReadOnly());
+  EXPECT_FALSE(WriteProfileString("S", "A", "2"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_WRITE_PROTECT});
+  EXPECT_TRUE(WriteProfileString("S", "A", "1"));
+  EXPECT_EQ(ReadFile(IniPath()), before);
 }
 
 TEST(Profile, BadInputReadsAndSurvivesAWrite) {

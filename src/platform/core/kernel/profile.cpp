@@ -20,6 +20,7 @@
 #include "platform/core/kernel/profile_text.h"
 #include "platform/core/kernel/windows_dir.h"
 #include "platform/core/lock/policy.h"
+#include "platform/core/log.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -138,20 +139,39 @@ void SyncDirectory(const std::string& path) {
 }
 
 // Call with the exclusive lock held: the temporary name is then ours alone, and a
-// leftover from a writer that died is simply replaced.
-bool ReplaceProfile(const ProfileFile& file, std::string_view bytes) {
+// leftover from a writer that died is simply replaced. Gives 0, or the errno of
+// the step that failed; the old file is then as it was.
+int ReplaceProfile(const ProfileFile& file, std::string_view bytes) {
   const std::string temp = file.path + ".tmp";
   unlink(temp.c_str());
   FileDescriptor fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (!fd.ok()) return false;
-  const bool written = fchmod(fd.get(), file.mode.value_or(0600)) == 0 && WriteAll(fd.get(), bytes) &&
-                       fsync(fd.get()) == 0 && fd.Close();
-  if (!written || rename(temp.c_str(), file.path.c_str()) != 0) {
+  if (!fd.ok()) return errno;
+  // Owner-only whatever the old file's mode or the umask: it holds the password.
+  if (fchmod(fd.get(), 0600) != 0 || !WriteAll(fd.get(), bytes) || fsync(fd.get()) != 0 || !fd.Close() ||
+      rename(temp.c_str(), file.path.c_str()) != 0) {
+    const int error = errno;
     unlink(temp.c_str());
-    return false;
+    return error;
   }
   SyncDirectory(file.path);
-  return true;
+  return 0;
+}
+
+// The reason GetLastError gives for a file that could not be replaced.
+DWORD ErrorOf(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    default: return ERROR_WRITE_FAULT;
+  }
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
 }
 
 // Copies `text` up to its first NUL, bounded by the buffer and never splitting a
@@ -208,19 +228,28 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
 }
 
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
-  if (!section || platform::ProfileWasUnreadable()) return FALSE;
+  if (!section) return Fail(ERROR_INVALID_PARAMETER);
+  if (platform::ProfileWasUnreadable()) return Fail(ERROR_INVALID_DATA);
   const std::optional<std::string> dir = platform::WindowsDirectory();
-  if (!dir) return FALSE;
+  if (!dir) return Fail(ERROR_PATH_NOT_FOUND);
+  // Without the lock (a read-only file system) nothing can be written, but a value
+  // the file holds already needs no writing.
   const auto lock = LockProfile(*dir, LOCK_EX);
-  if (!lock) return FALSE;
+  const int lockError = lock ? 0 : errno != 0 ? errno : EIO;
   const auto read = ReadProfile(*dir);
   const ProfileFile* file = std::get_if<ProfileFile>(&read);
+  if (!file) return Fail(ERROR_INVALID_DATA);
   // A file its owner made read-only stays as it is, as it would on the original.
-  if (!file || (file->mode && !(*file->mode & S_IWUSR))) return FALSE;
+  if (file->mode && !(*file->mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
   const auto optional = [](LPCSTR s) { return s ? std::optional<std::string_view>(s) : std::nullopt; };
   const std::optional<std::string> edited = platform::profile::Edit(file->bytes, section, optional(key), optional(value));
+  if (!edited) return Fail(ERROR_INVALID_PARAMETER);
   // Never a file that the next read would refuse.
-  if (!edited || edited->size() > static_cast<std::size_t>(kMaxProfileBytes)) return FALSE;
+  if (edited->size() > static_cast<std::size_t>(kMaxProfileBytes)) return Fail(ERROR_FILE_TOO_LARGE);
   if (*edited == file->bytes) return TRUE;  // nothing to change: leave the file (or its absence) alone
-  return ReplaceProfile(*file, *edited) ? TRUE : FALSE;
+  const int error = lock ? ReplaceProfile(*file, *edited) : lockError;
+  if (error == 0) return TRUE;
+  // The program may not say it; whoever reads the log learns why the value was lost.
+  platform::LogFailure("profile", "%s could not be written: %s", file->path.c_str(), std::strerror(error));
+  return Fail(ErrorOf(error));
 }

@@ -460,13 +460,28 @@ void GetScrollRange(HWND hWnd, int bar, int* min, int* max) {
   if (max) *max = c ? c->state.max : 0;
 }
 
-BOOL WINNLSEnableIME(HWND hWnd, BOOL enable) {
+namespace {
+
+// Sets one switch of an edit's state and tells the view when it changed; gives its
+// previous value, FALSE for a window that is no edit.
+BOOL SetEditSwitch(HWND hWnd, bool platform::ControlState::*member, unsigned change, BOOL on) {
   ControlRecord* c = FindControl(hWnd);
   if (!c || c->kind != platform::ControlKind::Edit) return FALSE;
-  const BOOL was = c->state.inputMethod ? TRUE : FALSE;
-  if (c->state.inputMethod != (enable != FALSE)) {
-    c->state.inputMethod = enable != FALSE;
-    platform::PushControl(hWnd, platform::kInputMethodChanged);
+  bool& value = c->state.*member;
+  const BOOL was = value ? TRUE : FALSE;
+  if (value != (on != FALSE)) {
+    value = on != FALSE;
+    platform::PushControl(hWnd, change);
   }
   return was;
+}
+
+}  // namespace
+
+BOOL WINNLSEnableIME(HWND hWnd, BOOL enable) {
+  return SetEditSwitch(hWnd, &platform::ControlState::inputMethod, platform::kInputMethodChanged, enable);
+}
+
+BOOL SetEditSecret(HWND hWnd, BOOL secret) {
+  return SetEditSwitch(hWnd, &platform::ControlState::secret, platform::kSecretChanged, secret);
 }

@@ -1,0 +1,106 @@
+// What the password dialog saves, the lock takes, whatever the keyboard layout:
+// the same keys, dead keys and compose sequences among them, typed into the
+// dialog and then at the lock, on a private X server whose layout the test sets.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop.h"
+#include "program_fixture.h"
+#include "xvfb_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Eventually;
+
+// A key as a person presses it: the key of the keysym, with Shift when the keysym
+// is on the key's second level.
+struct Stroke {
+  unsigned long keysym;
+  bool shift = false;
+};
+
+struct LayoutCase {
+  const char* name;
+  std::vector<std::string> layout;  // setxkbmap's arguments
+  std::vector<Stroke> keys;
+  std::string saved;  // the password the dialog writes, code page 932
+};
+
+const LayoutCase kLayouts[] = {
+    {"us with a compose key",
+     {"-layout", "us", "-option", "", "-option", "compose:ralt"},
+     {{'a'}, {XK_Multi_key}, {'o'}, {'o'}, {'b'}, {XK_Multi_key}, {'x'}, {'x'}},
+     "a\x81\x8B" "b\x81\x7E"},  // a°b×
+    {"de", {"-layout", "de", "-option", ""},
+     {{'a'}, {XK_dead_circumflex}, {' '}, {'b'}, {XK_dead_acute}, {' '}, {XK_degree, true}},
+     "a^b'\x81\x8B"},  // a^b'°
+    {"fr", {"-layout", "fr", "-option", ""},
+     {{'a'}, {XK_dead_circumflex}, {' '}, {'b'}, {XK_dead_diaeresis, true}, {' '}, {XK_section, true}},
+     "a^b\"\x81\x98"},  // a^b"§
+    {"us international", {"-layout", "us", "-variant", "intl", "-option", ""},
+     {{'a'}, {XK_dead_acute}, {' '}, {'b'}, {XK_dead_grave}, {' '}, {XK_dead_tilde, true}, {' '}},
+     "a'b`~"},
+    {"jp kana", {"-layout", "jp", "-variant", "kana", "-option", ""},
+     {{XK_kana_KA}, {XK_voicedsound}, {XK_kana_A}, {XK_kana_a, true}, {XK_prolongedsound}},
+     "\x83\x4A\x81\x4A\x83\x41\x83\x40\x81\x5B"},  // カ゛アァー
+};
+
+class KeyboardLayoutTest : public e2e::DialogsTest {
+ protected:
+  // The layouts change the server's keyboard: a server of the test's own.
+  static void SetUpTestSuite() {
+    if (const char* d = std::getenv("DISPLAY")) shared_ = d;
+    server_ = std::make_unique<e2e::XvfbServer>(std::vector<std::string>{"-screen", "0", "1280x1024x24"});
+    if (!server_->display().empty()) setenv("DISPLAY", server_->display().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    if (!shared_.empty()) setenv("DISPLAY", shared_.c_str(), 1);
+  }
+  void SetUp() override {
+    ASSERT_FALSE(server_->display().empty()) << "no Xvfb";
+    DialogsTest::SetUp();
+  }
+
+  void press(const std::vector<Stroke>& keys) {
+    for (const Stroke& k : keys) x_.key(k.keysym, k.shift);
+  }
+
+  static std::unique_ptr<e2e::XvfbServer> server_;
+  static std::string shared_;
+};
+
+std::unique_ptr<e2e::XvfbServer> KeyboardLayoutTest::server_;
+std::string KeyboardLayoutTest::shared_;
+
+TEST_F(KeyboardLayoutTest, ThePasswordTheDialogSavesUnlocksOnEveryLayout) {
+  prepare();
+  start();
+  for (const LayoutCase& c : kLayouts) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(e2e::RunOn(server_->display(), "/usr/bin/setxkbmap", c.layout), 0);
+    open(kPasswordItem, password_);
+    press(c.keys);
+    x_.key(XK_Tab);  // 設定
+    x_.key(XK_Tab);  // 保存
+    x_.key(XK_Return);
+    ASSERT_TRUE(closes(password_)) << "the dialog refused what was typed";
+    EXPECT_TRUE(Eventually([&] { return profilePassword() == c.saved; })) << "saved: " << profilePassword();
+
+    lock();
+    press(c.keys);
+    x_.key(XK_Return);
+    ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }))
+        << "the password the dialog saved does not unlock";
+  }
+  closeFromIconMenu();
+  EXPECT_EQ(app_->waitForExit(5s), 0);
+}
+
+}  // namespace
