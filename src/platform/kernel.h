@@ -55,7 +55,9 @@ DWORD GetCurrentDirectory(DWORD size, LPSTR out);
 
 // Why the screen must not be locked right now: the length of the first reason's
 // message (code page 932), 0 when a lock may go ahead; as much of the message as
-// fits is copied, never half a double-byte character.
+// fits is copied, never half a double-byte character. The message is the one for
+// the terminal: the layer's own reasons speak its language (English unless the
+// locale asks for Japanese), the program's are as it gave them.
 // Restoring a lock window (a topmost popup over the whole desktop) while a reason
 // stands shows that message in a box and leaves the window as it is. The layer's
 // own reason: the profile could not be read (its values may be stand-ins).

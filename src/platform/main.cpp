@@ -14,6 +14,7 @@
 #include "nkvl_version.h"
 #include "platform/audio/sdl_sound.h"
 #include "platform/core/backend.h"
+#include "platform/core/kernel/terminal.h"
 #include "platform/core/lock/exit_after_unlock.h"
 #include "platform/core/lock/cover.h"
 #include "platform/core/lock/early_lock.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int kUsageExitCode = 2;
 
-// What the start-up prints, in the terminal's language (see TerminalJapanese).
+// What the start-up prints, in the terminal's language (platform/core/kernel/terminal.h).
 struct StartTexts {
   const char* help;
   const char* usage;          // after a usage error: the synopsis and where help is
@@ -111,16 +112,7 @@ constexpr StartTexts kJapanese = {
     "nkvl: %2$s で指定された X ディスプレイ \"%1$s\" を開けません\n",
 };
 
-// The terminal's language: Japanese when the locale that decides messages (the
-// first of LC_ALL, LC_MESSAGES, LANG that is set) starts with "ja". The program's
-// windows and boxes are Japanese whatever it says.
-const StartTexts& Texts() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return std::strncmp(value, "ja", 2) == 0 ? kJapanese : kEnglish;
-  }
-  return kEnglish;
-}
+const StartTexts& Texts() { return platform::TerminalSpeaksJapanese() ? kJapanese : kEnglish; }
 
 // Qt's option that takes the display's name (also spelt with two dashes).
 bool IsDisplayOption(std::string_view arg) { return arg == "-display" || arg == "--display"; }

@@ -128,11 +128,15 @@ TEST_F(FifoSoundTest, WithoutTheSoundLibraryTheLockWorksSilently) {
     ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s)) << "not locked";
     EXPECT_TRUE(waveAfterPress(500, 400)) << "no wave, or it stayed";
     const auto heard = [&] { return nkvl_test::ReadCapture(capture_).loudest(0) > 0; };
-    if (library) EXPECT_TRUE(Eventually(heard, 3s)) << "the impact was not heard";
+    if (library) {
+      EXPECT_TRUE(Eventually(heard, 3s)) << "the impact was not heard";
+    }
     x_.key(XK_Return);  // no password set: Return alone unlocks
     EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "Return did not unlock";
     EXPECT_FALSE(app->waitForExit(0ms)) << "the program ended";
-    if (!library) EXPECT_FALSE(heard()) << "a sound played without the library";
+    if (!library) {
+      EXPECT_FALSE(heard()) << "a sound played without the library";
+    }
   }
 }
 

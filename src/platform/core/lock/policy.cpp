@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/kernel/terminal.h"
 #include "platform/core/lock/sleep_lock.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"
@@ -14,6 +15,7 @@ namespace {
 
 struct Policy {
   std::optional<std::string> profile;  // latched for the run
+  std::string profileForTerminal;      // the same, in the terminal's language
   std::optional<std::string> program;
 };
 
@@ -36,7 +38,7 @@ std::string Format(const std::string& format, const std::string& a, const std::s
   return out;
 }
 
-std::string ProfileMessage(const std::string& path, ProfileProblem problem) {
+std::string ProfileMessage(const std::string& path, ProfileProblem problem, std::string (*Text)(UINT)) {
   // The name as the program writes names, so that the box shows it as it is.
   const std::string name = PathFromNative(path);
   switch (problem) {
@@ -53,7 +55,9 @@ std::string ProfileMessage(const std::string& path, ProfileProblem problem) {
 }  // namespace
 
 void NoteProfileUnreadable(const std::string& path, ProfileProblem problem) {
-  if (!State().profile) State().profile = ProfileMessage(path, problem);
+  if (State().profile) return;
+  State().profile = ProfileMessage(path, problem, Text);
+  State().profileForTerminal = ProfileMessage(path, problem, TerminalText);
 }
 
 bool ProfileWasUnreadable() { return State().profile.has_value(); }
@@ -61,6 +65,10 @@ bool ProfileWasUnreadable() { return State().profile.has_value(); }
 void SetProgramRefusal(std::optional<std::string> message) { State().program = std::move(message); }
 
 std::optional<std::string> LockRefusal() { return State().profile ? State().profile : State().program; }
+
+std::optional<std::string> LockRefusalForTerminal() {
+  return State().profile ? State().profileForTerminal : State().program;
+}
 
 bool MayRestore(HWND hWnd) {
   const WindowRecord* rec = FindWindowRecord(hWnd);
@@ -78,7 +86,7 @@ void ResetLockPolicy() { State() = Policy{}; }
 }  // namespace platform
 
 int GetLockRefusal(LPSTR out, int size) {
-  const std::optional<std::string> reason = platform::LockRefusal();
+  const std::optional<std::string> reason = platform::LockRefusalForTerminal();
   if (out && size > 0) {
     const std::size_t n = reason ? platform::Cp932Prefix(*reason, static_cast<std::size_t>(size) - 1) : 0;
     if (n) std::memcpy(out, reason->data(), n);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/kernel/terminal.h"
 #include "platform/core/lock/sleep_lock.h"
 #include "platform/core/user/window_internal.h"
 #include "platform/core/user/window_registry.h"
@@ -16,8 +17,8 @@ namespace {
 // start (-o), perhaps with nobody at the screen: the reason goes to stderr, not
 // into a box that waits for a person, and the program ends with exit code 1
 // instead of sitting there unlocked.
-void RefuseStartLocked(const char* text) {
-  std::fprintf(stderr, "%s\n", Cp932ToUtf8(text).c_str());
+void RefuseStartLocked(UINT id) {
+  std::fprintf(stderr, "%s\n", Cp932ToUtf8(TerminalText(id)).c_str());
   PostQuitMessage(1);
 }
 
@@ -33,12 +34,12 @@ void ReportLockFailure(HWND hWnd, LockFailure failure) {
     case LockFailure::Unsupported: id = IDS_LOCK_UNSUPPORTED; break;
     default: id = IDS_LOCK_REFUSED; break;
   }
-  char text[256];
-  LoadString(nullptr, id, text, sizeof text);
   if (!InMessageHandler()) {
-    RefuseStartLocked(text);
+    RefuseStartLocked(id);
     return;
   }
+  char text[256];
+  LoadString(nullptr, id, text, sizeof text);
   const WindowRecord* rec = FindWindowRecord(hWnd);
   const std::string caption = rec ? rec->title : std::string();
   MessageBox(hWnd, text, caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
