@@ -1,5 +1,6 @@
 // The lock window: construction, the unlock rules, close requests and the start
 // options, on the headless back end.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -188,11 +189,13 @@ TEST_F(LockWindowTest, StartedLockedARefusedLockEndsTheStartWithItsReasonOnStder
   { MainWindow first(0); }
   const std::string tooLong = "[Windows-Korvel]\nDefaultPassword=" + std::string(120, 'p') + "\n";
   nkvl_test::WriteFile(IniPath(), tooLong);
+  setenv("LC_ALL", "ja_JP.UTF-8", 1);  // a Japanese terminal: the layer's reason in the program's text
   EXPECT_EXIT({ MainWindow w(2); }, ::testing::ExitedWithCode(1),
               "^win.ini の DefaultPassword が 99 バイトを超えています。パスワードを直すまで、画面はロックしません。\n$");
   std::filesystem::remove(IniPath());
   ASSERT_EQ(mkfifo(IniPath().c_str(), 0600), 0);
   EXPECT_EXIT({ MainWindow w(2); }, ::testing::ExitedWithCode(1), "設定ファイル .*/win.ini を読み込めません");
+  unsetenv("LC_ALL");
 }
 
 TEST_F(LockWindowTest, AfterAnUnlockTheNextLockNeedsThePasswordAgain) {

@@ -30,11 +30,20 @@ using nkvl_test::WriteFile;
 
 std::string IniPath() { return TestWindowsDir() + "/win.ini"; }
 
-// The refusal as the user reads it.
+// The refusal as the user reads it in a Japanese terminal, where it is the text of
+// the program's string table.
 std::string Refusal() {
+  const char* was = std::getenv("LC_ALL");
+  const std::string before = was ? was : "";
+  setenv("LC_ALL", "ja_JP.UTF-8", 1);
   char buf[4096];
-  if (GetLockRefusal(buf, sizeof buf) == 0) return "";
-  return platform::Cp932ToUtf8(buf);
+  const int n = GetLockRefusal(buf, sizeof buf);
+  if (was) {
+    setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  return n == 0 ? "" : platform::Cp932ToUtf8(buf);
 }
 
 std::string Unreadable(const std::string& path, const std::string& reason) {

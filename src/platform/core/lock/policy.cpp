@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/kernel/terminal.h"
@@ -14,8 +15,7 @@ namespace platform {
 namespace {
 
 struct Policy {
-  std::optional<std::string> profile;  // latched for the run
-  std::string profileForTerminal;      // the same, in the terminal's language
+  std::optional<std::pair<std::string, ProfileProblem>> profile;  // latched for the run
   std::optional<std::string> program;
 };
 
@@ -55,19 +55,21 @@ std::string ProfileMessage(const std::string& path, ProfileProblem problem, std:
 }  // namespace
 
 void NoteProfileUnreadable(const std::string& path, ProfileProblem problem) {
-  if (State().profile) return;
-  State().profile = ProfileMessage(path, problem, Text);
-  State().profileForTerminal = ProfileMessage(path, problem, TerminalText);
+  if (!State().profile) State().profile.emplace(path, problem);
 }
 
 bool ProfileWasUnreadable() { return State().profile.has_value(); }
 
 void SetProgramRefusal(std::optional<std::string> message) { State().program = std::move(message); }
 
-std::optional<std::string> LockRefusal() { return State().profile ? State().profile : State().program; }
+std::optional<std::string> LockRefusal() {
+  if (const auto& p = State().profile) return ProfileMessage(p->first, p->second, Text);
+  return State().program;
+}
 
 std::optional<std::string> LockRefusalForTerminal() {
-  return State().profile ? State().profileForTerminal : State().program;
+  if (const auto& p = State().profile) return ProfileMessage(p->first, p->second, TerminalText);
+  return State().program;
 }
 
 bool MayRestore(HWND hWnd) {
