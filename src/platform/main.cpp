@@ -17,7 +17,6 @@
 #include "platform/core/kernel/terminal.h"
 #include "platform/core/lock/exit_after_unlock.h"
 #include "platform/core/lock/cover.h"
-#include "platform/core/lock/early_lock.h"
 #include "platform/core/lock/sleep_lock.h"
 #include "platform/core/sound_backend.h"
 #include "platform/qt/qt_backend.h"
@@ -246,8 +245,6 @@ int main(int argc, char** argv) {
   platform::SetBackend(&backend);
   platform::SetHideDesktop(hideDesktop);
   std::string cmdLine = ProgramCommandLine(argc, argv);
-  // Started locked: the lock is taken now, before the sound and the program start.
-  if (platform::StartsLocked(cmdLine.c_str())) platform::LockAhead();
   platform::audio::SdlSoundBackend sound;
   platform::SetSoundBackend(&sound);
   platform::SetExitAfterUnlock(exitAfterUnlock);

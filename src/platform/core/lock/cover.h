@@ -8,4 +8,9 @@ namespace platform {
 void SetHideDesktop(bool on);
 bool HidesDesktop();
 
+// The command line holds the program's option of this lower-case letter: the
+// letter in either case right after a '-' or '/', as the program reads its options
+// (the start-up refuses -t with --hide-desktop).
+bool HasProgramOption(const char* cmdLine, char letter);
+
 }  // namespace platform

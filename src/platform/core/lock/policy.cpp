@@ -1,12 +1,11 @@
 #include "platform/core/lock/policy.h"
 
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/kernel/terminal.h"
-#include "platform/core/lock/sleep_lock.h"
+#include "platform/core/lock/refusal.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"
 #include "platform/user.h"
@@ -38,6 +37,7 @@ std::string Format(const std::string& format, const std::string& a, const std::s
   return out;
 }
 
+// Worded when it is told, in the language of whoever reads it (Text or TerminalText).
 std::string ProfileMessage(const std::string& path, ProfileProblem problem, std::string (*Text)(UINT)) {
   // The name as the program writes names, so that the box shows it as it is.
   const std::string name = PathFromNative(path);
@@ -77,25 +77,13 @@ bool MayRestore(HWND hWnd) {
   if (!rec || !rec->lock) return true;
   const std::optional<std::string> reason = LockRefusal();
   if (!reason) return true;
-  ReleaseSleepLock();  // before the box, which waits for a person
-  const std::string caption = rec->title;
-  MessageBox(hWnd, reason->c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+  RefuseLock(hWnd, *reason, LockRefusalForTerminal().value_or(*reason), MB_ICONHAND);
   return false;
 }
 
 void ResetLockPolicy() { State() = Policy{}; }
 
 }  // namespace platform
-
-int GetLockRefusal(LPSTR out, int size) {
-  const std::optional<std::string> reason = platform::LockRefusalForTerminal();
-  if (out && size > 0) {
-    const std::size_t n = reason ? platform::Cp932Prefix(*reason, static_cast<std::size_t>(size) - 1) : 0;
-    if (n) std::memcpy(out, reason->data(), n);
-    out[n] = '\0';
-  }
-  return reason ? static_cast<int>(reason->size()) : 0;
-}
 
 void SetLockRefusal(LPCSTR message) {
   platform::SetProgramRefusal(message ? std::optional<std::string>(message) : std::nullopt);

@@ -11,22 +11,23 @@
 #include "platform/resource.h"
 
 namespace platform {
-namespace {
 
-// A lock asked for outside of every message handler comes from the program's
-// start (-o), perhaps with nobody at the screen: the reason goes to stderr, not
-// into a box that waits for a person, and the program ends with exit code 1
-// instead of sitting there unlocked.
-void RefuseStartLocked(UINT id) {
-  std::fprintf(stderr, "%s\n", Cp932ToUtf8(TerminalText(id)).c_str());
-  PostQuitMessage(1);
+void RefuseLock(HWND hWnd, const std::string& reason, const std::string& forTerminal, UINT icon) {
+  ReleaseSleepLock();  // before the box, which waits for a person
+  if (!InMessageHandler()) {
+    // Nobody may be there to answer a box, and the program must not sit there
+    // unlocked: the caller of the start learns why from stderr and the exit code.
+    std::fprintf(stderr, "%s\n", Cp932ToUtf8(forTerminal).c_str());
+    std::fflush(stderr);
+    PostQuitMessage(1);
+    return;
+  }
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  const std::string caption = rec ? rec->title : std::string();
+  MessageBox(hWnd, reason.c_str(), caption.c_str(), MB_OK | icon);
 }
 
-}  // namespace
-
-// The user is told, in the program's language, why the screen stayed unlocked.
 void ReportLockFailure(HWND hWnd, LockFailure failure) {
-  ReleaseSleepLock();  // no lock comes: the machine need not wait (nor for the box)
   UINT id;
   switch (failure) {
     case LockFailure::KeyboardBusy: id = IDS_LOCK_KEYBOARD_BUSY; break;
@@ -34,15 +35,9 @@ void ReportLockFailure(HWND hWnd, LockFailure failure) {
     case LockFailure::Unsupported: id = IDS_LOCK_UNSUPPORTED; break;
     default: id = IDS_LOCK_REFUSED; break;
   }
-  if (!InMessageHandler()) {
-    RefuseStartLocked(id);
-    return;
-  }
   char text[256];
   LoadString(nullptr, id, text, sizeof text);
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  const std::string caption = rec ? rec->title : std::string();
-  MessageBox(hWnd, text, caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  RefuseLock(hWnd, text, TerminalText(id), MB_ICONEXCLAMATION);
 }
 
 }  // namespace platform
