@@ -370,6 +370,8 @@ std::vector<RefusalCase> RefusalCases(const std::string& prepared) {
        "DefaultPassword が 99 バイトを超えています"},
       {"a password written as UTF-8", password("パスワード"), "DefaultPassword がコードページ 932 の文字ではありません",
        "DefaultPassword がコードページ 932 の文字ではありません"},
+      {"a password in hiragana, which no key types", password("\x82\xA0\x82\xA2\x82\xA4"),  // あいう
+       "DefaultPassword にキーで入力できない文字があります", "DefaultPassword にキーで入力できない文字があります"},
   };
 }
 
