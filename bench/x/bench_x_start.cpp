@@ -1,30 +1,48 @@
-// Start-up figures of the lock on private X servers, each beside another program
-// on the same server, all runs interleaved (bench/x/startup.sh starts the servers
-// and installs the other screen lock):
-//   start -> grabs held     a start locked (-o) until both the keyboard and the
-//                           pointer grab are taken, against "i3lock -n"
+// Start-up figures of the lock beside other screen lockers, on private X servers
+// of several sizes, every kind of run on every server in turn, round after round
+// (bench/x/startup.sh starts the servers and installs the other lockers):
+//   start -> grabs held     a locked start until both the keyboard and the pointer
+//                           grab are taken
 //   start -> covered        the same starts, until a window covers the screen
-//   double click -> covered a start's first lock, from the double click on its icon,
-//                           against one "xwd -root" of the same screen
-//   resident memory         of the program locked (started so, or from its icon)
-//                           and iconic; its shared-memory segments beside
+//   longest stall           the longest round trip to the server that another
+//                           client saw during the start (from the launch until
+//                           300 ms after the cover), beside the longest one
+//                           while nothing starts (what the machine's load
+//                           gives) and one full-screen shared-memory copy
+//   memory, locked          what the locker holds once locked: its resident pages,
+//                           and the System V shared segments whole (the X server
+//                           writes those for it, so the resident size alone would
+//                           miss them)
+//   double click -> covered our first lock from the icon, against one "xwd -root"
+//   memory, iconic          ours as an icon
 // The times are seen from a window of our own that covers the screen and has the
 // focus and the pointer: a grab taken elsewhere takes the focus and the pointer
 // from it in grab mode, and a window over it obscures it. Only a pointer grab
 // taken once the pointer is over the other program's window is asked for, once
 // its keyboard grab is seen (a probe that fails at once when it holds the pointer).
-// Every figure: the median of the runs, with the least and the most.
-//   bench_x_start RUNS DISPLAY...    (one server per screen size)
+// Every figure: the median of the runs, the least and the most, and its ratio to
+// the fastest (or smallest) locker's median on that server.
+//   bench_x_start RUNS DISPLAY... -- NAME=PATH[ ARG...]...
+// Each locker after "--" is started as PATH with the arguments; a path ending in
+// "/nkvl" is started as this program is (its own Windows directory, -o given).
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -35,39 +53,119 @@
 #include <vector>
 
 #include "child_process.h"
+#include "desktop.h"
+#include "timing.h"
 #include "x_client.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
+using bench::Samples;
 using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Windows K.V.L";     // the lock window and its icon
 constexpr char kBoxTitle[] = "Windows Korvel";  // the pattern message of a first start
 constexpr unsigned long kBackground = 0x204060;
 constexpr auto kLimit = 10s;
+constexpr auto kSettle = 300ms;  // after the cover: the rest of a start, still watched for stalls
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// A field of /proc/<pid>/status in kB, or of every SYSV segment of its smaps summed.
-long StatusKb(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  return -1;
-}
-long SharedSegmentsKb(pid_t pid) {
+// What a process holds, in kB: the resident pages of every mapping but the System V
+// shared segments, which count whole (pages the X server has written for it are
+// not resident in the process until it touches them).
+long MemoryKb(pid_t pid, long* segmentsKb = nullptr) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
-  long kb = 0;
+  long kb = 0, segments = 0;
   bool segment = false;
+  bool any = false;
   for (std::string line; std::getline(in, line);) {
-    if (line.find("SYSV") != std::string::npos) segment = true;
-    if (segment && line.rfind("Size:", 0) == 0) {
-      kb += std::stol(line.substr(5));
-      segment = false;
+    if (line.empty()) continue;
+    // A mapping starts with its address range in lower-case hex; its fields with
+    // a capitalised name.
+    if (std::islower(static_cast<unsigned char>(line[0])) || std::isdigit(static_cast<unsigned char>(line[0]))) {
+      segment = line.find("/SYSV") != std::string::npos;
+      any = true;
+      continue;
     }
+    if (segment && line.rfind("Size:", 0) == 0) segments += std::stol(line.substr(5));
+    if (!segment && line.rfind("Rss:", 0) == 0) kb += std::stol(line.substr(4));
   }
-  return kb;
+  if (segmentsKb) *segmentsKb = segments;
+  return any ? kb + segments : -1;
+}
+
+// A client of its own that asks the server for a reply over and over: the longest
+// wait for one between start and stop is the longest stall any client saw.
+class StallProbe {
+ public:
+  explicit StallProbe(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
+  ~StallProbe() {
+    stop();
+    xcb_disconnect(c_);
+  }
+  StallProbe(const StallProbe&) = delete;
+  StallProbe& operator=(const StallProbe&) = delete;
+  bool usable() const { return xcb_connection_has_error(c_) == 0; }
+
+  void start() {
+    stop();
+    longest_ = 0;
+    running_ = true;
+    thread_ = std::thread([this] {
+      while (running_) {
+        const auto t0 = Clock::now();
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        longest_ = std::max(longest_.load(), Ms(Clock::now() - t0));
+        std::this_thread::sleep_for(200us);
+      }
+    });
+  }
+  // The longest wait since start, in ms.
+  double stop() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+    return longest_;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<double> longest_{0};
+};
+
+// One copy of the whole screen into shared memory that is already ours and the
+// server's: what a snapshot costs the server at the least, in ms (median of 9).
+std::optional<double> FrameCopyMs(Display* d) {
+  if (!XShmQueryExtension(d)) return std::nullopt;
+  const int s = DefaultScreen(d);
+  XShmSegmentInfo shm{};
+  XImage* image = XShmCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(DefaultDepth(d, s)), ZPixmap, nullptr,
+                                  &shm, static_cast<unsigned>(DisplayWidth(d, s)),
+                                  static_cast<unsigned>(DisplayHeight(d, s)));
+  if (!image) return std::nullopt;
+  std::optional<double> ms;
+  shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+  if (shm.shmid >= 0) {
+    shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    if (shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(d, &shm)) {
+      Samples copies;
+      for (int i = 0; i < 10; ++i) {
+        XSync(d, False);
+        const auto t0 = Clock::now();
+        XShmGetImage(d, DefaultRootWindow(d), image, 0, 0, AllPlanes);
+        if (i > 0) copies.add(Ms(Clock::now() - t0));  // the first one faults the pages in
+      }
+      ms = copies.median();
+      XShmDetach(d, &shm);
+      XSync(d, False);
+    }
+    if (shm.shmaddr && shm.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm.shmaddr);
+  }
+  image->data = nullptr;
+  XDestroyImage(image);
+  return ms;
 }
 
 // Our window over the whole screen of one server, with the focus and the pointer.
@@ -92,7 +190,9 @@ class Watch {
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
   bool usable() const { return d_ != nullptr; }
+  Display* display() const { return d_; }
   std::string size() const { return std::to_string(width_) + "x" + std::to_string(height_); }
+  double pixels() const { return static_cast<double>(width_) * height_; }
 
   // Ours again: focused, the pointer in it (on top too, unless another window must
   // stay above it), and what came before forgotten.
@@ -130,7 +230,7 @@ class Watch {
       if (left <= 0) break;
       if (!XPending(d_)) {
         pollfd p{ConnectionNumber(d_), POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left));
+        poll(&p, 1, static_cast<int>(std::min<long long>(left, grabs && seen.keyboard ? 1 : left)));
         if (!XPending(d_)) continue;
       }
       XEvent e;
@@ -159,22 +259,34 @@ class Watch {
   int width_ = 0, height_ = 0;
 };
 
-struct Samples {
-  std::vector<double> values;
-  void add(double v) { values.push_back(v); }
-  std::string text(const char* unit) const {
-    if (values.empty()) return "-";
-    std::vector<double> v = values;
-    std::sort(v.begin(), v.end());
-    const double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    char out[96];
-    std::snprintf(out, sizeof out, "%.1f (%.1f-%.1f) %s", median, v.front(), v.back(), unit);
-    return out;
-  }
-  double median() const {
-    std::vector<double> v = values;
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+// A screen locker to start: this program (started locked, in its own Windows
+// directory) or another one.
+struct Locker {
+  std::string name, path;
+  std::vector<std::string> args;
+  bool ours() const { return path.size() >= 5 && path.compare(path.size() - 5, 5, "/nkvl") == 0; }
+};
+
+// "NAME=PATH ARG..." -> a locker.
+std::optional<Locker> ParseLocker(const std::string& word) {
+  const auto eq = word.find('=');
+  if (eq == std::string::npos || eq == 0) return std::nullopt;
+  Locker l;
+  l.name = word.substr(0, eq);
+  std::istringstream rest(word.substr(eq + 1));
+  rest >> l.path;
+  for (std::string arg; rest >> arg;) l.args.push_back(arg);
+  if (l.path.empty()) return std::nullopt;
+  if (l.ours() && l.args.empty()) l.args = {"-o"};
+  return l;
+}
+
+struct StartFigures {
+  Samples grabs, covered, stall, memoryKb, segmentsKb;
+  int failed = 0;
+  void clear() {
+    for (Samples* s : {&grabs, &covered, &stall, &memoryKb, &segmentsKb}) s->clear();
+    failed = 0;
   }
 };
 
@@ -182,11 +294,14 @@ struct Samples {
 // Windows directory with its pattern file made, and the figures.
 class Server {
  public:
-  explicit Server(std::string display) : display_(std::move(display)), watch_(display_) {
+  Server(std::string display, const std::vector<Locker>& lockers)
+      : display_(std::move(display)), watch_(display_), stall_(display_), lockers_(lockers) {
+    starts.resize(lockers.size());
     setenv("DISPLAY", display_.c_str(), 1);
     x_ = std::make_unique<e2e::XClient>();
     char dir[] = "/tmp/nkvl-start-XXXXXX";
     if (mkdtemp(dir)) dir_ = dir;
+    if (watch_.usable()) frameCopyMs = FrameCopyMs(watch_.display());
   }
   ~Server() {
     std::error_code ignored;
@@ -195,61 +310,76 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  bool usable() const { return watch_.usable() && x_->connected() && !dir_.empty(); }
+  bool usable() const { return watch_.usable() && stall_.usable() && x_->connected() && !dir_.empty(); }
   std::string size() const { return watch_.size(); }
+  double pixels() const { return watch_.pixels(); }
 
   // The first start asks before it computes the frames into the pattern file.
-  bool prepare() {
-    auto first = program({"-o"});
+  bool prepare(const std::string& program) {
+    auto first = start(program, {"-o"});
     // Locked at once, it asks over the lock: Return goes to the box once it has the focus.
-    if (!eventually([&] {
-          const auto boxes = x_->viewableWindows(kBoxTitle);
-          return !boxes.empty() && x_->focusWindow() == boxes.front().id;
-        }))
+    if (!e2e::Eventually(
+            [&] {
+              const auto boxes = x_->viewableWindows(kBoxTitle);
+              return !boxes.empty() && x_->focusWindow() == boxes.front().id;
+            },
+            30s))
       return false;
     x_->key(XK_Return);
     const std::string pattern = dir_ + "/nkvlbmp.dat";
-    return eventually([&] {
-      std::error_code e;
-      return std::filesystem::file_size(pattern, e) == 109237u;
-    });
+    return e2e::Eventually(
+        [&] {
+          std::error_code e;
+          return std::filesystem::file_size(pattern, e) == 109237u;
+        },
+        30s);
   }
 
-  // A start locked: the grabs, the cover, and the memory once locked.
-  void lockedStart() {
+  // A locked start of one locker: the grabs, the cover, the stall, the memory.
+  void lockedStart(std::size_t which) {
+    const Locker& l = lockers_[which];
+    StartFigures& f = starts[which];
     watch_.ready();
+    stall_.start();
     const auto t0 = Clock::now();
-    auto app = program({"-o"});
+    auto app = start(l.path, l.args);
     const Watch::Seen seen = watch_.watch(true, true);
-    if (seen.grabs()) grabsOurs.add(Ms(std::max(*seen.keyboard, *seen.pointer) - t0));
-    if (seen.covered) coverOurs.add(Ms(*seen.covered - t0));
-    std::this_thread::sleep_for(500ms);  // settled, the start-up done
-    lockedKb.add(static_cast<double>(StatusKb(app->pid(), "VmRSS")));
-    segmentsKb.add(static_cast<double>(SharedSegmentsKb(app->pid())));
+    if (seen.covered) std::this_thread::sleep_for(kSettle);
+    const double stall = stall_.stop();
+    if (!seen.grabs() || !seen.covered) {
+      ++f.failed;
+      return;
+    }
+    f.grabs.add(Ms(std::max(*seen.keyboard, *seen.pointer) - t0));
+    f.covered.add(Ms(*seen.covered - t0));
+    f.stall.add(stall);
+    long segments = 0;
+    const long kb = MemoryKb(app->pid(), &segments);
+    if (kb >= 0) {
+      f.memoryKb.add(static_cast<double>(kb));
+      f.segmentsKb.add(static_cast<double>(segments));
+    }
   }
 
-  void otherLockStart() {
+  // The longest round trip while nothing starts: the floor that the machine's
+  // load gives every stall figure.
+  void quiet() {
     watch_.ready();
-    const auto t0 = Clock::now();
-    e2e::ChildProcess other("/usr/bin/i3lock", {{"DISPLAY", display_}}, {"-n"});
-    const Watch::Seen seen = watch_.watch(true, true);
-    if (seen.grabs()) grabsOther.add(Ms(std::max(*seen.keyboard, *seen.pointer) - t0));
-    if (seen.covered) coverOther.add(Ms(*seen.covered - t0));
+    stall_.start();
+    std::this_thread::sleep_for(kSettle);
+    quietStall.add(stall_.stop());
   }
 
   // A start as an icon, then its first lock from a double click on it.
-  void iconLock() {
+  void iconLock(const std::string& program) {
     watch_.ready();
-    auto app = program({});
+    auto app = start(program, {});
+    e2e::ProgramWindows windows(*x_, kTitle);
     std::optional<e2e::WindowInfo> icon;
-    if (!eventually([&] {
-          for (const e2e::WindowInfo& w : x_->viewableWindows(kTitle))
-            if (w.width < 200) icon = w;
-          return icon.has_value();
-        }))
-      return;
-    std::this_thread::sleep_for(500ms);
-    iconicKb.add(static_cast<double>(StatusKb(app->pid(), "VmRSS")));
+    if (!e2e::Eventually([&] { return (icon = windows.icon()).has_value(); }, 30s)) return;
+    std::this_thread::sleep_for(500ms);  // the rest of the start-up done
+    const long kb = MemoryKb(app->pid());
+    if (kb >= 0) iconicKb.add(static_cast<double>(kb));
     watch_.ready(false);  // the icon stays above
     const auto t0 = Clock::now();
     x_->doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
@@ -264,52 +394,106 @@ class Server {
   }
 
   void forget() {
-    for (Samples* s : {&grabsOurs, &grabsOther, &coverOurs, &coverOther, &clickCover, &xwdMs, &lockedKb, &segmentsKb,
-                       &iconicKb})
-      s->values.clear();
+    for (StartFigures& f : starts) f.clear();
+    for (Samples* s : {&quietStall, &clickCover, &xwdMs, &iconicKb}) s->clear();
   }
 
-  Samples grabsOurs, grabsOther, coverOurs, coverOther, clickCover, xwdMs, lockedKb, segmentsKb, iconicKb;
+  std::optional<double> frameCopyMs;
+  std::vector<StartFigures> starts;  // one per locker
+  Samples quietStall, clickCover, xwdMs, iconicKb;
 
  private:
-  std::unique_ptr<e2e::ChildProcess> program(const std::vector<std::string>& args) {
-    return std::make_unique<e2e::ChildProcess>(
-        NKVL_PROGRAM,
-        std::map<std::string, std::string>{{"DISPLAY", display_},
-                                           {"NKVL_WINDIR", dir_},
-                                           {"QT_QPA_PLATFORM", "xcb"},
-                                           {"SDL_AUDIODRIVER", "dummy"}},
-        args);
-  }
-  template <class F>
-  bool eventually(F condition) {
-    const auto deadline = Clock::now() + 30s;
-    while (!condition()) {
-      if (Clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(10ms);
-    }
-    return true;
+  std::unique_ptr<e2e::ChildProcess> start(const std::string& path, const std::vector<std::string>& args) {
+    std::map<std::string, std::string> env{{"DISPLAY", display_}};
+    if (path.size() >= 5 && path.compare(path.size() - 5, 5, "/nkvl") == 0)
+      env.insert({{"NKVL_WINDIR", dir_}, {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "dummy"}});
+    // Their output (a peer's warnings about the session) would bury the figures.
+    return std::make_unique<e2e::ChildProcess>(path, env, args, e2e::ChildProcess::Output{"/dev/null", "/dev/null"});
   }
 
   std::string display_;
   Watch watch_;
+  StallProbe stall_;
   std::unique_ptr<e2e::XClient> x_;
+  const std::vector<Locker>& lockers_;
   std::string dir_;
 };
+
+constexpr int kName = 36, kColumn = 34;
+
+void Header(const std::vector<std::unique_ptr<Server>>& servers) {
+  std::printf("%-*s", kName, "");
+  for (auto& s : servers) std::printf("%-*s", kColumn, s->size().c_str());
+  std::printf("\n");
+}
+
+// Each locker's figure on every server, with its ratio to the least median there.
+void Rows(const char* title, const std::vector<Locker>& lockers, const std::vector<std::unique_ptr<Server>>& servers,
+         Samples StartFigures::*figure, const char* unit) {
+  std::printf("%s\n", title);
+  for (std::size_t i = 0; i < lockers.size(); ++i) {
+    std::printf("  %-*s", kName - 2, lockers[i].name.c_str());
+    for (auto& s : servers) {
+      std::optional<double> best;
+      for (const StartFigures& f : s->starts)
+        if (auto m = (f.*figure).median(); m && (!best || *m < *best)) best = m;
+      const Samples& mine = s->starts[i].*figure;
+      std::string cell = mine.text(unit);
+      if (mine.median() && best && *best > 0) {
+        char ratio[24];
+        std::snprintf(ratio, sizeof ratio, " x%.2f", *mine.median() / *best);
+        cell += ratio;
+      }
+      std::printf("%-*s", kColumn, cell.c_str());
+    }
+    std::printf("\n");
+  }
+}
+
+void Row(const char* name, const std::vector<std::unique_ptr<Server>>& servers,
+         const std::function<std::string(const Server&)>& cell) {
+  std::printf("%-*s", kName, name);
+  for (auto& s : servers) std::printf("%-*s", kColumn, cell(*s).c_str());
+  std::printf("\n");
+}
+
+std::string Number(std::optional<double> v, const char* format) {
+  if (!v) return "missing";
+  char out[48];
+  std::snprintf(out, sizeof out, format, *v);
+  return out;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_x_start RUNS DISPLAY...\n");
+  std::vector<std::string> displays;
+  std::vector<Locker> lockers;
+  bool peers = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) {
+      peers = true;
+    } else if (!peers) {
+      displays.emplace_back(argv[i]);
+    } else if (auto l = ParseLocker(argv[i])) {
+      lockers.push_back(*l);
+    } else {
+      std::fprintf(stderr, "bench_x_start: not NAME=PATH: %s\n", argv[i]);
+      return 2;
+    }
+  }
+  if (argc < 3 || displays.empty()) {
+    std::fprintf(stderr, "usage: bench_x_start RUNS DISPLAY... -- NAME=PATH[ ARG...]...\n");
     return 2;
   }
+  // This build's program comes first; it is also the one locked from its icon.
+  lockers.insert(lockers.begin(), Locker{"nkvl -o", NKVL_PROGRAM, {"-o"}});
   const int runs = std::atoi(argv[1]);
   std::vector<std::unique_ptr<Server>> servers;
-  for (int i = 2; i < argc; ++i) {
-    servers.push_back(std::make_unique<Server>(argv[i]));
-    if (!servers.back()->usable() || !servers.back()->prepare()) {
-      std::fprintf(stderr, "bench_x_start: %s is not usable (no server, or the first start failed)\n", argv[i]);
+  for (const std::string& d : displays) {
+    servers.push_back(std::make_unique<Server>(d, lockers));
+    if (!servers.back()->usable() || !servers.back()->prepare(NKVL_PROGRAM)) {
+      std::fprintf(stderr, "bench_x_start: %s is not usable (no server, or the first start failed)\n", d.c_str());
       return 1;
     }
   }
@@ -317,46 +501,53 @@ int main(int argc, char** argv) {
   // first round warms the caches and is not counted.
   for (int round = 0; round <= runs; ++round) {
     for (auto& s : servers) {
-      s->lockedStart();
-      s->otherLockStart();
-      s->iconLock();
+      s->quiet();
+      for (std::size_t i = 0; i < lockers.size(); ++i) s->lockedStart(i);
+      s->iconLock(NKVL_PROGRAM);
       s->screenshot();
       if (round == 0) s->forget();
     }
   }
 
-  std::printf("%-34s", "");
-  for (auto& s : servers) std::printf("%-28s", s->size().c_str());
-  std::printf("\n");
-  const auto row = [&](const char* name, Samples Server::*field, const char* unit) {
-    std::printf("%-34s", name);
-    for (auto& s : servers) std::printf("%-28s", ((*s).*field).text(unit).c_str());
-    std::printf("\n");
-  };
-  const auto ratio = [&](const char* name, Samples Server::*ours, Samples Server::*theirs) {
-    std::printf("%-34s", name);
-    for (auto& s : servers) std::printf("%-28.2f", ((*s).*ours).median() / ((*s).*theirs).median());
-    std::printf("\n");
-  };
-  row("-o start -> grabs held", &Server::grabsOurs, "ms");
-  row("i3lock -n start -> grabs held", &Server::grabsOther, "ms");
-  ratio("  ratio (medians)", &Server::grabsOurs, &Server::grabsOther);
-  row("-o start -> covered", &Server::coverOurs, "ms");
-  row("i3lock -n start -> covered", &Server::coverOther, "ms");
-  ratio("  ratio (medians)", &Server::coverOurs, &Server::coverOther);
-  row("icon double click -> covered", &Server::clickCover, "ms");
-  row("xwd -root", &Server::xwdMs, "ms");
-  ratio("  ratio (medians)", &Server::clickCover, &Server::xwdMs);
-  row("resident, locked (-o)", &Server::lockedKb, "kB");
-  row("  shared segments attached", &Server::segmentsKb, "kB");
-  row("resident, iconic", &Server::iconicKb, "kB");
+  Header(servers);
+  Rows("start -> grabs held", lockers, servers, &StartFigures::grabs, "ms");
+  Rows("start -> covered", lockers, servers, &StartFigures::covered, "ms");
+  Rows("longest stall of another client", lockers, servers, &StartFigures::stall, "ms");
+  Row("  nothing started (the floor)", servers, [](const Server& s) { return s.quietStall.text("ms"); });
+  Row("  one full-screen shared copy", servers, [](const Server& s) { return Number(s.frameCopyMs, "%.2f ms"); });
+  Row("  nkvl -o stall in copies", servers, [](const Server& s) {
+    const auto stall = s.starts.front().stall.median();
+    return Number(stall && s.frameCopyMs ? std::optional<double>(*stall / *s.frameCopyMs) : std::nullopt, "%.2f");
+  });
+  Rows("memory, locked (resident + shared segments)", lockers, servers, &StartFigures::memoryKb, "kB");
+  Row("  nkvl -o shared segments", servers, [](const Server& s) { return s.starts.front().segmentsKb.text("kB"); });
+  Row("nkvl icon double click -> covered", servers, [](const Server& s) { return s.clickCover.text("ms"); });
+  Row("xwd -root", servers, [](const Server& s) { return s.xwdMs.text("ms"); });
+  Row("  ratio (medians)", servers, [](const Server& s) {
+    const auto a = s.clickCover.median(), b = s.xwdMs.median();
+    return Number(a && b ? std::optional<double>(*a / *b) : std::nullopt, "%.2f");
+  });
+  Row("nkvl memory, iconic", servers, [](const Server& s) { return s.iconicKb.text("kB"); });
+  for (std::size_t i = 0; i < lockers.size(); ++i)
+    for (auto& s : servers)
+      if (s->starts[i].failed)
+        std::printf("%s on %s: %d of %d starts did not take both grabs and cover the screen\n",
+                    lockers[i].name.c_str(), s->size().c_str(), s->starts[i].failed, runs);
+  // What the memory grows by from the first screen to the last, in frames of the
+  // difference between them: about one (the lock's surface) when the pixels are
+  // held once.
   if (servers.size() >= 2) {
-    const double frame = 4.0 * 3840 * 2160 / 1024;  // one 3840x2160 frame in kB
-    std::printf("locked, last screen minus first: %.0f kB = %.2f x one 3840x2160 frame\n",
-                servers.back()->lockedKb.median() - servers.front()->lockedKb.median(),
-                (servers.back()->lockedKb.median() - servers.front()->lockedKb.median()) / frame);
-    std::printf("iconic, last screen minus first: %.0f kB\n",
-                servers.back()->iconicKb.median() - servers.front()->iconicKb.median());
+    const Server &first = *servers.front(), &last = *servers.back();
+    const double frameKb = 4 * (last.pixels() - first.pixels()) / 1024;
+    const auto growth = [&](const Samples& a, const Samples& b) {
+      const auto m = a.median(), n = b.median();
+      return m && n ? Number(*n - *m, "%.0f kB") + " = " + Number((*n - *m) / frameKb, "%.2f") + " frames"
+                    : std::string("missing");
+    };
+    std::printf("nkvl locked, %s minus %s: %s\n", last.size().c_str(), first.size().c_str(),
+                growth(first.starts.front().memoryKb, last.starts.front().memoryKb).c_str());
+    std::printf("nkvl iconic, %s minus %s: %s\n", last.size().c_str(), first.size().c_str(),
+                growth(first.iconicKb, last.iconicKb).c_str());
   }
   return 0;
 }

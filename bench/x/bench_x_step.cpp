@@ -9,18 +9,20 @@
 #include <stdlib.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "animation_scene.h"
+#include "desktop.h"
 #include "platform/qt/qt_backend.h"
 
 namespace {
@@ -38,23 +40,43 @@ bool BoxShowsFrame(const bench::Scene& scene) {
   return false;
 }
 
+// One lock window at a time, kept over the repetitions of its kind: each
+// repetition times the same steps on it, and the window shows once.
+struct Shown {
+  DWORD exStyle = 0;
+  std::unique_ptr<bench::Scene> scene;
+  std::unique_ptr<bench::Step> step;
+  bool shows = false;
+};
+Shown& Current() {
+  static Shown shown;
+  return shown;
+}
+
 void BM_Step(benchmark::State& state, DWORD exStyle) {
-  const RECT desktop = platform::CurrentBackend().desktopRect();
-  bench::Scene scene(desktop.right - desktop.left, desktop.bottom - desktop.top, exStyle);
-  bench::Step step(scene, (exStyle & WS_EX_TRANSPARENT) != 0);
-  // A window that is not exposed yet pushes nothing: wait until a step shows.
-  QElapsedTimer waited;
-  waited.start();
-  for (;;) {
-    platform::CurrentBackend().processEvents(false);
-    step.run();
-    if (BoxShowsFrame(scene)) break;
-    if (waited.elapsed() > 5000) {
-      state.SkipWithError("the lock window never showed the frame on the X server");
-      return;
-    }
+  Shown& shown = Current();
+  if (!shown.scene || shown.exStyle != exStyle) {
+    shown.step.reset();
+    shown.scene.reset();
+    const RECT desktop = platform::CurrentBackend().desktopRect();
+    shown.exStyle = exStyle;
+    shown.scene = std::make_unique<bench::Scene>(desktop.right - desktop.left, desktop.bottom - desktop.top, exStyle);
+    shown.step = std::make_unique<bench::Step>(*shown.scene, (exStyle & WS_EX_TRANSPARENT) != 0);
+    // A window that is not exposed yet pushes nothing: steps until one shows (on
+    // a loaded machine that may take a while).
+    shown.shows = e2e::Eventually(
+        [&] {
+          platform::CurrentBackend().processEvents(false);
+          shown.step->run();
+          return BoxShowsFrame(*shown.scene);
+        },
+        std::chrono::seconds(30));
   }
-  for (auto _ : state) step.run();
+  if (!shown.shows) {
+    state.SkipWithError("the lock window never showed the frame on the X server");
+    return;
+  }
+  for (auto _ : state) shown.step->run();
 }
 
 void BM_NoDisplay(benchmark::State& state) {
@@ -103,6 +125,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  Current() = Shown{};
   platform::SetBackend(nullptr);
   backend.reset();
   app.reset();

@@ -1,7 +1,8 @@
 # Sourced by the X benchmark scripts: private Xvfb servers, stopped when the script
 # ends. start_xvfb SIZE starts one of that size on a free display and sets $display.
 servers=()
-trap 'for p in "${servers[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+stop_xvfb() { for p in "${servers[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap stop_xvfb EXIT
 
 start_xvfb() {
   local n=83

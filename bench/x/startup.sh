@@ -1,29 +1,50 @@
 #!/usr/bin/env bash
-# The start-up of the lock beside another screen lock, on private Xvfb servers of
-# 1280x1024 and 3840x2160 (not part of CI): a locked start to the grabs and to the
-# cover against "i3lock -n" (installed here with apt when missing), a first lock
-# from the icon against "xwd -root", the resident memory locked and iconic; then
-# the animation's figures (press to first frame, waves, CPU share) and the pattern
-# build, which must stay where they are.
-#   bench/x/startup.sh BUILD_DIR [RUNS]   (a Release build; RUNS interleaved rounds, 20)
+# The start-up of the lock beside the small screen lockers of Debian (slock,
+# xsecurelock, i3lock -n; installed here with apt when missing), on private Xvfb
+# servers of 1280x1024, 3840x2160 and 7680x4320, every run interleaved (not part of
+# CI): a locked start to the grabs and to the cover, the longest stall another
+# client sees meanwhile beside one full-screen copy, the memory locked; a first
+# lock from the icon against "xwd -root", the memory iconic; then the animation's
+# figures (press to first frame, waves, CPU share) and the pattern build, which
+# must stay where they are. The machine's load is printed before and after.
+#   bench/x/startup.sh BUILD_DIR [RUNS] [BEFORE]
+# (a Release build; RUNS interleaved rounds, 10; BEFORE, the program of another
+# build, is started beside this one)
 set -euo pipefail
-build=${1:?usage: bench/x/startup.sh BUILD_DIR [RUNS]}
-runs=${2:-20}
+build=${1:?usage: bench/x/startup.sh BUILD_DIR [RUNS] [BEFORE]}
+runs=${2:-10}
+before=${3:-}
 
-if ! command -v i3lock >/dev/null; then
+missing=()
+for p in i3lock slock xsecurelock; do command -v "$p" >/dev/null || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends i3lock </dev/null
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+fi
+# slock comes with file capabilities, which a container may not grant: a copy
+# without them runs wherever the user may lock (as root it needs none).
+peers=$(mktemp -d /tmp/nkvl-peers-XXXXXX)
+slock=$(command -v slock)
+if [ "$(id -u)" -eq 0 ] && ! "$slock" -v 2>&1 | grep -q '^slock-'; then
+  cp "$slock" "$peers/slock"
+  slock=$peers/slock
 fi
 
 . "$(dirname "$0")/servers.sh"
-start_xvfb 1280x1024
-small=$display
-start_xvfb 3840x2160
-large=$display
+trap 'stop_xvfb; rm -rf "$peers"' EXIT
+displays=()
+for size in 1280x1024 3840x2160 7680x4320; do
+  start_xvfb "$size"
+  displays+=("$display")
+done
 
-"$build/bench/bench_x_start" "$runs" "$small" "$large"
-DISPLAY=$small "$build/bench/bench_x_lock" --benchmark_filter='BM_PressToFirstFrame|BM_Wave'
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+lockers=("slock=$slock" "xsecurelock=$(command -v xsecurelock)" "i3lock -n=$(command -v i3lock) -n")
+[ -n "$before" ] && lockers=("nkvl -o, before=$before -o" "${lockers[@]}")
+"$build/bench/bench_x_start" "$runs" "${displays[@]}" -- "${lockers[@]}"
+DISPLAY=${displays[0]} "$build/bench/bench_x_lock" --benchmark_filter='BM_PressToFirstFrame|BM_Wave'
 "$build/bench/bench_patterns" --benchmark_filter=Load
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

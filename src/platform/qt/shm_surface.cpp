@@ -5,6 +5,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,13 @@ void Log(const char* what, xcb_generic_error_t* error) {
   std::free(error);
 }
 
+// A band of a new segment that one request of the server may write: its first
+// write of a page faults the page in, which may cost ten times the copy itself
+// (every other client waits meanwhile). A sixteenth of the segment, within bounds.
+std::size_t BandBytes(std::size_t bytes) {
+  return std::clamp(bytes / 16, std::size_t{64} << 10, std::size_t{4} << 20);
+}
+
 }  // namespace
 
 std::unique_ptr<ShmSurface> ShmSurface::Create(int width, int height) {
@@ -120,6 +128,28 @@ ShmSurface::~ShmSurface() {
     xcb_flush(c);
   }
   shmdt(words_);
+}
+
+void ShmSurface::prepare() {
+  xcb_connection_t* c = x11::Connection();
+  if (prepared_ || !c) return;
+  prepared_ = true;
+  const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
+  const std::size_t band = BandBytes(bytes);
+  const int rows = std::max(1, static_cast<int>(band / (static_cast<std::size_t>(width_) * 4)));
+  // Band after band, each answered before the next is asked for, so that other
+  // clients are served in between. No plane is read (mask 0): the server writes
+  // zeros wherever the surface lies on the screen or not.
+  for (int y = 0; y < height_; y += rows) {
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_shm_get_image_reply(
+        c,
+        xcb_shm_get_image(c, x11::Root(), 0, 0, static_cast<std::uint16_t>(width_),
+                          static_cast<std::uint16_t>(std::min(rows, height_ - y)), 0, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          segment_, static_cast<std::uint32_t>(static_cast<std::size_t>(y) * width_ * 4)),
+        &error));
+    if (error) return Log("surface preparation", error);
+  }
 }
 
 xcb_shm_get_image_cookie_t ShmSurface::requestSnapshot(int x, int y) {

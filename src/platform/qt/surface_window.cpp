@@ -92,16 +92,22 @@ void SurfaceWindow::appear(bool snapshot) {
   const bool direct = shared_ && snapshot && onScreen;
   mapShowsSurface_ = false;
   exposed_ = QRect();
+  if (direct) shared_->prepare();
   if (direct && !transparent_) {
     // Taken and mapped while no other client can change the screen: what the
-    // window shows at its map is exactly its surface.
-    xcb_shm_get_image_cookie_t shot;
-    {
+    // window shows at its map is exactly its surface. Every other client waits
+    // meanwhile, so the grab holds the copy and the two requests around it, sent
+    // at once, and no round trip; Qt's own set-up of the window (its properties,
+    // and a round trip or two) follows the map.
+    xcb_shm_get_image_cookie_t shot{};
+    if (xcb_connection_t* c = x11::Connection()) {
       ServerGrab hold;
-      x11::Raise(window);
+      const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+      xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
       shot = shared_->requestSnapshot(area.x(), area.y());
-      show();
+      xcb_map_window(c, window);
     }
+    show();
     mapShowsSurface_ = shared_->snapshotTaken(shot);
     return;
   }
