@@ -3,11 +3,11 @@
 #pragma once
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "support/temp_dir.h"
 #include "x_client.h"
 
 namespace e2e {
@@ -70,7 +70,7 @@ inline bool Screenshot(XClient& x, const WindowInfo& w, const std::string& name)
   for (std::uint32_t p : x.image(w.x, w.y, w.width, w.height))
     bytes += {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
   const std::string raw = std::string(dir) + "/" + name + ".rgb";
-  nkvl_test::WriteFile(raw, bytes);
+  std::ofstream(raw, std::ios::binary) << bytes;
   const std::string convert = "convert -size " + std::to_string(w.width) + "x" + std::to_string(w.height) +
                               " -depth 8 rgb:" + raw + " " + dir + "/" + name + ".png";
   return std::system(convert.c_str()) == 0;
