@@ -200,7 +200,7 @@ void SetBlackBackground(xcb_window_t window, bool black) {
   xcb_connection_t* c = Connection();
   const xcb_screen_t* screen = c ? ScreenOfRoot(c, Root()) : nullptr;
   if (!screen) return;
-  const std::uint32_t value = black ? screen->black_pixel : XCB_BACK_PIXMAP_NONE;
+  const std::uint32_t value = black ? screen->black_pixel : std::uint32_t{XCB_BACK_PIXMAP_NONE};
   Check("background", xcb_change_window_attributes_checked(c, window, black ? XCB_CW_BACK_PIXEL : XCB_CW_BACK_PIXMAP,
                                                            &value));
 }
