@@ -263,19 +263,21 @@ void QtBackend::flush() {
 int QtBackend::messageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
   showCursor();
   // Over a lock the box must stay visible and take the keys: it goes into the
-  // lock's layer, above the lock, which stops pushing itself above it meanwhile.
-  const bool locked = guard_->guarded() != XCB_NONE;
+  // lock's layer, and the guard keeps it and the lock under it above every other
+  // window while it waits.
+  xcb_window_t kept = XCB_NONE;
   std::function<void(QWidget&)> aboveLock;
-  if (locked)
-    aboveLock = [this](QWidget& box) {
+  if (guard_->guarded() != XCB_NONE)
+    aboveLock = [this, &kept](QWidget& box) {
       box.setWindowFlag(Qt::X11BypassWindowManagerHint);
-      guard_->adopt(static_cast<xcb_window_t>(box.winId()));
+      kept = static_cast<xcb_window_t>(box.winId());
+      guard_->adopt(kept);
+      guard_->keepAbove(kept);
       // A window that bypasses the window manager is given the focus by its owner.
       QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
     };
-  if (locked) guard_->pause();
   const int answer = RunMessageBox(text, caption, type, aboveLock);
-  if (locked) guard_->resume();
+  if (kept != XCB_NONE) guard_->letGo(kept);
   return answer;
 }
 
