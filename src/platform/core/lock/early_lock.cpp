@@ -27,7 +27,7 @@ void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec) {
   s = {Stage::kShown, hWnd};
   AnnounceSurface(hWnd, rec, true);
   // The back end's lock keeps the input it held from here on.
-  if (CurrentBackend().setWindowState(hWnd, WindowState::Restored) == LockFailure::None) return;
+  if (ShowState(hWnd, rec, WindowState::Restored) == LockFailure::None) return;
   s = {};
   CurrentBackend().holdInputAhead(false);
   AnnounceSurface(hWnd, rec, NeedsSurface(rec, rec.state));
@@ -42,7 +42,7 @@ void EarlyLockTakenOver(HWND hWnd) {
 void EndEarlyLock(HWND hWnd, WindowRecord& rec) {
   if (!EarlyLockShows(hWnd)) return;
   State() = {};
-  CurrentBackend().setWindowState(hWnd, rec.state);
+  ShowState(hWnd, rec, rec.state);
   if (!NeedsSurface(rec, rec.state)) AnnounceSurface(hWnd, rec, false);
 }
 
