@@ -13,6 +13,8 @@
 
 #include "child_process.h"
 #include "desktop.h"
+#include "fixture_log.h"
+#include "support/requires.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 
@@ -29,32 +31,22 @@ constexpr char kTitle[] = "NKVL Fixture";
 class LockWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display in $DISPLAY";
+    NKVL_REQUIRE_DISPLAY();
     ASSERT_TRUE(x_.connected());
-    log_ = nkvl_test::TestWorkDir() + "/fixture.log";
+    log_ = e2e::FixtureLogReader(nkvl_test::TestWorkDir() + "/fixture.log");
     // The test's own NKVL_WINDIR and working directory are inherited.
     std::map<std::string, std::string> env{
-        {"QT_QPA_PLATFORM", "xcb"}, {"NKVL_FIXTURE_LOG", log_}, {"SDL_AUDIODRIVER", "dummy"}};
+        {"QT_QPA_PLATFORM", "xcb"}, {"NKVL_FIXTURE_LOG", log_.path()}, {"SDL_AUDIODRIVER", "dummy"}};
     if (transparent_) env["NKVL_FIXTURE_TRANSPARENT"] = "1";
     app_ = std::make_unique<e2e::ChildProcess>(NKVL_LOCK_FIXTURE, env);
     ASSERT_TRUE(app_->started());
-    ASSERT_TRUE(Eventually([&] { return hasLine("ready") && icon(); }, 15s)) << "the fixture shows no icon";
+    ASSERT_TRUE(Eventually([&] { return log_.hasLine("ready") && icon(); }, 15s)) << "the fixture shows no icon";
   }
 
-  std::vector<std::string> lines() {
-    std::istringstream in(nkvl_test::ReadFile(log_));
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-  bool hasLine(const std::string& line) {
-    const auto all = lines();
-    return std::find(all.begin(), all.end(), line) != all.end();
-  }
   // The bytes of the WM_CHAR messages received so far.
   std::string chars() {
     std::string out;
-    for (const std::string& line : lines())
+    for (const std::string& line : log_.lines())
       if (line.rfind("char ", 0) == 0) out += static_cast<char>(std::stoi(line.substr(5), nullptr, 16));
     return out;
   }
@@ -78,7 +70,7 @@ class LockWindowTest : public ::testing::Test {
   bool transparent_ = false;
   e2e::XClient x_;
   e2e::ProgramWindows windows_{x_, kTitle};
-  std::string log_;
+  e2e::FixtureLogReader log_{""};
   std::unique_ptr<e2e::ChildProcess> app_;
 };
 
@@ -88,7 +80,7 @@ TEST_F(LockWindowTest, StartsAsIconDoubleClickLocksAndMinimisingFreesTheInput) {
   x_.ungrabKeyboard();
 
   lock();
-  EXPECT_TRUE(hasLine("sys F120")) << "a double click restores through the system command";
+  EXPECT_TRUE(log_.hasLine("sys F120")) << "a double click restores through the system command";
   EXPECT_FALSE(icon()) << "the icon and its menu are gone while locked";
   EXPECT_EQ(x_.grabKeyboard(), kAlreadyGrabbed);
   EXPECT_EQ(x_.grabPointer(), kAlreadyGrabbed);
@@ -124,7 +116,7 @@ TEST_F(LockWindowTest, MouseButtonsPostTheirPoint) {
   } presses[] = {{100, 200, 1, "button 0201 100 200"}, {300, 40, 3, "button 0204 300 40"}, {5, 6, 2, "button 0207 5 6"}};
   for (const auto& p : presses) {
     x_.click(p.x, p.y, p.button);
-    EXPECT_TRUE(Eventually([&] { return hasLine(p.line); })) << p.line;
+    EXPECT_TRUE(Eventually([&] { return log_.hasLine(p.line); })) << p.line;
   }
 }
 
@@ -153,7 +145,7 @@ TEST_F(TransparentLockTest, PressesWhereItShowsNothingAreTheLocksAndTheInputStay
                                            std::tuple{300, 40, 3, "button 0204 300 40"},
                                            std::tuple{700, 600, 2, "button 0207 700 600"}}) {
     x_.click(x, y, button);
-    EXPECT_TRUE(Eventually([&] { return hasLine(line); })) << line;
+    EXPECT_TRUE(Eventually([&] { return log_.hasLine(line); })) << line;
   }
   x_.type(U"a");
   EXPECT_TRUE(Eventually([&] { return chars() == "a"; }));
@@ -198,7 +190,7 @@ TEST_F(LockWindowTest, MessageBoxOverTheLockIsOnTopAndTheLockComesBackAfterIt) {
   ASSERT_TRUE(Eventually(boxShows)) << "the box is not above the lock";
   ASSERT_TRUE(Eventually([&] { return box() && x_.focusWindow() == box()->id; })) << "the box has no keyboard focus";
   x_.key(XK_Escape);
-  EXPECT_TRUE(Eventually([&] { return hasLine("box 2"); })) << "Escape did not cancel the box";
+  EXPECT_TRUE(Eventually([&] { return log_.hasLine("box 2"); })) << "Escape did not cancel the box";
   EXPECT_TRUE(Eventually([&] { return !box(); }));
 
   x_.mapWindow(0, 0, 50, 50, 0x0000FF, true);
@@ -219,7 +211,7 @@ TEST_F(LockWindowTest, AMessageBoxIsWideEnoughForItsCaption) {
   EXPECT_GE(boxes.front().width, static_cast<int>(caption.size()) * 6 + 100);
   ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == boxes.front().id; })) << "the box has no keyboard focus";
   x_.key(XK_Return);
-  EXPECT_TRUE(Eventually([&] { return hasLine("box 1"); }));
+  EXPECT_TRUE(Eventually([&] { return log_.hasLine("box 1"); }));
 }
 
 TEST_F(LockWindowTest, CloseRequestIsIgnoredWhileLockedAndHonouredOnTheIcon) {
@@ -227,14 +219,14 @@ TEST_F(LockWindowTest, CloseRequestIsIgnoredWhileLockedAndHonouredOnTheIcon) {
   x_.requestClose(lockWindow()->id);
   x_.type(U"x");  // arrives after the close request has been handled
   ASSERT_TRUE(Eventually([&] { return chars() == "x"; }));
-  EXPECT_FALSE(hasLine("close"));
+  EXPECT_FALSE(log_.hasLine("close"));
   EXPECT_TRUE(lockWindow());
 
   x_.key(XK_Escape);
   ASSERT_TRUE(Eventually([&] { return icon().has_value(); }));
   x_.requestClose(icon()->id);
   EXPECT_EQ(app_->waitForExit(5s), 0) << "a close of the icon ends the program";
-  EXPECT_TRUE(hasLine("close"));
+  EXPECT_TRUE(log_.hasLine("close"));
 }
 
 TEST_F(LockWindowTest, IconMenuOffersTheEditedSystemMenuInOrder) {
@@ -248,7 +240,7 @@ TEST_F(LockWindowTest, IconMenuOffersTheEditedSystemMenuInOrder) {
     ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "no menu opened";
     for (int n = 0; n < downs; ++n) x_.key(XK_Down);
     x_.key(XK_Return);
-    EXPECT_TRUE(Eventually([&] { return hasLine(line); })) << line;
+    EXPECT_TRUE(Eventually([&] { return log_.hasLine(line); })) << line;
     ASSERT_TRUE(Eventually([&] { return x_.viewableOverrideRedirectWindows().empty(); })) << "the menu stays open";
   }
   EXPECT_FALSE(lockWindow()) << "choosing items did not restore the window";

@@ -62,13 +62,15 @@ class ColourDialogE2ETest : public DialogsTest {
     return px.empty() ? 0.0 : static_cast<double>(own) / static_cast<double>(px.size());
   }
 
-  // Selects the whole text of number field k (148, 35 + 15 k units) and types over
-  // it. A person's pause after the click: the list's loss of the focus refills the
-  // fields, which would undo a selection made before it arrives.
+  // Types over the whole text of number field k (148, 35 + 15 k units), clicked.
+  // The list's loss of the focus refills the fields, which would undo a selection
+  // made before it arrives: Shift+Tab and Tab then leave the field to the program,
+  // which puts the focus back with the whole text selected, after the refill; the
+  // view holds the keys typed meanwhile until it has.
   void typeNumber(int k, const std::u32string& digits) {
     x_.click(sx(157), sy(41 + 15 * k));
-    std::this_thread::sleep_for(200ms);
-    x_.key(XK_a, false, true);
+    x_.key(XK_Tab, true);
+    x_.key(XK_Tab);
     x_.type(digits);
   }
   void click(int dux, int duy) { x_.click(sx(dux), sy(duy)); }
@@ -129,7 +131,8 @@ TEST_F(ColourDialogE2ETest, TheChosenColourIsShownSavedAndDrawnAndCancelLeavesIt
   ASSERT_NO_FATAL_FAILURE(openColour());
   screenshot(box_, "colour");
   EXPECT_TRUE(swatchShows(kHexagon)) << "the first opening shows slot 0";
-  for (int k = 0; k < 3; ++k) EXPECT_GT(inOwnChannel(k), 0.5) << "scroll bar " << k << " is not in its colour";
+  for (int k = 0; k < 3; ++k)
+    EXPECT_TRUE(Eventually([&] { return inOwnChannel(k) > 0.5; })) << "scroll bar " << k << " is not in its colour";
 
   // Slot 1 from the list, a change, and Cancel.
   click(90, 19 + 2);
@@ -164,10 +167,12 @@ TEST_F(ColourDialogE2ETest, TheChosenColourIsShownSavedAndDrawnAndCancelLeavesIt
   x_.click(shaft, greenY);
   EXPECT_TRUE(swatchShows(0x289A00)) << "a page step is 16";
   const int blueY = sy(71);
+  const auto blueBar = [&] { return x_.image(sx(66), sy(66), sx(140) - sx(66), sy(76) - sy(66)); };
+  const auto barBefore = blueBar();
   x_.press(sx(66) + 24, blueY);  // on the thumb, at the left end for 0
   for (int x = sx(66) + 24; x <= sx(140) + 40; x += 10) x_.move(x, blueY);
-  x_.sync();
-  std::this_thread::sleep_for(300ms);
+  // The dragged thumb is drawn where it was taken: the drag has been handled.
+  ASSERT_TRUE(Eventually([&] { return blueBar() != barBefore; })) << "the thumb did not follow the drag";
   EXPECT_EQ(swatch(), 0x289A00u) << "dragging the thumb changed the colour before the release";
   x_.release();
   EXPECT_TRUE(swatchShows(0x289AFF)) << "the released thumb did not set blue";

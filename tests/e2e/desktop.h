@@ -2,6 +2,8 @@
 // program's windows told apart by where they are.
 #pragma once
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -10,6 +12,9 @@
 
 namespace e2e {
 
+// The one wait of the end-to-end tests: polls until the condition holds, for at
+// most `limit`. Its caller says what did not come:
+//   ASSERT_TRUE(Eventually([&] { return ...; })) << "the lock window did not come";
 template <class F>
 bool Eventually(F condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -46,5 +51,29 @@ class ProgramWindows {
   XClient& x_;
   std::string title_;
 };
+
+// A dialog on the screen and its template's size in dialog units: where a point
+// given in those units is.
+struct DialogPlace {
+  WindowInfo box;
+  int unitsWide = 1, unitsHigh = 1;
+  int x(int du) const { return box.x + du * box.width / unitsWide; }
+  int y(int du) const { return box.y + du * box.height / unitsHigh; }
+};
+
+// A window as the screen shows it, as NAME.png in $NKVL_E2E_SHOTS (nothing without
+// it), for a person to look at. False when the picture could not be written.
+inline bool Screenshot(XClient& x, const WindowInfo& w, const std::string& name) {
+  const char* dir = std::getenv("NKVL_E2E_SHOTS");
+  if (!dir) return true;
+  std::string bytes;
+  for (std::uint32_t p : x.image(w.x, w.y, w.width, w.height))
+    bytes += {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+  const std::string raw = std::string(dir) + "/" + name + ".rgb";
+  std::ofstream(raw, std::ios::binary) << bytes;
+  const std::string convert = "convert -size " + std::to_string(w.width) + "x" + std::to_string(w.height) +
+                              " -depth 8 rgb:" + raw + " " + dir + "/" + name + ".png";
+  return std::system(convert.c_str()) == 0;
+}
 
 }  // namespace e2e

@@ -10,28 +10,17 @@
 //   file 0 ERROR          it gave FALSE, with CommDlgExtendedError
 //   end N                 what DialogBox gave
 // The owner-drawn button is painted green, the scroll bar's brush is red.
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 
+#include "fixture_log.h"
 #include "platform/resource.h"
 #include "platform/win.h"
 
 namespace {
 
-std::FILE* g_log = nullptr;
-HBRUSH g_red = nullptr;
+using e2e::FixtureLog;
 
-__attribute__((format(printf, 1, 2))) void Log(const char* format, ...) {
-  if (!g_log) return;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(g_log, format, args);
-  va_end(args);
-  std::fputc('\n', g_log);
-  std::fflush(g_log);
-}
+HBRUSH g_red = nullptr;
 
 using platform::DialogItemResource;
 
@@ -59,9 +48,9 @@ void Browse(HWND dlg) {
   ofn.nMaxFile = sizeof file;
   ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   if (GetOpenFileName(&ofn)) {
-    Log("file 1 %s", file);
+    FixtureLog("file 1 %s", file);
   } else {
-    Log("file 0 %lu", static_cast<unsigned long>(CommDlgExtendedError()));
+    FixtureLog("file 0 %lu", static_cast<unsigned long>(CommDlgExtendedError()));
   }
 }
 
@@ -70,7 +59,7 @@ BOOL CALLBACK FixtureDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_INITDIALOG: {
       RECT r{0, 0, 4, 8};
       MapDialogRect(dlg, &r);
-      Log("units %ld %ld", static_cast<long>(r.right), static_cast<long>(r.bottom));
+      FixtureLog("units %ld %ld", static_cast<long>(r.right), static_cast<long>(r.bottom));
       for (const char* item : {"zero", "one", "\x93\xF1"})  // 二
         SendDlgItemMessage(dlg, 100, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
       SendDlgItemMessage(dlg, 100, CB_SETCURSEL, 0, 0);
@@ -80,15 +69,15 @@ BOOL CALLBACK FixtureDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
     }
     case WM_COMMAND: {
       const int id = static_cast<std::int16_t>(wParam);
-      Log("cmd %d %u", id, unsigned{HIWORD(lParam)});
-      if (id == 201) Log("check %ld", static_cast<long>(SendDlgItemMessage(dlg, 201, BM_GETCHECK, 0, 0)));
+      FixtureLog("cmd %d %u", id, unsigned{HIWORD(lParam)});
+      if (id == 201) FixtureLog("check %ld", static_cast<long>(SendDlgItemMessage(dlg, 201, BM_GETCHECK, 0, 0)));
       if (id == IDOK || id == IDCANCEL) EndDialog(dlg, id);
       if (id == 300) Browse(dlg);
       return TRUE;
     }
     case WM_HSCROLL: {
       const HWND bar = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(HIWORD(lParam)));
-      Log("hscroll %d %u %u", GetDlgCtrlID(bar), wParam, unsigned{LOWORD(lParam)});
+      FixtureLog("hscroll %d %u %u", GetDlgCtrlID(bar), wParam, unsigned{LOWORD(lParam)});
       if (wParam == SB_THUMBPOSITION) SetScrollPos(bar, SB_CTL, LOWORD(lParam), TRUE);
       return TRUE;
     }
@@ -110,9 +99,8 @@ BOOL CALLBACK FixtureDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
 }  // namespace
 
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-  if (const char* path = std::getenv("NKVL_FIXTURE_LOG")) g_log = std::fopen(path, "w");
   g_red = CreateSolidBrush(RGB(255, 0, 0));
-  Log("end %d", DialogBoxIndirect(hInstance, &kDialog, nullptr, FixtureDialogProc));
+  FixtureLog("end %d", DialogBoxIndirect(hInstance, &kDialog, nullptr, FixtureDialogProc));
   DeleteObject(g_red);
   return 0;
 }

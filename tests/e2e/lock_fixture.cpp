@@ -12,28 +12,18 @@
 //   "NKVL Fixture: a caption that is much wider than the text of its box"
 // Escape (27) minimises the window again, as the program does on an unlock. With
 // $NKVL_FIXTURE_TRANSPARENT set the window is transparent (WS_EX_TRANSPARENT).
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
+#include "fixture_log.h"
 #include "platform/resource.h"
 #include "platform/win.h"
 
 namespace {
 
-std::FILE* g_log = nullptr;
+using e2e::FixtureLog;
 
-__attribute__((format(printf, 1, 2))) void Log(const char* format, ...) {
-  if (!g_log) return;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(g_log, format, args);
-  va_end(args);
-  std::fputc('\n', g_log);
-  std::fflush(g_log);
-}
 
 constexpr char kWideCaption[] = "NKVL Fixture: a caption that is much wider than the text of its box";
 constexpr UINT kLockCommand = 0xE200;
@@ -42,25 +32,25 @@ constexpr UINT kPasswordCommand = 0xE000;
 LRESULT CALLBACK FixtureProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CHAR:
-      Log("char %02X", wParam & 0xFF);
+      FixtureLog("char %02X", wParam & 0xFF);
       if (wParam == 27) ShowWindow(hWnd, SW_SHOWMINIMIZED);
-      if (wParam == 'w') Log("box %d", MessageBox(hWnd, "OK", kWideCaption, MB_OK));
+      if (wParam == 'w') FixtureLog("box %d", MessageBox(hWnd, "OK", kWideCaption, MB_OK));
       if (wParam == 'm') {
         // "確認" (confirm): a Japanese text must show.
-        Log("box %d", MessageBox(hWnd, "\x8A\x6D\x94\x46", "NKVL Fixture", MB_OKCANCEL));
+        FixtureLog("box %d", MessageBox(hWnd, "\x8A\x6D\x94\x46", "NKVL Fixture", MB_OKCANCEL));
       }
       return 0;
     case WM_SYSCOMMAND:
-      Log("sys %04X", wParam);
+      FixtureLog("sys %04X", wParam);
       if (wParam == kLockCommand || wParam == kPasswordCommand) return 0;
       return DefWindowProc(hWnd, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      Log("button %04X %u %u", message, unsigned{LOWORD(lParam)}, unsigned{HIWORD(lParam)});
+      FixtureLog("button %04X %u %u", message, unsigned{LOWORD(lParam)}, unsigned{HIWORD(lParam)});
       return 0;
     case WM_CLOSE:
-      Log("close");
+      FixtureLog("close");
       if (IsIconic(hWnd)) DestroyWindow(hWnd);
       return 0;
     case WM_DESTROY:
@@ -91,7 +81,6 @@ extern "C" const platform::IconResource nkvl_icon_resources[] = {
 };
 
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-  if (const char* path = std::getenv("NKVL_FIXTURE_LOG")) g_log = std::fopen(path, "w");
 
   WNDCLASS wc{};
   wc.lpfnWndProc = FixtureProc;
@@ -118,7 +107,7 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   DrawMenuBar(hWnd);
 
   ShowWindow(hWnd, SW_SHOWMINIMIZED);
-  Log("ready");
+  FixtureLog("ready");
 
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0)) {

@@ -19,6 +19,7 @@
 #include "attacker.h"
 #include "child_process.h"
 #include "desktop.h"
+#include "grab_watch.h"
 #include "platform/kernel.h"
 #include "shell/profile_keys.h"
 #include "support/field.h"
@@ -251,20 +252,28 @@ TEST_P(LayerTest, AScreenGrownAndAMonitorAddedWhileLockedAreCovered) {
   Attacker attacker(server_->display());
   attacker.mapWindow(0, 0, 0, 1920, 1200, kHostile);
 
-  ASSERT_EQ(e2e::RunOn(server_->display(), "/usr/bin/xrandr", {"--fb", "1920x1200"}), 0);
-  connect();  // sees 1920 x 1200
+  ASSERT_EQ(e2e::RunOn(server_->display(), "/usr/bin/xrandr", {"--fb", "1600x1024"}), 0);
+  connect();  // sees 1600 x 1024
   const auto hidden = timeUntilHidden(kHostile);
   ASSERT_TRUE(hidden) << "the grown part of the screen stays uncovered";
   RecordProperty("covered after (us)", static_cast<int>(hidden->count()));
   EXPECT_LE(*hidden, kPromptly) << "covered only after " << hidden->count() << " us";
-  EXPECT_TRUE(Eventually([&] { return nowhere(kHostile); }));
+  EXPECT_TRUE(Eventually([&] { return nowhere(kHostile); })) << "the grown screen is not covered";
+
+  // A monitor added to the right, taller than the screen was: the screen grows
+  // with it, and the new part shows the attacker's window until the lock covers it.
   ASSERT_EQ(e2e::RunOn(server_->display(), "/usr/bin/xrandr",
-                       {"--setmonitor", "added", "640/170x1200/320+1280+0", "none"}),
+                       {"--fb", "1920x1200", "--setmonitor", "added", "320/85x1200/320+1600+0", "none"}),
             0);
-  std::this_thread::sleep_for(100ms);
-  EXPECT_TRUE(nowhere(kHostile)) << "the new monitor is not covered";
-  const auto lock = windows_->lockWindow();
-  ASSERT_TRUE(lock) << "the lock window does not cover the grown screen";
+  connect();  // sees 1920 x 1200
+  ASSERT_EQ(x_->screenWidth(), 1920);
+  ASSERT_EQ(x_->screenHeight(), 1200);
+  const auto monitorHidden = timeUntilHidden(kHostile);
+  ASSERT_TRUE(monitorHidden) << "the added monitor stays uncovered";
+  EXPECT_LE(*monitorHidden, kPromptly) << "covered only after " << monitorHidden->count() << " us";
+  EXPECT_TRUE(Eventually([&] { return nowhere(kHostile); })) << "the added monitor is not covered";
+  EXPECT_TRUE(Eventually([&] { return windows_->lockWindow().has_value(); }))
+      << "the lock window does not grow with the screen";
   unlockWithPassword();
 }
 
@@ -349,7 +358,10 @@ TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
   for (int sig : {SIGHUP, SIGINT}) {
     SCOPED_TRACE(sig);
     kill(app_->pid(), sig);
-    std::this_thread::sleep_for(300ms);
+    // Handled by now: the lock plays the wave of a press that came after it.
+    x_->click(640, 512);
+    EXPECT_TRUE(Eventually([&] { return !nowhere(kField); })) << "the lock took no press after the signal";
+    EXPECT_TRUE(Eventually([&] { return nowhere(kField); })) << "the wave did not end";
     EXPECT_FALSE(app_->waitForExit(0ms)) << "the signal ended the program";
     EXPECT_TRUE(windows_->lockWindow());
     EXPECT_FALSE(screenFree());
@@ -368,6 +380,51 @@ TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
   EXPECT_EQ(x_->grabPointer(), kGrabSuccess);
   x_->ungrabPointer();
   EXPECT_EQ(nkvl_test::ReadFile(path), ini);
+}
+
+// The keyboard and the pointer are the lock's before its window is mapped: a client
+// that acts on the map cannot take them first. The watch holds the focus and the
+// pointer until then, and sees the grabs and the map in the server's order.
+TEST_F(LockGuardTest, TheGrabsAreHeldWhenTheLockWindowIsMapped) {
+  serve({"-screen", "0", "1280x1024x24", "-extension", "Composite"});
+  for (const bool fromIcon : {false, true}) {
+    SCOPED_TRACE(fromIcon ? "from the icon" : "-o");
+    // Under the program's windows, which come later: its icon takes the clicks.
+    auto watch = std::make_unique<e2e::GrabWatch>(server_->display());
+    ASSERT_TRUE(watch->ready()) << "the watch did not take the focus";
+    if (fromIcon) {
+      start({});
+      ASSERT_TRUE(Eventually([&] { return windows_->icon().has_value(); }, 15s)) << "no icon";
+      ASSERT_TRUE(watch->takeFocus()) << "the watch did not take the focus back from the icon";
+      const auto icon = windows_->icon();
+      x_->doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
+      x_->move(640, 512);  // back on the watch before the program has seen the click
+    } else {
+      start({"-o"});
+    }
+    const std::vector<std::string> seen = watch->untilScreenWindowMapped(15s);
+    std::string order;
+    for (const std::string& s : seen) order += s + "; ";
+    ASSERT_FALSE(seen.empty()) << "nothing came";
+    ASSERT_EQ(seen.back(), "screen window mapped") << order;
+    const auto before = [&](const char* what) {
+      return std::find(seen.begin(), seen.end() - 1, what) - seen.begin();
+    };
+    const auto map = static_cast<std::ptrdiff_t>(seen.size() - 1);
+    EXPECT_LT(before("pointer grabbed"), map) << "the pointer was free when the lock window came: " << order;
+    // Once the focus has left the watch (the icon takes it at the click), the
+    // keyboard's grab reaches another window.
+    if (before("focus moved") == map) {
+      EXPECT_LT(before("keyboard grabbed"), map) << "the keyboard was free when the lock window came: " << order;
+    }
+    EXPECT_EQ(before("watch took the keyboard"), map) << order;
+    EXPECT_EQ(before("watch took the pointer"), map) << order;
+    EXPECT_TRUE(Eventually([&] { return windows_->lockWindow() && !screenFree(); })) << "not locked";
+    watch.reset();
+    unlockWithPassword();
+    kill(app_->pid(), SIGTERM);
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+  }
 }
 
 TEST_F(LockGuardTest, AWaylandSessionIsNotLockedAndSaysWhy) {

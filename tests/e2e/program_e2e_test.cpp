@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -178,8 +177,7 @@ TEST_F(ProgramTest, OnlyThePasswordFollowedByReturnUnlocks) {
   x_.key(XK_Return);  // Return alone
   x_.type(U"abc");
   x_.key(XK_Return);
-  x_.sync();
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(lockHandledInput()) << "a wrong text unlocked";
   EXPECT_TRUE(windows_.lockWindow()) << "a wrong text unlocked";
   EXPECT_FALSE(screenFree());
 
@@ -190,8 +188,7 @@ TEST_F(ProgramTest, OnlyThePasswordFollowedByReturnUnlocks) {
 
   lock();  // the next lock needs the whole password again
   x_.key(XK_Return);
-  x_.sync();
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(lockHandledInput()) << "Return alone unlocked";
   EXPECT_TRUE(windows_.lockWindow());
 }
 
@@ -204,7 +201,8 @@ TEST_F(ProgramTest, StartLockedShowsNoMessageAndPlaysNoSound) {
   EXPECT_FALSE(boxes_.box());
   EXPECT_FALSE(windows_.icon());
   EXPECT_FALSE(screenFree());
-  std::this_thread::sleep_for(500ms);
+  // Past the lock's start: a press is handled after it (a wave plays no sound here).
+  ASSERT_TRUE(lockHandledInput()) << "the lock took no press";
   EXPECT_EQ(nkvl_test::ReadCapture(capture_).loudest(0), 0) << "a sound played at a locked start";
 }
 
@@ -276,7 +274,7 @@ TEST_F(ProgramTest, CloseIsIgnoredWhileLockedAndTheIconMenuEndsTheProgram) {
   start();
   lock();
   x_.requestClose(windows_.lockWindow()->id);
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(lockHandledInput()) << "the close ended the lock";
   EXPECT_TRUE(windows_.lockWindow());
   EXPECT_FALSE(app_->waitForExit(0ms));
   x_.key(XK_Return);
@@ -297,14 +295,12 @@ TEST_F(ProgramTest, WithExitAfterUnlockTheUnlockEndsTheProgramWithZero) {
     } else {
       start({"--exit-after-unlock"});
       ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
-      std::this_thread::sleep_for(300ms);
+      lock();  // still there to lock
       EXPECT_FALSE(app_->waitForExit(0ms)) << "ended before any lock";
-      lock();
     }
     EXPECT_FALSE(screenFree());
     unlockWith(U"wrong");
-    x_.sync();
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(lockHandledInput()) << "a wrong password ended the lock";
     EXPECT_FALSE(app_->waitForExit(0ms)) << "a wrong password ended the program";
     EXPECT_TRUE(windows_.lockWindow());
     unlockWith(U"kvl");
@@ -416,8 +412,12 @@ TEST_F(ProgramTest, ARefusedLockSaysWhyAndTheIconStays) {
     x_.key(XK_Return);
     ASSERT_TRUE(Eventually([&] { return !windows_.box(); })) << "the message stays";
     x_.key(XK_Return);
-    x_.sync();
-    std::this_thread::sleep_for(200ms);
+    // Handled after that Return: the icon's double click refuses again.
+    x_.doubleClick(i->x + i->width / 2, i->y + i->height / 2);
+    ASSERT_TRUE(Eventually([&] { return windows_.box() && x_.focusWindow() == windows_.box()->id; }))
+        << "no second message with the keyboard focus";
+    x_.key(XK_Return);
+    ASSERT_TRUE(Eventually([&] { return !windows_.box(); })) << "the second message stays";
     EXPECT_FALSE(windows_.lockWindow());
     EXPECT_TRUE(windows_.icon());
     EXPECT_TRUE(screenFree());
@@ -490,8 +490,7 @@ TEST_F(DialogsTest, ThePasswordDialogSetsSavesOrChangesNothing) {
   lock();
   x_.type(U"kvl");
   x_.key(XK_Return);
-  x_.sync();
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(lockHandledInput()) << "the old password still unlocks";
   EXPECT_TRUE(windows_.lockWindow()) << "the old password still unlocks";
   x_.key(XK_kana_A);
   x_.type(U"カz1");
@@ -524,26 +523,26 @@ TEST_F(DialogsTest, TheAboutBoxClosesWithOkOrReturnAndTheIconIsInertMeanwhile) {
   screenshot(box, "about");
 
   // While it is open the icon does nothing: its menu's commands and its double click.
+  // Escape and the frame's close give IDCANCEL, which the About box does not take.
+  // The program handles its input in order: the Return that closes the box comes
+  // after all of them, and the lock from the icon after that shows that none of
+  // them waits to act.
   pickFromIconMenu(kPasswordItem);
-  std::this_thread::sleep_for(500ms);
-  EXPECT_FALSE(password_.box()) << "the icon's menu opened a second dialog";
   const auto icon = windows_.icon();
   ASSERT_TRUE(icon);
   x_.doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
-  std::this_thread::sleep_for(500ms);
-  EXPECT_FALSE(windows_.lockWindow()) << "the icon locked under an open dialog";
-  EXPECT_TRUE(screenFree());
-
-  // Escape and the frame's close give IDCANCEL, which the About box does not take.
+  x_.click(box.x + 4, box.y + box.height - 4);  // back to the box, which the icon's click had left
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == box.id; })) << "the About box did not take the focus back";
   x_.key(XK_Escape);
   x_.requestClose(box.id);
-  x_.sync();
-  std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(about_.box()) << "Escape or the close ended the About box";
-  x_.click(box.x + 4, box.y + box.height - 4);  // back to the box, which the icon's click had left
-  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == box.id; }));
   x_.key(XK_Return);
-  ASSERT_TRUE(closes(about_)) << "Return did not close the About box";
+  ASSERT_TRUE(closes(about_)) << "Escape or the close ended the About box, or Return did not close it";
+  EXPECT_FALSE(password_.box()) << "the icon's menu opened a second dialog";
+  EXPECT_FALSE(windows_.lockWindow()) << "the icon locked under an open dialog";
+  lock();
+  EXPECT_FALSE(password_.box()) << "a command given under the About box waited to act";
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "Return did not unlock";
 
   // Both dialogs are their templates' sizes in one set of dialog units: 129 x 84
   // for the About box, 159 x 36 for the password dialog.
@@ -555,7 +554,8 @@ TEST_F(DialogsTest, TheAboutBoxClosesWithOkOrReturnAndTheIconIsInertMeanwhile) {
 
   const e2e::WindowInfo again = open(kAboutItem, about_);
   // OK: 42, 64, 50 x 14 dialog units of the 129 x 84 box.
-  x_.click(again.x + again.width * 67 / 129, again.y + again.height * 71 / 84);
+  const e2e::DialogPlace about{again, 129, 84};
+  x_.click(about.x(67), about.y(71));
   ASSERT_TRUE(closes(about_)) << "OK did not close the About box";
   lock();  // the icon works again
   x_.key(XK_Return);
@@ -576,8 +576,14 @@ TEST_F(DialogsTest, EveryCommandOfTheIconsMenuWorks) {
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon";
   const auto icon = windows_.icon();
   x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
-  ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "no menu opened";
-  std::this_thread::sleep_for(200ms);
+  // Mapped first, its items drawn a moment later.
+  const auto menuDrawn = [&] {
+    const auto menus = x_.viewableOverrideRedirectWindows();
+    if (menus.empty()) return false;
+    const auto px = x_.image(menus.front().x, menus.front().y, menus.front().width, menus.front().height);
+    return std::count_if(px.begin(), px.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) < 0x404040; }) > 100;
+  };
+  ASSERT_TRUE(Eventually(menuDrawn)) << "no menu drawn";
   screenshot(x_.viewableOverrideRedirectWindows().front(), "icon-menu");
   x_.key(XK_Escape);
   ASSERT_TRUE(Eventually([&] { return x_.viewableOverrideRedirectWindows().empty(); }));

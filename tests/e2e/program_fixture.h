@@ -21,6 +21,7 @@
 #include "shell/profile_keys.h"
 #include "support/field.h"
 #include "support/profile.h"
+#include "support/requires.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 
@@ -36,7 +37,7 @@ constexpr std::uint32_t kDesktop = 0x203040;  // the colour of the desktop under
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display in $DISPLAY";
+    NKVL_REQUIRE_DISPLAY();
     ASSERT_TRUE(x_.connected());
     desktop_ = x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kDesktop, false);
     capture_ = nkvl_test::TestWorkDir() + "/capture.raw";
@@ -103,6 +104,18 @@ class ProgramTest : public ::testing::Test {
     if (free) x_.ungrabKeyboard();
     return free;
   }
+  bool pointerFree() {
+    const bool free = x_.grabPointer() == kGrabSuccess;
+    if (free) x_.ungrabPointer();
+    return free;
+  }
+  // Proof that the lock has handled all the input sent before, for a check that
+  // something did not happen: the program takes its input in order, so a press
+  // sent now sets off a wave only after it. The wave is watched to its end.
+  bool lockHandledInput() {
+    const Wave wave = pressAndWatch(640, 512, 1);
+    return wave.pictures > 0 && wave.cleanAfter;
+  }
 
   // What a press at (cx, cy) shows, box by box, until the screen is clean again.
   struct Wave {
@@ -153,14 +166,16 @@ class DialogsTest : public ProgramTest {
   static constexpr int kSoundItem = 3;
   static constexpr int kAboutItem = 4;
 
-  // Opens a dialog from the icon's menu and waits until it has the keyboard focus.
+  // Opens a dialog from the icon's menu and waits until it has the keyboard focus
+  // for good: the menu's end hands the focus back once more, so the menu must have
+  // gone with its grab too.
   e2e::WindowInfo open(int item, e2e::ProgramWindows& dialog) {
     pickFromIconMenu(item);
-    const auto focused = [&] { return dialog.box() && x_.focusWindow() == dialog.box()->id; };
-    EXPECT_TRUE(Eventually(focused)) << "the dialog did not open with the keyboard focus";
-    // The menu's end hands the focus back once more before the dialog takes it for good.
-    std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(Eventually(focused)) << "the dialog lost the keyboard focus";
+    const auto settled = [&] {
+      return dialog.box() && x_.focusWindow() == dialog.box()->id && x_.viewableOverrideRedirectWindows().empty() &&
+             pointerFree();
+    };
+    EXPECT_TRUE(Eventually(settled)) << "the dialog did not open with the keyboard focus, or the menu stays";
     return dialog.box().value_or(e2e::WindowInfo{});
   }
   bool closes(e2e::ProgramWindows& dialog) {
@@ -173,16 +188,7 @@ class DialogsTest : public ProgramTest {
   }
   // Where a person looking at the screen would find the screenshots.
   void screenshot(const e2e::WindowInfo& w, const std::string& name) {
-    const char* dir = std::getenv("NKVL_E2E_SHOTS");
-    if (!dir) return;
-    const std::string raw = std::string(dir) + "/" + name + ".rgb";
-    const auto pixels = x_.image(w.x, w.y, w.width, w.height);
-    std::string bytes;
-    for (std::uint32_t p : pixels) bytes += {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
-    nkvl_test::WriteFile(raw, bytes);
-    const std::string convert = "convert -size " + std::to_string(w.width) + "x" + std::to_string(w.height) +
-                                " -depth 8 rgb:" + raw + " " + dir + "/" + name + ".png";
-    EXPECT_EQ(std::system(convert.c_str()), 0);
+    EXPECT_TRUE(e2e::Screenshot(x_, w, name)) << name;
   }
 
   e2e::ProgramWindows password_{x_, "Korvel パスワード設定"};

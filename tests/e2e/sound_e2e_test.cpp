@@ -16,6 +16,7 @@
 #include "desktop.h"
 #include "platform/kernel.h"
 #include "support/audio_capture.h"
+#include "support/requires.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 
@@ -32,7 +33,7 @@ constexpr int kPatternFileSize = 109237;
 class FifoSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display in $DISPLAY";
+    NKVL_REQUIRE_DISPLAY();
     ASSERT_TRUE(x_.connected());
     x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kDesktop, false);
     capture_ = nkvl_test::TestWorkDir() + "/capture.raw";

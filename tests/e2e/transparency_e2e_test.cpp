@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "expected_wave.h"
@@ -87,18 +86,28 @@ TEST_F(WhatTheLockShowsTest, TransparentLockShowsTheLiveDesktopUnderExactWaves) 
       << "the change under the lock is not seen";
 
   // The box spans both; the pointer lands where the lock shows nothing of its own.
+  // Near the corners the screen's edges cut the box: the wave's first and last
+  // columns and rows there are the screen's.
   const int cx = 640, cy = kSplit;
-  const e2e::ExpectedWaves waves = e2e::WavesAt(cx, cy, x_.screenWidth(), x_.screenHeight());
+  const struct {
+    int x, y, presses;
+    const char* where;
+  } points[] = {{cx, cy, 4, "over both"},
+                {100, 100, 3, "the box cut by the left and top edges"},
+                {x_.screenWidth() - 100, x_.screenHeight() - 100, 3, "the box cut by the right and bottom edges"}};
   const auto desktop = [&](int, int y) { return y < kSplit ? root : below; };
-  for (int press = 0; press < 4; ++press) {
-    SCOPED_TRACE(press);
-    x_.exposedWhole(other);  // from here on
-    const ExactWave wave = pressAndCompare(waves, cx, cy, desktop);
-    EXPECT_GE(wave.pictures, 2);
-    EXPECT_EQ(wave.unknownSteps, 0) << "a picture showed no step of a wave";
-    EXPECT_EQ(wave.wrongDesktop, 0) << "the wave changed pixels it does not light";
-    EXPECT_TRUE(wave.cleanAfter) << "the wave left a trace";
-    EXPECT_TRUE(Eventually([&] { return x_.exposedWhole(other); })) << "no repaint was asked after the wave";
+  for (const auto& at : points) {
+    const e2e::ExpectedWaves waves = e2e::WavesAt(at.x, at.y, x_.screenWidth(), x_.screenHeight());
+    for (int press = 0; press < at.presses; ++press) {
+      SCOPED_TRACE(testing::Message() << at.where << ", press " << press);
+      x_.exposedWhole(other);  // from here on
+      const ExactWave wave = pressAndCompare(waves, at.x, at.y, desktop);
+      EXPECT_GE(wave.pictures, 2);
+      EXPECT_EQ(wave.unknownSteps, 0) << "a picture showed no step of a wave";
+      EXPECT_EQ(wave.wrongDesktop, 0) << "the wave changed pixels it does not light";
+      EXPECT_TRUE(wave.cleanAfter) << "the wave left a trace";
+      EXPECT_TRUE(Eventually([&] { return x_.exposedWhole(other); })) << "no repaint was asked after the wave";
+    }
   }
 
   below = kDesktop;
@@ -117,11 +126,9 @@ TEST_F(WhatTheLockShowsTest, OpaqueLockShowsTheDesktopAsItWasUnderExactWaves) {
   ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s));
   x_.paint(desktop_, 0x405060);
   x_.paintRoot(0x304050);
-  x_.sync();
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(x_.pixel(640, 512), kDesktop);
-  EXPECT_EQ(x_.pixel(5, 5), kDesktop);
 
+  // The waves come after the change (the lock has drawn since) and show the old
+  // desktop around them and after them, as the rest of the screen does.
   const e2e::ExpectedWaves waves = e2e::WavesAt(640, 512, x_.screenWidth(), x_.screenHeight());
   for (int press = 0; press < 4; ++press) {
     SCOPED_TRACE(press);
@@ -130,6 +137,8 @@ TEST_F(WhatTheLockShowsTest, OpaqueLockShowsTheDesktopAsItWasUnderExactWaves) {
     EXPECT_EQ(wave.unknownSteps, 0);
     EXPECT_EQ(wave.wrongDesktop, 0);
     EXPECT_TRUE(wave.cleanAfter);
+    EXPECT_EQ(x_.pixel(640, 512), kDesktop);
+    EXPECT_EQ(x_.pixel(5, 5), kDesktop);
   }
 }
 

@@ -88,6 +88,12 @@ TEST_F(LockWindowTest, UnlockRules) {
       {"99-byte password fills the text exactly", pw99, {"q" + pw99 + "\r"}, true},
       {"password still within the last 100 characters", "abc", {"abc" + std::string(96, 'z') + "\r"}, true},
       {"password's first byte fell out of the last 100", "abc", {"abc" + std::string(97, 'z') + "\r"}, false},
+      // Only Return (13, also Ctrl+M) ends the text; every other control character is
+      // typed into it like any other byte.
+      {"line feed (Ctrl+J) is no Return", "abc", {"abc\n"}, false},
+      {"no other control character is a Return either", "abc", {"abc\t\v\f\x1b\x03\x7f\x01"}, false},
+      {"a line feed stays in the text, as Backspace does", "abc", {"ab\nc\r"}, false},
+      {"the password, then a line feed and Return", "abc", {"abc\n\r"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,7 +102,9 @@ TEST_F(LockWindowTest, UnlockRules) {
     Lock(w);
     for (const auto& keys : c.attempts) Type(w, keys);
     EXPECT_EQ(IsIconic(w.hWnd) != 0, c.unlocked);
-    EXPECT_STREQ(MainWindow::InputString, "");  // every Return empties the typed text
+    // Every Return empties the typed text; without one it keeps what was typed.
+    const std::string& last = c.attempts.back();
+    EXPECT_EQ(MainWindow::InputString, last.back() == '\r' ? "" : last);
     DestroyWindow(w.hWnd);
   }
 }
