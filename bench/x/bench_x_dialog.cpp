@@ -110,9 +110,14 @@ class Session {
       error_ = "the password dialog did not appear with the keyboard focus";
       return;
     }
-    place_ = *dialog_.box();
-    // Its label drawn, then gone with the dialog: the place reads dark only then.
-    if (!Eventually([&] { return darkPixels() >= kDarkPixels; }, kPatience)) {
+    // Its label drawn where it is now (it may still move), then gone with the
+    // dialog: the place reads dark only then.
+    if (!Eventually(
+            [&] {
+              if (const auto d = dialog_.box()) place_ = *d;
+              return darkPixels() >= kDarkPixels;
+            },
+            kPatience)) {
       error_ = "the password dialog drew no label";
       return;
     }

@@ -27,7 +27,7 @@ DISPLAY=$small "$build/bench/bench_x_step" --benchmark_out=/tmp/nkvl-step-small.
 DISPLAY=$large "$build/bench/bench_x_step" --benchmark_out=/tmp/nkvl-step-large.csv --benchmark_out_format=csv
 # The ratio of the large screen's step to the small one's, by median, for the
 # opaque and the transparent lock.
-median() { grep "^\"$2/[0-9x]*_median\"" "$1" | cut -d, -f3; }
+median() { grep "^\"$2/[0-9x]*/[^\"]*_median\"" "$1" | cut -d, -f3; }
 for kind in BM_Step BM_StepTransparent; do
   awk -v k="$kind" -v s="$(median /tmp/nkvl-step-small.csv "$kind")" -v l="$(median /tmp/nkvl-step-large.csv "$kind")" \
     'BEGIN { if (s == "" || l == "" || s == 0) printf "%s 3840x2160 / 1280x1024 (median): missing\n", k;

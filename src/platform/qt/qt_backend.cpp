@@ -193,6 +193,7 @@ bool QtBackend::holdInputAhead(bool hold) {
     return false;
   }
   if (!x11::Connection() || WaylandSession()) return false;
+  EndEarlyInput();  // this connection takes over what the start held
   inputAhead_ = inputAhead_ || x11::GrabInput(kGrabPatience) == x11::GrabOutcome::Taken;
   return inputAhead_;
 }
