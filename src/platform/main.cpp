@@ -15,7 +15,6 @@
 #include "platform/audio/sdl_sound.h"
 #include "platform/core/backend.h"
 #include "platform/core/lock/exit_after_unlock.h"
-#include "platform/core/lock/early_lock.h"
 #include "platform/core/sound_backend.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/session.h"
@@ -87,27 +86,11 @@ DisplayChoice ChosenDisplay(int argc, char** argv) {
 }
 
 // Qt ends the process with an abort when its display does not open: ask first.
-// A start locked takes the input on this connection at once.
-bool DisplayOpens(const char* name, bool holdInput) {
-  int screen = 0;
-  xcb_connection_t* connection = xcb_connect(name, &screen);
+bool DisplayOpens(const char* name) {
+  xcb_connection_t* connection = xcb_connect(name, nullptr);
   const bool ok = xcb_connection_has_error(connection) == 0;
-  if (ok && holdInput) {
-    platform::qt::HoldInputEarly(connection, screen);
-  } else {
-    xcb_disconnect(connection);
-  }
+  xcb_disconnect(connection);
   return ok;
-}
-
-// The whole command line, Qt's options still in it, as the program reads it.
-std::string CommandLine(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  return line;
 }
 
 }  // namespace
@@ -143,8 +126,7 @@ int main(int argc, char** argv) {
     std::fputs("nkvl: no X display: DISPLAY is not set\n", stderr);
     return 1;
   }
-  const bool holdInput = platform::StartsLocked(CommandLine(argc, argv).c_str()) && !platform::qt::WaylandSession();
-  if (!DisplayOpens(display.name, holdInput)) {
+  if (!DisplayOpens(display.name)) {
     std::fprintf(stderr, "nkvl: cannot open the X display \"%s\" named by %s\n", display.name, display.from);
     return 1;
   }
@@ -154,10 +136,11 @@ int main(int argc, char** argv) {
 
   platform::qt::QtBackend backend;
   platform::SetBackend(&backend);
-  std::string cmdLine = CommandLine(argc, argv);
-  // Started locked: the lock is taken now, before the sound and the program start.
-  if (platform::StartsLocked(cmdLine.c_str())) platform::LockAhead();
-  platform::qt::EndEarlyInput();  // held by now, or never to be
+  std::string cmdLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) cmdLine += ' ';
+    cmdLine += argv[i];
+  }
   platform::audio::SdlSoundBackend sound;
   platform::SetSoundBackend(&sound);
   platform::SetExitAfterUnlock(exitAfterUnlock);

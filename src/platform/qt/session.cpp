@@ -13,15 +13,6 @@ namespace platform::qt {
 namespace {
 
 int g_pipe[2] = {-1, -1};
-xcb_connection_t* g_early = nullptr;
-
-// The status of a grab, or -1 without a reply.
-template <class Reply>
-int Status(Reply* reply) {
-  const int status = reply ? reply->status : -1;
-  std::free(reply);
-  return status;
-}
 
 void OnTerminate(int) {
   const int saved = errno;
@@ -40,7 +31,7 @@ void PrepareSession() {
   struct sigaction ignore{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) sigaction(sig, &ignore, nullptr);
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE}) sigaction(sig, &ignore, nullptr);
 
   if (g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction term{};
@@ -51,35 +42,6 @@ void PrepareSession() {
 }
 
 int TerminationFd() { return g_pipe[0]; }
-
-bool HoldInputEarly(xcb_connection_t* c, int screenNumber) {
-  EndEarlyInput();
-  auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-  for (; it.rem && screenNumber > 0; --screenNumber) xcb_screen_next(&it);
-  if (!it.rem) {
-    xcb_disconnect(c);
-    return false;
-  }
-  const xcb_screen_t* screen = it.data;
-  g_early = c;
-  const xcb_window_t root = screen->root;
-  // Asked together: one round trip.
-  const auto keyboard = xcb_grab_keyboard(c, 1, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-  const auto pointer = xcb_grab_pointer(c, 1, root, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
-                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, root, XCB_NONE, XCB_CURRENT_TIME);
-  const bool held = Status(xcb_grab_keyboard_reply(c, keyboard, nullptr)) == XCB_GRAB_STATUS_SUCCESS &&
-                    Status(xcb_grab_pointer_reply(c, pointer, nullptr)) == XCB_GRAB_STATUS_SUCCESS;
-  if (!held) EndEarlyInput();
-  return held;
-}
-
-void EndEarlyInput() {
-  if (!g_early) return;
-  xcb_ungrab_keyboard(g_early, XCB_CURRENT_TIME);
-  std::free(xcb_request_check(g_early, xcb_ungrab_pointer_checked(g_early, XCB_CURRENT_TIME)));
-  xcb_disconnect(g_early);
-  g_early = nullptr;
-}
 
 bool WaylandSession() {
   const char* display = std::getenv("WAYLAND_DISPLAY");

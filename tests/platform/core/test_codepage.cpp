@@ -64,6 +64,32 @@ TEST(Codepage, TextWithoutCp932FormGivesNothing) {
 
 namespace {
 
+// Every bounded copy of the layer (texts, menu items, profile values, names) goes
+// through this one: it fits with its NUL and never ends on half a character.
+TEST(Codepage, TheBoundedCopyFitsItsBufferAndNeverSplitsACharacter) {
+  const std::string pa = "\x83p";  // パ: a lead byte and its trail byte
+  struct Case {
+    std::string text;
+    std::size_t size;
+    std::string copied;
+  };
+  const Case cases[] = {
+      {"abc", 4, "abc"},      {"abc", 3, "ab"},      {"abc", 1, ""},
+      {"a" + pa, 4, "a" + pa}, {"a" + pa, 3, "a"},    {pa + pa, 4, pa},
+      {"ab\x83", 4, "ab\x83"},  // a lead byte that ends the text stands alone
+      {"", 5, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out(c.size + 1, '#');
+    EXPECT_EQ(platform::CopyCp932(c.text, out.data(), c.size), c.copied.size()) << c.text << " in " << c.size;
+    EXPECT_EQ(out.substr(0, c.copied.size() + 1), c.copied + '\0') << c.text << " in " << c.size;
+    EXPECT_EQ(out.substr(c.size), "#") << "nothing past the buffer";
+  }
+  char untouched = '#';
+  EXPECT_EQ(platform::CopyCp932("abc", &untouched, 0), 0u);
+  EXPECT_EQ(untouched, '#');
+}
+
 TEST(PathRule, NamesRoundTripAndWhatCp932LacksTravelsAsAnEscape) {
   struct Case {
     std::string native;

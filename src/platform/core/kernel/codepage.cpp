@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -205,6 +206,14 @@ std::size_t Cp932Prefix(std::string_view bytes, std::size_t max) {
     i += width;
   }
   return i;
+}
+
+std::size_t CopyCp932(std::string_view text, char* out, std::size_t size) {
+  if (!out || size == 0) return 0;
+  const std::size_t n = Cp932Prefix(text, size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return n;
 }
 
 std::string PathFromNative(std::string_view native) {

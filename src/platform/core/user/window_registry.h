@@ -58,7 +58,6 @@ struct WindowRecord {
   bool disabled = false;
   bool hasBackground = false;
   bool lock = false;  // decided at creation: see WindowTraits::lock
-  bool ahead = false;  // a lock shown ahead of the program: see lock/early_lock.h
   HICON icon = nullptr;
   WindowState state = WindowState::Hidden;
   std::vector<unsigned char> extra;  // cbWndExtra bytes
