@@ -132,7 +132,7 @@ TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
       "win.ini の DefaultPassword がコードページ 932 の文字ではありません(UTF-8 で保存されていませんか)。" +
       std::string(kMended);
   const std::string untypeable = "win.ini の DefaultPassword にキーで入力できない文字があります。" + std::string(kMended);
-  const std::string ka = "\x82\xA9";  // か
+  const std::string ka = "\x83\x4A";  // カ, a key of the kana layout
   const struct {
     const char* name;
     std::string stored;
@@ -146,6 +146,7 @@ TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
       {"a byte that is no code page 932", "pass\x80", notCp932},
       {"a control character no key gives", "pass\x1c", untypeable},
       {"a duplicate code", "pass\xED\x40", untypeable},
+      {"hiragana, which only an input method types", "\x82\xA0\x82\xA2\x82\xA4", untypeable},
   };
   { MainWindow first(0); }  // the pattern file, so that later starts show no box
   for (const auto& c : cases) {

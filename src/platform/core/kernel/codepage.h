@@ -48,11 +48,12 @@ std::string PathFromNative(std::string_view native);
 std::optional<std::string> PathToNative(std::string_view cp932);
 
 // What a lock can receive of a text: every character must be one that a key types
-// there (one WM_CHAR per code page 932 byte).
+// there without an input method (one WM_CHAR per code page 932 byte; the table is
+// typed_text.h's).
 enum class Typeability {
   kTypeable,
   kNotCp932,    // not code page 932 text, or text that reads as UTF-8 (an editor's)
-  kUntypeable,  // a control character no key gives, or a character whose typed form differs
+  kUntypeable,  // a control character or a character no key types (hiragana, kanji, a duplicate code)
 };
 Typeability CheckTypeable(std::string_view cp932);
 
