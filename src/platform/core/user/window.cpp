@@ -8,10 +8,12 @@
 #include "platform/core/backend.h"
 #include "platform/core/icon.h"
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/lock/cover.h"
 #include "platform/core/lock/early_lock.h"
 #include "platform/core/lock/exit_after_unlock.h"
 #include "platform/core/lock/policy.h"
 #include "platform/core/lock/refusal.h"
+#include "platform/core/lock/sleep_lock.h"
 #include "platform/core/user/handle_table.h"
 #include "platform/core/user/window_internal.h"
 #include "platform/core/user/window_registry.h"
@@ -57,7 +59,8 @@ WindowTraits TraitsOf(const WindowRecord& rec) {
   WindowTraits t;
   t.lock = rec.lock;
   t.transparent = (rec.exStyle & WS_EX_TRANSPARENT) != 0;
-  t.hasBackground = rec.hasBackground;
+  // A lock that hides the desktop is black: it reads nothing of what lay under it.
+  t.hasBackground = rec.hasBackground || (rec.lock && HidesDesktop());
   t.style = rec.style;
   t.exStyle = rec.exStyle;
   t.rect = rec.rect;
@@ -133,7 +136,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   if (!hWnd) return nullptr;  // every handle in use
   rec.handle = hWnd;
   platform::CurrentBackend().windowCreated(hWnd, platform::TraitsOf(rec));
-  platform::CurrentBackend().surfaceChanged(hWnd, rect, rec.surface.view());
+  platform::ShowSurface(hWnd, rec);
   platform::EarlyLockWindowCreated(hWnd, rec);  // before anything else of the window shows
   if (style & WS_SYSMENU) rec.systemMenu = platform::CreateSystemMenu(hWnd);
 
@@ -154,12 +157,14 @@ BOOL DestroyWindow(HWND hWnd) {
   WindowRecord* rec = FindWindowRecord(hWnd);
   if (!rec || hWnd == platform::DesktopHandle() || rec->destroying) return FALSE;
   rec->destroying = true;
+  // A dialog's and a control's views go with their records (at WM_NCDESTROY).
+  const bool topLevel = !rec->dialog && !rec->control;
   // A dialog's controls go first.
   for (HWND child : platform::AllWindows())
     if (const WindowRecord* c = FindWindowRecord(child); c && c->parent == hWnd) DestroyWindow(child);
   SendMessage(hWnd, WM_DESTROY, 0, 0);
   SendMessage(hWnd, WM_NCDESTROY, 0, 0);
-  platform::CurrentBackend().windowDestroyed(hWnd);
+  if (topLevel) platform::CurrentBackend().windowDestroyed(hWnd);
   platform::DiscardMessagesFor(hWnd);
   if (WindowRecord* gone = FindWindowRecord(hWnd)) platform::DestroyMenuRecord(gone->systemMenu);
   platform::Handles().remove(platform::HandleKind::Window, platform::HandleValue(hWnd));
@@ -193,7 +198,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     // them) and go once it no longer shows them.
     const bool had = !rec->surface.pixels.empty();
     if (!had && platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, true);
-    const platform::LockFailure failure = platform::CurrentBackend().setWindowState(hWnd, next);
+    const platform::LockFailure failure = platform::ShowState(hWnd, *rec, next);
     if (failure != platform::LockFailure::None) {
       if (!had) platform::AnnounceSurface(hWnd, *rec, false);
       platform::ReportLockFailure(hWnd, failure);
@@ -201,6 +206,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     }
     rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
     if (!rec) return wasVisible;
+    if (next == WindowState::Restored && rec->lock) platform::ReleaseSleepLock();  // locked now
     if (!platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, false);
   }
   const WindowState previous = rec->state;
@@ -230,7 +236,7 @@ LRESULT SetTitle(HWND hWnd, LPCSTR text) {
   WindowRecord* rec = FindWindowRecord(hWnd);
   if (!rec) return FALSE;
   rec->title = text ? text : "";
-  CurrentBackend().titleChanged(hWnd, Cp932ToUtf8(rec->title));
+  ShowTitle(hWnd, *rec);
   return TRUE;
 }
 
