@@ -176,6 +176,12 @@ class DialogsTest : public ProgramTest {
              pointerFree();
     };
     EXPECT_TRUE(Eventually(settled)) << "the dialog did not open with the keyboard focus, or the menu stays";
+    // What the program had yet to handle by then (the focus handed back) it has
+    // handled once the dialog answers a ping: from then on the focus stays.
+    if (const auto box = dialog.box()) {
+      EXPECT_TRUE(x_.ping(box->id)) << "the dialog does not answer a ping";
+    }
+    EXPECT_TRUE(Eventually(settled)) << "the dialog lost the keyboard focus";
     return dialog.box().value_or(e2e::WindowInfo{});
   }
   bool closes(e2e::ProgramWindows& dialog) {
