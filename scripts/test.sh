@@ -13,9 +13,14 @@ opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$top/build-asan"
   opts=(-DCMAKE_BUILD_TYPE=Debug -DNKVL_SANITIZE=ON -DNKVL_BENCH=OFF)
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  # Leaks are errors too, but for what libraries keep until exit by design (each
+  # entry of the file says why).
+  export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
+# CI takes every warning as an error.
+if [ "${CI:-}" = true ]; then opts+=(-DNKVL_WERROR=ON); else opts+=(-DNKVL_WERROR=OFF); fi
 "$top/scripts/build.sh" "$dir" "${opts[@]}"
 
 . "$top/scripts/xvfb.sh"

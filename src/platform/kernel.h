@@ -7,7 +7,7 @@
 
 // The profile is win.ini in the Windows directory; its bytes are code page 932. A
 // file that cannot be read (not a regular file, no permission, over 1 MiB, an I/O
-// error) gives the defaults and refuses locks for the run (GetLockRefusal).
+// error) gives the defaults and refuses locks for the run (SetLockRefusal).
 // Copies the value (or the default when the key or section is missing) into out,
 // at most size - 1 bytes and a NUL, never half a double-byte character; gives the
 // bytes copied. A null key lists the section's keys, a null section the sections:
@@ -53,14 +53,11 @@ DWORD GetCurrentDirectory(DWORD size, LPSTR out);
 // directory) in code page 932; a character code page 932 lacks ("é") travels as an
 // escape the layer alone reads back (0xFD and two hex digits per byte).
 
-// Why the screen must not be locked right now: the length of the first reason's
-// message (code page 932), 0 when a lock may go ahead; as much of the message as
-// fits is copied, never half a double-byte character.
 // Restoring a lock window (a topmost popup over the whole desktop) while a reason
-// stands shows that message in a box and leaves the window as it is. The layer's
-// own reason: the profile could not be read (its values may be stand-ins).
-int GetLockRefusal(LPSTR out, int size);
-// The program's own reason (a stored password the lock cannot take); null clears it.
+// stands tells that reason (a box, or stderr and exit code 1 before the message
+// loop runs) and leaves the window as it is. The layer's own reason: the profile
+// could not be read (its values may be stand-ins). The program's own reason (a
+// stored password the lock cannot take, code page 932); null clears it.
 void SetLockRefusal(LPCSTR message);
 
 // What a lock can receive of a text (one WM_CHAR per code page 932 byte).

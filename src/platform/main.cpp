@@ -15,7 +15,6 @@
 #include "platform/audio/sdl_sound.h"
 #include "platform/core/backend.h"
 #include "platform/core/lock/exit_after_unlock.h"
-#include "platform/core/lock/early_lock.h"
 #include "platform/core/sound_backend.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/session.h"
@@ -142,8 +141,6 @@ int main(int argc, char** argv) {
     if (i > 1) cmdLine += ' ';
     cmdLine += argv[i];
   }
-  // Started locked: the lock is taken now, before the sound and the program start.
-  if (platform::StartsLocked(cmdLine.c_str())) platform::LockAhead();
   platform::audio::SdlSoundBackend sound;
   platform::SetSoundBackend(&sound);
   platform::SetExitAfterUnlock(exitAfterUnlock);

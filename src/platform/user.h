@@ -236,6 +236,13 @@ struct CREATESTRUCT {
 // The program's entry point, called by the layer's start-up code.
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow);
 
+// A program that starts locked says so first thing: the input is held at once,
+// before the rest of its start, and its first lock window covers the screen as
+// soon as it exists. Its own restore then finds it locked; a message loop that
+// starts without one gives the input back. When the input cannot be had nothing
+// happens: the program's own restore tries again and says why.
+void LockAtStart();
+
 ATOM RegisterClass(const WNDCLASS* wc);
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);

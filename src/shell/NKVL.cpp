@@ -2,9 +2,7 @@
 #include "shell/NKVL.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "dialogs/NKVLDLG.h"
 #include "palette/APPALDLG.h"
@@ -79,10 +77,13 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLi
     wc.hbrBackground = nullptr;  // never erased: the screen under the lock stays visible
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = MainWindow::szClassName;
-    if (!RegisterClass(&wc)) std::exit(0);
+    if (!RegisterClass(&wc)) return 0;
   }
 
-  MainWindow mainWindow(ScanOptions(lpszCmdLine));
+  const int options = ScanOptions(lpszCmdLine);
+  if (options & kStartLocked) LockAtStart();  // before the settings, the icon and the frames
+  MainWindow mainWindow(options);
+  if (!mainWindow.hWnd) return 0;
   return Main::MessageLoop();
 }
 
@@ -99,7 +100,7 @@ MainWindow::MainWindow(int option) {
   const DWORD exStyle = WS_EX_TOPMOST | ((StartOption & kTransparent) ? WS_EX_TRANSPARENT : 0);
   hWnd = CreateWindowEx(exStyle, szClassName, szClassName, kLockStyle, 0, 0, desk.right - desk.left,
                         desk.bottom - desk.top, nullptr, nullptr, Main::hInstance, static_cast<Window*>(this));
-  if (!hWnd) std::exit(0);
+  if (!hWnd) return;  // WinMain ends
 
   aboutDialog = new AboutDialog(Main::hInstance, hWnd);
   passwordDialog = new PasswordDialog(Main::hInstance, hWnd);
@@ -140,13 +141,8 @@ MainWindow::MainWindow(int option) {
   UpdateWindow(hWnd);
 
   if (StartOption & kStartLocked) {
-    // No one may be there to answer a box: the reason goes to stderr, and the start fails.
-    if (const int n = GetLockRefusal(nullptr, 0); n > 0) {
-      std::string why(static_cast<std::size_t>(n) + 1, '\0');
-      GetLockRefusal(why.data(), n + 1);
-      OutputDebugString(why.c_str());
-      std::exit(1);
-    }
+    // A lock refused now ends the start with its reason on stderr (the layer's rule
+    // for a lock asked for before the message loop runs).
     if (appPalette) appPalette->Realize();
     ShowWindow(hWnd, SW_RESTORE);
   }
@@ -167,10 +163,26 @@ void MainWindow::Lock() {
 }
 
 MainWindow::~MainWindow() {
+  // The window ends first, unbound, so that no message reaches this object once
+  // its scope has ended.
+  if (IsWindow(hWnd)) {
+    SetWindowLongPtr(hWnd, 0, 0);
+    DestroyWindow(hWnd);
+  }
+  FreeOwned();
   delete aboutDialog;
   delete passwordDialog;
   SecureZeroMemory(Password, sizeof Password);
   SecureZeroMemory(InputString, sizeof InputString);
+}
+
+void MainWindow::FreeOwned() {
+  DeleteBitmap();
+  BitmapCount = 0;
+  delete appPalette;
+  appPalette = nullptr;
+  delete soundEffect;
+  soundEffect = nullptr;
 }
 
 void MainWindow::BuildPatterns() {
@@ -186,11 +198,7 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
   switch (iMessage) {
     case WM_DESTROY:
       PostQuitMessage(0);
-      DeleteBitmap();
-      delete appPalette;
-      appPalette = nullptr;
-      delete soundEffect;
-      soundEffect = nullptr;
+      FreeOwned();
       return 0;
     case WM_CLOSE:
       if (IsIconic(hWnd)) DestroyWindow(hWnd);  // never while the screen is locked

@@ -86,6 +86,9 @@ class MainWindow : public Window {
 
   // The frames and their tables, from the pattern file or computed into a new one.
   void BuildPatterns();
+  // Frees the frames, the palette and the sounds: at WM_DESTROY, or at the end of
+  // the object's scope when its window was never destroyed.
+  void FreeOwned();
 
   // Pattern canvas
   BITMAPINFO* CreateDIB();

@@ -12,6 +12,13 @@ Display* D(void* d) { return static_cast<Display*>(d); }
 // The lock's windows may be gone by the time a request reaches them.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
+// The middle of a screen, half its width and height.
+XRectangle Hole(Display* d, int screen) {
+  const int w = DisplayWidth(d, screen), h = DisplayHeight(d, screen);
+  return {static_cast<short>(w / 4), static_cast<short>(h / 4), static_cast<unsigned short>(w / 2),
+          static_cast<unsigned short>(h / 2)};
+}
+
 }  // namespace
 
 Attacker::Attacker(const std::string& display) {
@@ -50,8 +57,97 @@ void Attacker::attack(unsigned long window, Attack what) {
                               Unsorted);
       XCompositeReleaseOverlayWindow(d, root);
       break;
+    case Attack::ShapeHole: {
+      XRectangle hole = Hole(d, DefaultScreen(d));
+      XShapeCombineRectangles(d, window, ShapeBounding, 0, 0, &hole, 1, ShapeSubtract, Unsorted);
+      break;
+    }
   }
   XSync(d, False);
+}
+
+void Attacker::attackOverlay(int screen, OverlayAttack what) {
+  Display* d = D(display_);
+  const Window root = RootWindow(d, screen);
+  const Window overlay = XCompositeGetOverlayWindow(d, root);
+  switch (what) {
+    case OverlayAttack::Lower: XLowerWindow(d, overlay); break;
+    case OverlayAttack::ReparentIntoUnmapped: {
+      XSetWindowAttributes attrs{};
+      const Window hideout = XCreateWindow(d, root, 0, 0, 10, 10, 0, CopyFromParent, InputOutput, CopyFromParent, 0,
+                                           &attrs);
+      XReparentWindow(d, overlay, hideout, 0, 0);
+      break;
+    }
+    case OverlayAttack::ShapeHole: {
+      XRectangle hole = Hole(d, screen);
+      XShapeCombineRectangles(d, overlay, ShapeBounding, 0, 0, &hole, 1, ShapeSubtract, Unsorted);
+      break;
+    }
+  }
+  // Our hold on the overlay would keep it mapped after the lock has gone.
+  XCompositeReleaseOverlayWindow(d, root);
+  XSync(d, False);
+}
+
+bool Attacker::overlayWhole(int screen) {
+  Display* d = D(display_);
+  const Window root = RootWindow(d, screen);
+  const Window overlay = XCompositeGetOverlayWindow(d, root);
+  bool whole = false;
+  Window r = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, overlay, &r, &parent, &children, &n)) {
+    if (children) XFree(children);
+    children = nullptr;
+    const bool holdsAWindow = n > 0;
+    // The server leaves the overlay out of the root's children while it is on top.
+    if (parent == root && XQueryTree(d, root, &r, &parent, &children, &n)) {
+      whole = holdsAWindow;
+      for (unsigned i = 0; i + 1 < n; ++i) whole = whole && children[i] != overlay;
+      if (children) XFree(children);
+    }
+  }
+  Bool boundingShaped = False, clipShaped = False;
+  int bx = 0, by = 0, cx = 0, cy = 0;
+  unsigned bw = 0, bh = 0, cw = 0, ch = 0;
+  XShapeQueryExtents(d, overlay, &boundingShaped, &bx, &by, &bw, &bh, &clipShaped, &cx, &cy, &cw, &ch);
+  XWindowAttributes attrs{};
+  const bool viewable = XGetWindowAttributes(d, overlay, &attrs) && attrs.map_state == IsViewable;
+  XCompositeReleaseOverlayWindow(d, root);
+  XSync(d, False);
+  return whole && viewable && !boundingShaped;
+}
+
+unsigned long Attacker::topWindow(int screen) {
+  Display* d = D(display_);
+  Window r = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  unsigned long top = 0;
+  if (XQueryTree(d, RootWindow(d, screen), &r, &parent, &children, &n) && n > 0) top = children[n - 1];
+  if (children) XFree(children);
+  return top;
+}
+
+bool Attacker::shows(int screen, std::uint32_t rgb) {
+  Display* d = D(display_);
+  const Window root = RootWindow(d, screen);
+  const int w = DisplayWidth(d, screen), h = DisplayHeight(d, screen);
+  const XRectangle middle = Hole(d, screen);
+  const XRectangle boxes[] = {{static_cast<short>(middle.x + middle.width / 2 - 32),
+                               static_cast<short>(middle.y + middle.height / 2 - 32), 64, 64},
+                              {0, 0, 8, 8},
+                              {static_cast<short>(w - 8), static_cast<short>(h - 8), 8, 8}};
+  for (const XRectangle& b : boxes) {
+    XImage* image = XGetImage(d, root, b.x, b.y, b.width, b.height, AllPlanes, ZPixmap);
+    if (!image) continue;
+    bool seen = false;
+    for (int y = 0; y < b.height && !seen; ++y)
+      for (int x = 0; x < b.width && !seen; ++x) seen = (XGetPixel(image, x, y) & 0xFFFFFF) == rgb;
+    XDestroyImage(image);
+    if (seen) return true;
+  }
+  return false;
 }
 
 unsigned long Attacker::mapWindow(int screen, int x, int y, int w, int h, std::uint32_t rgb) {
@@ -77,6 +173,36 @@ long Attacker::raiseFor(unsigned long window, std::chrono::milliseconds time) {
     ++raises;
   }
   return raises;
+}
+
+Victim::Victim(const std::string& display, int screen, std::uint32_t rgb) {
+  painter_ = std::thread([this, display, screen, rgb] {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return;
+    const int w = DisplayWidth(d, screen), h = DisplayHeight(d, screen);
+    XSetWindowAttributes attrs{};
+    attrs.background_pixel = 0;  // black until painted: only the painting shows the colour
+    attrs.override_redirect = True;
+    const Window win = XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(w),
+                                     static_cast<unsigned>(h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWBackPixel | CWOverrideRedirect, &attrs);
+    XMapRaised(d, win);
+    GC gc = XCreateGC(d, win, 0, nullptr);
+    XSetForeground(d, gc, rgb);
+    XSync(d, False);
+    window_ = win;
+    while (!stop_) {
+      XFillRectangle(d, win, gc, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+      XSync(d, False);
+    }
+    XFreeGC(d, gc);
+    XCloseDisplay(d);
+  });
+}
+
+Victim::~Victim() {
+  stop_ = true;
+  painter_.join();
 }
 
 int Attacker::movePointerTo(int screen, int x, int y) {

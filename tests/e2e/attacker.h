@@ -1,10 +1,14 @@
 // A hostile X client on the lock's display: it finds the lock's windows and does to
 // them what any client may do under X (unmap, destroy, move, restack, reparent,
-// take the focus), and maps windows of its own to be seen over the lock.
+// shape, take the focus), does the same to the Composite overlay window of any
+// screen, and maps windows of its own to be seen over the lock. Its end (the object
+// destroyed) is a client's exit: the server destroys its windows.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace e2e {
 
@@ -29,9 +33,29 @@ class Attacker {
     StealFocus,
     UnmapOverlay,
     DestroyOverlay,
-    OverlayInputTransparent
+    OverlayInputTransparent,
+    ShapeHole  // a bounding shape without the middle of the screen
   };
   void attack(unsigned long window, Attack what);
+
+  // What can be done to the overlay window of a screen, which the lock shows in.
+  enum class OverlayAttack {
+    Lower,
+    ReparentIntoUnmapped,  // into an unmapped window of the attacker's
+    ShapeHole,
+  };
+  void attackOverlay(int screen, OverlayAttack what);
+  // The overlay of the screen is mapped on the root, above every other window,
+  // not shaped, and holds a window (the lock's, or its cover of the screen).
+  bool overlayWhole(int screen);
+
+  // The topmost child of a screen's root that the server lists (it leaves out the
+  // overlay while that is on top), or 0.
+  unsigned long topWindow(int screen);
+
+  // Whether a colour shows in the middle (the part of the screen a ShapeHole
+  // takes out) or at a corner of a screen.
+  bool shows(int screen, std::uint32_t rgb);
 
   // A solid window of our own on a screen, mapped at once above every other
   // window this client can see (override-redirect: no window manager moves it).
@@ -47,6 +71,24 @@ class Attacker {
  private:
   void* display_ = nullptr;  // Display*
   unsigned long own_ = 0;    // the window that takes the focus
+};
+
+// A window over the whole of a screen that paints itself in one colour, again and
+// again on a connection and thread of its own, as a video player does: whatever
+// uncovers any part of it shows the colour at once.
+class Victim {
+ public:
+  Victim(const std::string& display, int screen, std::uint32_t rgb);
+  ~Victim();
+  Victim(const Victim&) = delete;
+  Victim& operator=(const Victim&) = delete;
+  bool mapped() const { return window_ != 0; }
+  unsigned long window() const { return window_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned long> window_{0};
+  std::thread painter_;
 };
 
 }  // namespace e2e

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/crt/random.h"
 #include "platform/core/user/window_registry.h"
 #include "platform/crt.h"
 #include "platform/headless/headless_backend.h"
@@ -22,7 +23,7 @@ ExpectedWaves WavesAt(int cx, int cy, int screenWidth, int screenHeight) {
   auto& backend = platform::headless::Instance();
   backend.desktop = RECT{0, 0, screenWidth, screenHeight};
   nkvl_test::Harness lock(screenWidth, screenHeight, WS_EX_TOPMOST);
-  SeedRandom(1);         // as the program starts: the swarm's offsets are drawn as it builds
+  platform::SeedRandom(1);         // as the program starts: the swarm's offsets are drawn as it builds
   lock.BuildPatterns();  // the frames come from the program's pattern file
   ShowWindow(lock.hWnd, SW_RESTORE);  // a zeroed surface: lit pixels are the only others
   backend.onFlush = [&] {

@@ -3,12 +3,15 @@
 // by RandR, with two screens), attacked by a client of our own. After each attack
 // the screen is covered again within one frame and the password still unlocks.
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -35,6 +38,7 @@ using e2e::Eventually;
 
 constexpr std::uint32_t kDesktop = 0x203040;  // the desktop under the lock
 constexpr std::uint32_t kHostile = 0xFF0000;  // the attacker's windows
+constexpr std::uint32_t kVictim = 0x00FF00;   // a window under the lock that paints itself
 constexpr std::uint32_t kField = 0xFF8800;    // the default field colour
 constexpr char kSection[] = "Windows-Korvel";
 constexpr char kPassword[] = "kvl";
@@ -104,18 +108,19 @@ class LockGuardTest : public ::testing::Test {
     x_->mapWindow(0, 0, x_->screenWidth(), x_->screenHeight(), kDesktop, false);
   }
 
-  void start(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
-    WriteProfileString(kSection, "FieldPatternFile", patternFile().c_str());
+  void start(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
+             const e2e::ChildProcess::Output& output = {}) {
+    WriteProfileString(kSection, "FieldPatternFile", (pattern_.empty() ? patternFile() : pattern_).c_str());
     WriteProfileString(kSection, "DefaultPassword", kPassword);
     env.emplace("QT_QPA_PLATFORM", "xcb");
     env.emplace("SDL_AUDIODRIVER", "dummy");
     env["DISPLAY"] = server_->display();
     app_.reset();
-    app_ = std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env, args);
+    app_ = std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env, args, output);
     ASSERT_TRUE(app_->started());
   }
-  void startLocked(std::map<std::string, std::string> env = {}) {
-    start({"-o"}, std::move(env));
+  void startLocked(std::map<std::string, std::string> env = {}, const e2e::ChildProcess::Output& output = {}) {
+    start({"-o"}, std::move(env), output);
     ASSERT_TRUE(Eventually([&] { return windows_->lockWindow() && !screenFree(); }, 15s)) << "-o did not lock";
   }
 
@@ -150,7 +155,24 @@ class LockGuardTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Destroys the lock window again and again, each time once the program has made
+  // a new one: every time the program's requests for the old window fail.
+  void destroyLockWindows(int times) {
+    Attacker attacker(server_->display());
+    ASSERT_TRUE(attacker.connected());
+    for (int i = 0; i < times; ++i) {
+      const auto lock = windows_->lockWindow();
+      ASSERT_TRUE(lock) << "no lock window after " << i << " destroyed";
+      attacker.attack(lock->id, Attacker::Attack::Destroy);
+      ASSERT_TRUE(Eventually([&] {
+        const auto now = windows_->lockWindow();
+        return now && now->id != lock->id;
+      })) << "no new lock window after " << i + 1 << " destroyed";
+    }
+  }
+
   static std::unique_ptr<nkvl_test::TempDir> patterns_;
+  std::string pattern_;  // the pattern file the program is told of, when not the one made once
   std::unique_ptr<e2e::XvfbServer> server_;
   std::unique_ptr<e2e::XClient> x_;
   std::unique_ptr<e2e::ProgramWindows> windows_;
@@ -189,6 +211,7 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
       {"unmap the overlay", Attacker::Attack::UnmapOverlay, true},
       {"destroy the overlay", Attacker::Attack::DestroyOverlay, true},
       {"make the overlay input-transparent", Attacker::Attack::OverlayInputTransparent, true},
+      {"cut a hole into it with a bounding shape", Attacker::Attack::ShapeHole, false},
   };
   serveScreen("1280x1024");
   for (const auto& row : rows) {
@@ -217,6 +240,71 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
     kill(app_->pid(), SIGTERM);
     EXPECT_EQ(app_->waitForExit(5s), 0);
   }
+}
+
+// What any client may do to the overlay the lock shows in, on the default screen
+// and on a second one: lower it, hide it in an unmapped window, cut a hole into
+// it; each with the attacker still there and after it has gone (the hole stays,
+// the hideout goes and takes the overlay with it). A window under the lock that
+// paints itself all the time never shows: the lock's own window at root level
+// covers until the overlay is whole again.
+TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
+  serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
+  const struct {
+    const char* name;
+    Attacker::OverlayAttack attack;
+  } attacks[] = {
+      {"lower the overlay", Attacker::OverlayAttack::Lower},
+      {"reparent the overlay into an unmapped window", Attacker::OverlayAttack::ReparentIntoUnmapped},
+      {"cut a hole into the overlay", Attacker::OverlayAttack::ShapeHole},
+  };
+  Attacker look(server_->display());
+  ASSERT_TRUE(look.connected());
+  for (int screen : {0, 1})
+    for (const auto& row : attacks)
+      for (bool exits : {false, true}) {
+        const std::string name = std::string(row.name) + (exits ? ", then exit" : "") + " on screen " +
+                                 std::to_string(screen);
+        SCOPED_TRACE(name);
+        startLocked();
+        {
+          e2e::Victim victim(server_->display(), screen, kVictim);
+          ASSERT_TRUE(Eventually([&] { return victim.mapped(); }));
+          // Mapped over everything at root level: the lock answers that too.
+          ASSERT_TRUE(Eventually([&] { return look.topWindow(screen) != victim.window(); }));
+          ASSERT_TRUE(look.overlayWhole(screen));
+          auto attacker = std::make_unique<Attacker>(server_->display());
+          ASSERT_TRUE(attacker->connected());
+          attacker->attackOverlay(screen, row.attack);
+          const auto t0 = std::chrono::steady_clock::now();
+          if (exits) attacker.reset();
+          // Seen from the attack on, until a second after the overlay is whole.
+          int looks = 0, seen = 0;
+          std::optional<std::chrono::steady_clock::time_point> whole;
+          while (std::chrono::steady_clock::now() - t0 < 5s &&
+                 (!whole || std::chrono::steady_clock::now() - *whole < 1s)) {
+            seen += look.shows(screen, kVictim);
+            ++looks;
+            if (!whole && look.overlayWhole(screen)) whole = std::chrono::steady_clock::now();
+          }
+          ASSERT_TRUE(whole) << "the overlay is not put back";
+          const auto answered = std::chrono::duration_cast<std::chrono::microseconds>(*whole - t0);
+          RecordProperty(name, static_cast<int>(answered.count()));
+          std::printf("%s: the overlay whole again after %lld us; the victim seen in %d of %d looks\n", name.c_str(),
+                      static_cast<long long>(answered.count()), seen, looks);
+          EXPECT_LE(answered, kPromptly);
+          EXPECT_EQ(seen, 0) << "the window under the lock showed in " << seen << " of " << looks << " looks";
+          // The lock shows its picture again, not just the black under the overlay.
+          if (screen == 0) {
+            EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
+                << "the lock's picture is not back";
+          }
+        }
+        EXPECT_FALSE(screenFree());
+        unlockWithPassword();
+        kill(app_->pid(), SIGTERM);
+        EXPECT_EQ(app_->waitForExit(5s), 0);
+      }
 }
 
 TEST_F(LockGuardTest, ATightRaiseLoopNeverShowsOverTheOverlay) {
@@ -305,6 +393,42 @@ TEST_P(LayerTest, EveryLockAppearsAsTheDesktopItCovers) {
   }
 }
 
+// The message of a first start, shown over the lock, waits for its answer above
+// every other window with the lock under it and keeps the keys: a window another
+// client maps and raises over everything is hidden again at once.
+TEST_P(LayerTest, TheFirstStartsMessageStaysOnTopWhileItWaits) {
+  serveScreen("1280x1024");
+  // None yet: the program makes it in its Windows directory.
+  pattern_ = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";
+  e2e::ProgramWindows boxes(*x_, "Windows Korvel");
+  start({"-o"});
+  ASSERT_TRUE(Eventually([&] { return boxes.box() && x_->focusWindow() == boxes.box()->id; }, 15s));
+  const e2e::WindowInfo box = *boxes.box();
+  std::vector<std::uint32_t> face;
+  ASSERT_TRUE(Eventually([&] {
+    face = x_->image(box.x, box.y, box.width, box.height);
+    return std::count(face.begin(), face.end(), kDesktop) < static_cast<long>(face.size()) / 2;
+  })) << "the message is not painted";
+  Attacker attacker(server_->display());
+  ASSERT_TRUE(attacker.connected());
+  const unsigned long w = attacker.mapWindow(0, 0, 0, x_->screenWidth(), x_->screenHeight(), kHostile);
+  EXPECT_TRUE(Eventually([&] { return nowhere(kHostile); })) << "the attacker's window stays over the message";
+  attacker.raiseFor(w, 300ms);
+  EXPECT_TRUE(Eventually([&] { return nowhere(kHostile); })) << "the attacker's window stays over the message";
+  EXPECT_EQ(x_->image(box.x, box.y, box.width, box.height), face) << "the message is not on top";
+  if (const char* shots = std::getenv("NKVL_E2E_SHOTS"))
+    e2e::RunOn(server_->display(), "/bin/sh",
+               {"-c", std::string("xwd -root -silent | convert xwd:- ") + shots + "/first-start-box-" +
+                          (GetParam() ? "overlay" : "root") + ".png"});
+  EXPECT_EQ(x_->focusWindow(), box.id);
+  EXPECT_FALSE(screenFree());
+
+  x_->key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return nkvl_test::ReadFile(pattern_).size() == 109237u; }, 15s));
+  EXPECT_TRUE(Eventually([&] { return !boxes.box() && nowhere(kHostile); }));
+  unlockWithPassword();
+}
+
 INSTANTIATE_TEST_SUITE_P(Composite, LayerTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Overlay" : "NoComposite"; });
 
@@ -386,6 +510,42 @@ TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
   EXPECT_EQ(x_->grabPointer(), kGrabSuccess);
   x_->ungrabPointer();
   EXPECT_EQ(nkvl_test::ReadFile(path), ini);
+}
+
+// A client that makes the program's requests fail thousands of times fills no
+// log: each kind of X error is written once, and a few lines a minute at most.
+TEST_F(LockGuardTest, RepeatedXErrorsAreWrittenOncePerKind) {
+  serve();
+  const std::string err = nkvl_test::TestWorkDir() + "/stderr.txt";
+  startLocked({}, {"", err});
+  destroyLockWindows(300);
+  unlockWithPassword();
+  kill(app_->pid(), SIGTERM);
+  ASSERT_EQ(app_->waitForExit(5s), 0);
+  const std::string text = nkvl_test::ReadFile(err);
+  const long lines = std::count(text.begin(), text.end(), '\n');
+  EXPECT_NE(text.find("X error"), std::string::npos) << "no X error was met: the test shows nothing\n" << text;
+  EXPECT_LE(lines, 6) << text;
+}
+
+// stderr on a pipe whose reader has gone (a "2>&1 | tee" after its terminal
+// closed): what the program writes while locked fails, and the lock holds.
+TEST_F(LockGuardTest, ADeadPipeOnStderrCannotEndTheLock) {
+  serve();
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  // The program opens the pipe's other end while the reader is still there.
+  startLocked({}, {"", "/proc/self/fd/" + std::to_string(fds[1])});
+  close(fds[1]);
+  close(fds[0]);
+  // Each destroyed lock window makes requests fail and the program log them.
+  destroyLockWindows(3);
+  EXPECT_FALSE(app_->waitForExit(0ms)) << "the program ended with " << app_->waitForExit(0ms).value_or(-1);
+  EXPECT_TRUE(windows_->lockWindow());
+  EXPECT_FALSE(screenFree());
+  unlockWithPassword();
+  kill(app_->pid(), SIGTERM);
+  EXPECT_EQ(app_->waitForExit(5s), 0);
 }
 
 // The keyboard and the pointer are the lock's before its window is mapped: a client

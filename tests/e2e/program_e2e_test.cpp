@@ -365,6 +365,8 @@ std::vector<RefusalCase> RefusalCases(const std::string& prepared) {
        unreadable + "(1 MB を超えています)"},
       {"a password of 120 bytes", password(std::string(120, 'p')), "DefaultPassword が 99 バイトを超えています"},
       {"a password written as UTF-8", password("パスワード"), "DefaultPassword がコードページ 932 の文字ではありません"},
+      {"a password in hiragana, which no key types", password("\x82\xA0\x82\xA2\x82\xA4"),  // あいう
+       "DefaultPassword にキーで入力できない文字があります"},
   };
 }
 

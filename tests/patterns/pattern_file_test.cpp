@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "pattern_support.h"
+#include "platform/core/crt/random.h"
+#include "platform/core/lock/policy.h"
 #include "platform/headless/headless_backend.h"
 #include "support/bounded.h"
 #include "support/temp_dir.h"
@@ -46,7 +48,7 @@ std::vector<platform::headless::RecordedBox>& Boxes() { return platform::headles
 const std::string& ComputedFile() {
   static const std::string bytes = [] {
     TempDir dir;
-    SeedRandom(1);
+    platform::SeedRandom(1);
     Harness w;
     w.SaveFP = std::fopen(dir.file("nkvlbmp.dat").c_str(), "wb");
     std::fwrite(KVLID, 1, 15, w.SaveFP);
@@ -67,9 +69,9 @@ struct Start {
 // One start's pattern part on a fresh generator, with what it drew and showed.
 Start RunStart(Harness& w) {
   Boxes().clear();
-  SeedRandom(1);
+  platform::SeedRandom(1);
   w.BuildPatterns();
-  return {RandomDrawCount(), Boxes().size()};
+  return {platform::RandomDrawCount(), Boxes().size()};
 }
 
 TEST(PatternFile, FirstStartWritesTheFileInTheWindowsDirectory) {
@@ -146,7 +148,7 @@ TEST(PatternFile, SecondStartLoadsEveryFrameFromTheProfilePath) {
   EXPECT_EQ(ReadFile(again), written);
 
   // With every frame loaded, the swarm takes the generator's first 140 numbers.
-  SeedRandom(1);
+  platform::SeedRandom(1);
   for (int i = 0; i < 69; ++i) {
     EXPECT_EQ(second.pattern3[i].x, Random() % 80 - 40);
     EXPECT_EQ(second.pattern3[i].y, Random() % 80 - 40);
@@ -308,8 +310,7 @@ TEST(PatternFile, WithoutAWindowsDirectoryTheFramesAreComputedAndNothingIsKept) 
   EXPECT_EQ(s.draws, kAllFramesDraws);
   EXPECT_EQ(w.BitmapCount, 13);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TestWorkDir()), {}), 1) << "only the plain file";
-  char why[8];
-  EXPECT_GT(GetLockRefusal(why, sizeof why), 0) << "the lock will say why";
+  EXPECT_TRUE(platform::LockRefusal()) << "the lock will say why";
 }
 
 // Entries of the file system that a start meets where it looks for the pattern file.

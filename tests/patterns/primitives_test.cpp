@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pattern_support.h"
+#include "platform/core/crt/random.h"
 
 namespace nkvl_test {
 namespace {
@@ -29,9 +30,9 @@ TEST(Rands, DrawsOncePerCandidateAndTruncates) {
   for (const RandsCase& c : cases) {
     SCOPED_TRACE(c.name);
     Canvas canvas;
-    SeedRandom(1);
+    platform::SeedRandom(1);
     int set = w.Rands(canvas.data(), c.sx, c.sy, c.ex, c.ey, c.ratio);
-    EXPECT_EQ(RandomDrawCount(), static_cast<unsigned long long>(c.draws));
+    EXPECT_EQ(platform::RandomDrawCount(), static_cast<unsigned long long>(c.draws));
     EXPECT_EQ(set, c.lit);
     EXPECT_EQ(ReachOf(canvas).count, c.lit);
     for (auto [x, y] : c.dots) EXPECT_TRUE(canvas.lit(x, y)) << x << "," << y;
@@ -41,11 +42,11 @@ TEST(Rands, DrawsOncePerCandidateAndTruncates) {
 TEST(Rands, HalfDensitySetsTheDotsWhoseDrawIsBelowIt) {
   Harness w;
   Canvas canvas;
-  SeedRandom(1);
+  platform::SeedRandom(1);
   std::vector<int> expected;
   for (int t = 0; t < 200; ++t)
     if (Random() % 100 < 50) expected.push_back(t);
-  SeedRandom(1);
+  platform::SeedRandom(1);
   EXPECT_EQ(w.Rands(canvas.data(), 0.0, 3.0, 200.0, 3.0, 0.5), static_cast<int>(expected.size()));
   std::vector<int> lit;
   for (int x = 0; x < 200; ++x)
@@ -57,10 +58,10 @@ TEST(DrawKVL1Element, EmptyBandsDrawNothing) {
   Harness w;
   for (auto [rst, ren] : {std::pair{20, 20}, {20, 10}, {0, 1}}) {
     Canvas canvas;
-    SeedRandom(1);
+    platform::SeedRandom(1);
     w.DrawKVL1Element(canvas.data(), 100, 100, rst, ren);
     EXPECT_EQ(ReachOf(canvas).count, 0) << rst << ".." << ren;
-    EXPECT_EQ(RandomDrawCount(), 0u) << rst << ".." << ren;
+    EXPECT_EQ(platform::RandomDrawCount(), 0u) << rst << ".." << ren;
   }
 }
 
@@ -80,7 +81,7 @@ TEST(FieldBands, ReachTheirDocumentedExtent) {
   for (const ReachCase& c : cases) {
     SCOPED_TRACE(c.name);
     Canvas canvas;
-    SeedRandom(1);
+    platform::SeedRandom(1);
     c.draw(w, canvas.data());
     Reach r = ReachOf(canvas);
     EXPECT_EQ(r.minX, c.minX);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "pattern_support.h"
+#include "platform/core/crt/random.h"
 #include "support/field.h"
 
 namespace nkvl_test {
@@ -42,10 +43,10 @@ void ExpectWave(const BitmapAnimation (&table)[30], const HBITMAP* frames, int g
 }
 
 TEST(Sequences, TablesAndRegistryAfterComputingEveryFrame) {
-  SeedRandom(1);
+  platform::SeedRandom(1);
   Harness w;
   w.BuildPatterns();
-  EXPECT_EQ(RandomDrawCount(), kFrameDraws + 140);
+  EXPECT_EQ(platform::RandomDrawCount(), kFrameDraws + 140);
 
   ASSERT_EQ(w.BitmapCount, 13);
   std::set<HBITMAP> distinct(w.BitmapInUse, w.BitmapInUse + 13);
@@ -72,7 +73,7 @@ TEST(Sequences, TablesAndRegistryAfterComputingEveryFrame) {
 
   // The swarm offsets follow the frames' draws, x before y; entry 69 keeps its
   // offset and size although it is an empty step.
-  SeedRandom(1);
+  platform::SeedRandom(1);
   for (unsigned long long i = 0; i < kFrameDraws; ++i) Random();
   for (int i = 0; i < 70; ++i) {
     SCOPED_TRACE(i);
@@ -89,10 +90,10 @@ TEST(Sequences, TablesAndRegistryAfterComputingEveryFrame) {
 }
 
 TEST(Sequences, FirstFrameIsTheFlippedCanvasOfItsBand) {
-  SeedRandom(1);
+  platform::SeedRandom(1);
   Harness w;
   w.BuildPatterns();
-  SeedRandom(1);
+  platform::SeedRandom(1);
   Canvas canvas;
   w.DrawKVL1Element(canvas.data(), 100, 100, 0, 12);
   Frame f = ReadFrame(w.BitmapInUse[0]);

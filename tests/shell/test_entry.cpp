@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "platform/core/lock/early_lock.h"
+#include "platform/headless/headless_backend.h"
 #include "shell/NKVL.h"
 
 namespace {
@@ -24,14 +27,29 @@ TEST(StartOptions, ReadsEveryPrefixedLetterOnce) {
   for (const auto& c : cases) EXPECT_EQ(ScanOptions(c.cmdLine), c.expected) << '"' << c.cmdLine << '"';
 }
 
-// The start-up takes the lock ahead for exactly the command lines the program
-// starts locked with.
-TEST(StartOptions, TheStartUpReadsStartLockedAsTheProgramDoes) {
-  for (const char* cmdLine : {"-o -t", "/O/T", "-o-t", "-ot", "-to", "x/t", "--o", "-x", "o", "", "-O", "/t", "-",
-                              "abc/", "-o/", "/t-", "--", "//o", "-/o", "a-o"})
-    EXPECT_EQ(platform::StartsLocked(cmdLine), (ScanOptions(cmdLine) & 2) != 0) << '"' << cmdLine << '"';
-  const char text[] = {'-', '\0', 'o', '\0'};
-  EXPECT_FALSE(platform::StartsLocked(text));
+// -o is the program's own option: its scan alone decides the early lock, which
+// holds the input before the lock window exists; the window is locked when the
+// message loop starts. Each start runs in a child: a program starts once.
+TEST(StartOptions, StartedLockedTheProgramHoldsTheInputFirst) {
+  struct Case {
+    const char* cmdLine;
+    int holds;
+    bool locked;
+  } cases[] = {{"-o", 1, true}, {"/T/o", 1, true}, {"-t", 0, false}};
+  for (const Case& c : cases) {
+    const auto start = [&] {
+      auto& backend = platform::headless::Instance();
+      bool locked = false;
+      backend.then([&] {
+        locked = backend.anyLocked();
+        PostQuitMessage(0);
+      });
+      std::string cmdLine = c.cmdLine;
+      const int code = WinMain(reinterpret_cast<HINSTANCE>(std::uintptr_t{0x400}), nullptr, cmdLine.data(), SW_SHOWNORMAL);
+      std::exit(code == 0 ? backend.inputHolds * 10 + (locked ? 1 : 0) : 99);
+    };
+    EXPECT_EXIT(start(), ::testing::ExitedWithCode(c.holds * 10 + (c.locked ? 1 : 0)), "") << c.cmdLine;
+  }
 }
 
 TEST(StartOptions, StopsAtAPrefixThatEndsTheText) {

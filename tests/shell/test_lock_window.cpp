@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -36,6 +37,13 @@ class LockWindowTest : public ::testing::Test {
 
   static void Type(MainWindow& w, const std::string& keys) {
     for (unsigned char c : keys) SendMessage(w.hWnd, WM_CHAR, c, 0);
+  }
+  // A restore from the icon, through the message loop, as a person gives it.
+  static void RestoreFromIcon(MainWindow& w) {
+    PostMessage(w.hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    MSG m;
+    ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+    DispatchMessage(&m);
   }
   static void Lock(MainWindow& w) {
     ShowWindow(w.hWnd, SW_RESTORE);
@@ -124,7 +132,7 @@ TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
       "win.ini の DefaultPassword がコードページ 932 の文字ではありません(UTF-8 で保存されていませんか)。" +
       std::string(kMended);
   const std::string untypeable = "win.ini の DefaultPassword にキーで入力できない文字があります。" + std::string(kMended);
-  const std::string ka = "\x82\xA9";  // か
+  const std::string ka = "\x83\x4A";  // カ, a key of the kana layout
   const struct {
     const char* name;
     std::string stored;
@@ -138,6 +146,7 @@ TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
       {"a byte that is no code page 932", "pass\x80", notCp932},
       {"a control character no key gives", "pass\x1c", untypeable},
       {"a duplicate code", "pass\xED\x40", untypeable},
+      {"hiragana, which only an input method types", "\x82\xA0\x82\xA2\x82\xA4", untypeable},
   };
   { MainWindow first(0); }  // the pattern file, so that later starts show no box
   for (const auto& c : cases) {
@@ -147,7 +156,7 @@ TEST_F(LockWindowTest, APasswordTheLockCannotTakeIsSaidNotCutAndNeverLocks) {
     MainWindow w(0);
     EXPECT_STREQ(w.Password, "") << "nothing of it is taken";
     platform::headless::Instance().boxes.clear();
-    ShowWindow(w.hWnd, SW_RESTORE);
+    RestoreFromIcon(w);
     EXPECT_TRUE(IsIconic(w.hWnd)) << "locked";
     EXPECT_EQ(LastBox(), c.box);
     Type(w, c.stored.substr(0, 99) + "\r");
@@ -174,7 +183,7 @@ TEST_F(LockWindowTest, AProfileThatCannotBeReadNeverLocksAndIsNotWrittenBack) {
   ASSERT_EQ(mkdir(IniPath().c_str(), 0700), 0);
   MainWindow w(0);
   ASSERT_NE(w.hWnd, nullptr);
-  ShowWindow(w.hWnd, SW_RESTORE);
+  RestoreFromIcon(w);
   EXPECT_TRUE(IsIconic(w.hWnd));
   EXPECT_EQ(LastBox(), "設定ファイル " + IniPath() +
                            " を読み込めません(通常のファイルではありません)。直してから起動し直すまで、画面はロックしません。");
@@ -184,15 +193,39 @@ TEST_F(LockWindowTest, AProfileThatCannotBeReadNeverLocksAndIsNotWrittenBack) {
   EXPECT_TRUE(std::filesystem::is_empty(IniPath()));
 }
 
+// The start (-o) is refused like any lock, by the layer: the reason on stderr, and
+// the program's message loop ends with exit code 1 (run in a child: it quits).
 TEST_F(LockWindowTest, StartedLockedARefusedLockEndsTheStartWithItsReasonOnStderr) {
   { MainWindow first(0); }
   const std::string tooLong = "[Windows-Korvel]\nDefaultPassword=" + std::string(120, 'p') + "\n";
   nkvl_test::WriteFile(IniPath(), tooLong);
-  EXPECT_EXIT({ MainWindow w(2); }, ::testing::ExitedWithCode(1),
+  const auto start = [] {
+    platform::headless::Instance().boxes.clear();
+    MainWindow w(kStartLocked);
+    const bool stayedIconic = IsIconic(w.hWnd) && platform::headless::Instance().boxes.empty();
+    const int code = Main::MessageLoop();
+    std::exit(stayedIconic ? code : 3);
+  };
+  EXPECT_EXIT(start(), ::testing::ExitedWithCode(1),
               "^win.ini の DefaultPassword が 99 バイトを超えています。パスワードを直すまで、画面はロックしません。\n$");
   std::filesystem::remove(IniPath());
   ASSERT_EQ(mkfifo(IniPath().c_str(), 0600), 0);
-  EXPECT_EXIT({ MainWindow w(2); }, ::testing::ExitedWithCode(1), "設定ファイル .*/win.ini を読み込めません");
+  EXPECT_EXIT(start(), ::testing::ExitedWithCode(1), "設定ファイル .*/win.ini を読み込めません");
+}
+
+// The object's scope ends before its window would: the window goes with it, so a
+// message sent afterwards reaches nothing (else a use after scope, reached through
+// SendMessage, which AddressSanitizer reports).
+TEST_F(LockWindowTest, AWindowNeverOutlivesItsObject) {
+  HWND h = nullptr;
+  {
+    MainWindow w(0);
+    h = w.hWnd;
+    ASSERT_TRUE(IsWindow(h));
+  }
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(SendMessage(h, WM_CHAR, 'a', 0), 0);
+  EXPECT_STREQ(MainWindow::InputString, "");
 }
 
 TEST_F(LockWindowTest, AfterAnUnlockTheNextLockNeedsThePasswordAgain) {

@@ -10,13 +10,6 @@ namespace nkvl_test {
 
 Harness::Harness(int width, int height, DWORD exStyle) { hWnd = MakeTestWindow(width, height, exStyle); }
 
-Harness::~Harness() {
-  ReleaseFrames();
-  delete appPalette;
-  delete soundEffect;
-  if (hWnd) DestroyWindow(hWnd);
-}
-
 void Harness::ReleaseFrames() {
   DeleteBitmap();
   BitmapCount = 0;

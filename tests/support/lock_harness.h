@@ -13,10 +13,9 @@ namespace nkvl_test {
 
 class Harness : public MainWindow {
  public:
+  // The lock window's own end releases the window, the registered frames and the
+  // palette and sound objects a test gives it.
   explicit Harness(int width = 16, int height = 16, DWORD exStyle = 0);
-  // Releases what the lock window releases when its window goes (the registered
-  // frames, the palette and sound objects), then the window.
-  ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
 

@@ -167,15 +167,15 @@ class Backend {
   // the back end gave, else reported through events::DesktopSnapshot. The screen
   // already shows those pixels, so nothing of them is pushed. A transparent window
   // shows only the pixels that differ from that snapshot, and the live desktop
-  // everywhere else. A lock window takes its grabs before it is shown (unless it
-  // holds them from holdInputAhead); when they cannot be had it stays as it was
-  // and the reason is given back.
+  // everywhere else. A lock window takes its grabs before it is shown (held
+  // already from holdInputAhead, they are its own); when they cannot be had it
+  // stays as it was and the reason is given back.
   virtual LockFailure setWindowState(HWND hWnd, WindowState state) = 0;
 
   // Takes the keyboard and pointer grabs now, for a lock window the program is
-  // about to make (the start-up's lock ahead of it, platform/core/lock/early_lock.h);
-  // false when they cannot be had. The next lock window shown keeps them. With
-  // hold false, grabs taken so that no lock window keeps are given back.
+  // about to make (the early lock, platform/core/lock/early_lock.h); false when
+  // they cannot be had. The next lock window shown keeps them. With hold false
+  // (asked only while no lock window keeps them) they are given back.
   virtual bool holdInputAhead(bool) { return false; }
 
   // Pushes the dirty box of the window's surface towards the display.

@@ -61,6 +61,7 @@ class HeadlessBackend : public Backend {
   LockFailure setWindowState(HWND hWnd, WindowState state) override;
   bool holdInputAhead(bool hold) override {
     heldAhead = hold && lockFailure == LockFailure::None;
+    if (heldAhead) ++inputHolds;
     return heldAhead;
   }
   void present(HWND hWnd, const RECT&) override;
@@ -113,6 +114,7 @@ class HeadlessBackend : public Backend {
   LockFailure lockFailure = LockFailure::None;
   int locksTaken = 0;
   bool heldAhead = false;  // the input held for a lock window to come
+  int inputHolds = 0;      // how often it was held so
   int boxAnswer = 1;  // IDOK
   std::map<HWND, ShownWindow> windows;
   std::vector<RecordedBox> boxes;

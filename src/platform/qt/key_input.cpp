@@ -8,35 +8,30 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/core/kernel/codepage.h"
+#include "platform/core/kernel/typed_text.h"
 
 namespace platform::qt {
 
 std::string TypedBytes(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
   switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return "\r";
-    case Qt::Key_Backspace: return "\b";
+    case Qt::Key_Enter: return std::string(1, ControlKeyByte(ControlKey::kReturn));
+    case Qt::Key_Backspace: return std::string(1, ControlKeyByte(ControlKey::kBackspace));
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return "\t";
-    case Qt::Key_Escape: return "\x1b";
+    case Qt::Key_Backtab: return std::string(1, ControlKeyByte(ControlKey::kTab));
+    case Qt::Key_Escape: return std::string(1, ControlKeyByte(ControlKey::kEscape));
     default: break;
   }
   if ((modifiers & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
-    return std::string(1, static_cast<char>(key - Qt::Key_A + 1));
+    return std::string(1, ControlLetterByte(static_cast<char>('a' + (key - Qt::Key_A))));
 
   std::string bytes;
-  // One character at a time: a character without a code page 932 form must not
-  // take its neighbours with it.
+  // One character at a time: a character no key types must not take its
+  // neighbours with it.
   for (const uint u : text.toUcs4()) {
     const char32_t c = u;
     if (c < 0x20 || c == 0x7F) continue;  // control text of keys handled above or typing nothing
-    const std::optional<std::string> b = Utf8ToCp932(QString::fromUcs4(&c, 1).toStdString());
-    if (b && !b->empty()) {
-      bytes += *b;
-    } else {
-      bytes += static_cast<char>(kUnmappableByte);
-    }
+    bytes += TypedCharacterBytes(QString::fromUcs4(&c, 1).toStdString());
   }
   return bytes;
 }

@@ -171,14 +171,14 @@ void QtBackend::restore(Entry& entry) {
 LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
   // Other clients of a Wayland session never see an X grab; without X there is none.
   if (!x11::Connection() || WaylandSession()) return LockFailure::Unsupported;
-  // The grabs come first: a lock that would not hold the input is no lock.
-  switch (inputAhead_ ? x11::GrabOutcome::Taken : x11::GrabInput(kGrabPatience)) {
+  // The grabs come first: a lock that would not hold the input is no lock. Held
+  // already for an early lock, they are simply taken again (our own grab).
+  switch (x11::GrabInput(kGrabPatience)) {
     case x11::GrabOutcome::Taken: break;
     case x11::GrabOutcome::KeyboardBusy: return LockFailure::KeyboardBusy;
     case x11::GrabOutcome::PointerBusy: return LockFailure::PointerBusy;
     case x11::GrabOutcome::Refused: return LockFailure::Refused;
   }
-  inputAhead_ = false;  // this lock keeps them
   hideIcon(entry);
   x11::RoundTrip();  // the icon is off the screen before the snapshot
   locked_ = hWnd;
@@ -187,14 +187,13 @@ LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
 }
 
 bool QtBackend::holdInputAhead(bool hold) {
+  // The core asks for the release only of grabs it had from here.
   if (!hold) {
-    if (inputAhead_) x11::UngrabInput();
-    inputAhead_ = false;
+    x11::UngrabInput();
     return false;
   }
   if (!x11::Connection() || WaylandSession()) return false;
-  inputAhead_ = inputAhead_ || x11::GrabInput(kGrabPatience) == x11::GrabOutcome::Taken;
-  return inputAhead_;
+  return x11::GrabInput(kGrabPatience) == x11::GrabOutcome::Taken;
 }
 
 void QtBackend::showLock(Entry& entry, bool snapshot) {
@@ -264,19 +263,21 @@ void QtBackend::flush() {
 int QtBackend::messageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
   showCursor();
   // Over a lock the box must stay visible and take the keys: it goes into the
-  // lock's layer, above the lock, which stops pushing itself above it meanwhile.
-  const bool locked = guard_->guarded() != XCB_NONE;
+  // lock's layer, and the guard keeps it and the lock under it above every other
+  // window while it waits.
+  xcb_window_t kept = XCB_NONE;
   std::function<void(QWidget&)> aboveLock;
-  if (locked)
-    aboveLock = [this](QWidget& box) {
+  if (guard_->guarded() != XCB_NONE)
+    aboveLock = [this, &kept](QWidget& box) {
       box.setWindowFlag(Qt::X11BypassWindowManagerHint);
-      guard_->adopt(static_cast<xcb_window_t>(box.winId()));
+      kept = static_cast<xcb_window_t>(box.winId());
+      guard_->adopt(kept);
+      guard_->keepAbove(kept);
       // A window that bypasses the window manager is given the focus by its owner.
       QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
     };
-  if (locked) guard_->pause();
   const int answer = RunMessageBox(text, caption, type, aboveLock);
-  if (locked) guard_->resume();
+  if (kept != XCB_NONE) guard_->letGo(kept);
   return answer;
 }
 

@@ -85,7 +85,6 @@ class QtBackend : public Backend {
   HWND locked_ = nullptr;  // the lock window while it holds the lock
   std::unique_ptr<QSocketNotifier> termination_;
   QObject context_;  // ties the signal connections to this back end's life
-  bool inputAhead_ = false;  // grabs held for the lock window to come
   bool waitCursor_ = false;  // shown
   bool wantWait_ = false;    // asked for
   std::chrono::steady_clock::time_point cursorAsked_{};

@@ -7,8 +7,9 @@ namespace platform::qt {
 
 // Called in main before the QApplication is made. Selects Qt's xcb platform;
 // ignores SIGHUP, SIGINT, SIGQUIT (the terminal that started the program closes or
-// is typed at) and SIGTSTP, SIGTTIN, SIGTTOU (a stopped lock would hold the grabs
-// and take no password); SIGTERM makes TerminationFd readable.
+// is typed at), SIGTSTP, SIGTTIN, SIGTTOU (a stopped lock would hold the grabs
+// and take no password) and SIGPIPE (stderr on a pipe whose reader has gone: a
+// write fails instead of ending the lock); SIGTERM makes TerminationFd readable.
 void PrepareSession();
 
 // Readable once SIGTERM has come; -1 before PrepareSession.

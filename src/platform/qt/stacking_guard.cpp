@@ -4,12 +4,16 @@
 #include <QMetaObject>
 
 #include <xcb/randr.h>
+#include <xcb/shape.h>
+
+#include <algorithm>
 
 #include "platform/qt/x11.h"
 
 namespace platform::qt {
 
-StackingGuard::StackingGuard(Hooks hooks) : hooks_(std::move(hooks)), screenChange_(x11::ScreenChangeEvent()) {
+StackingGuard::StackingGuard(Hooks hooks)
+    : hooks_(std::move(hooks)), screenChange_(x11::ScreenChangeEvent()), shapeChange_(x11::ShapeEvent()) {
   // The default root's size, for the life of the program.
   x11::SelectMore(x11::Root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   QCoreApplication::instance()->installNativeEventFilter(this);
@@ -28,16 +32,21 @@ void StackingGuard::adopt(xcb_window_t window, bool seeThrough) {
 void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
   lock_ = window;
   rect_ = rect;
+  watchStack();
   if (window == XCB_NONE) return;
   x11::SelectMore(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE |
                               XCB_EVENT_MASK_FOCUS_CHANGE);
+  // A see-through lock has a shape of its own making.
+  if (!seeThrough_) x11::SelectShape(window);
   // Without the overlay, whatever uncovered the lock shows where the lock is
   // mapped or grown again until it has repainted: black covers at once. (The
   // overlay keeps showing the lock's last picture meanwhile.)
   // (A see-through lock would be painted black wherever its shape grows.)
   if (!seeThrough_ && (screens_.empty() || screens_.front().overlay == XCB_NONE))
     x11::SetBlackBackground(window, true);
-  raiseLock();
+  restack();
+  refocus();
+  x11::RoundTrip();
 }
 
 void StackingGuard::setRect(const QRect& rect) { rect_ = rect; }
@@ -54,10 +63,28 @@ void StackingGuard::end(xcb_window_t window) {
   x11::RoundTrip();
 }
 
-void StackingGuard::pause() { ++pauses_; }
+void StackingGuard::keepAbove(xcb_window_t box) {
+  boxes_.push_back(box);
+  watchStack();
+  restack();
+}
 
-void StackingGuard::resume() {
-  if (pauses_ > 0 && --pauses_ == 0) raiseLock();
+void StackingGuard::letGo(xcb_window_t box) {
+  boxes_.erase(std::remove(boxes_.begin(), boxes_.end(), box), boxes_.end());
+  watchStack();
+  if (boxes_.empty()) refocus();
+}
+
+void StackingGuard::watchStack() {
+  const bool rootChild = lock_ != XCB_NONE && !screens_.empty() && screens_.front().overlay == XCB_NONE;
+  if (!rootChild) {
+    if (watch_) watch_->keep({});
+    return;
+  }
+  if (!watch_) watch_ = std::make_unique<RaiseWatch>();
+  std::vector<xcb_window_t> stack{lock_};
+  stack.insert(stack.end(), boxes_.begin(), boxes_.end());
+  watch_->keep(stack);
 }
 
 void StackingGuard::takeLayer(bool seeThrough) {
@@ -67,32 +94,50 @@ void StackingGuard::takeLayer(bool seeThrough) {
     s.root = root;
     // The mapping and restacking of every top-level window, and the root's size.
     s.watched = x11::SelectMore(root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-    s.overlay = seeThrough ? XCB_NONE : x11::TakeOverlay(root);
-    if (s.overlay != XCB_NONE) x11::SelectMore(s.overlay, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    if (!seeThrough) takeOverlay(s);
+    // Under the overlay it shows nothing until the overlay is moved off the screen.
+    if (s.overlay != XCB_NONE) s.base = x11::CreateCover(root, x11::RootRect(root));
     if (!screens_.empty()) s.cover = x11::CreateCover(s.layer(), x11::RootRect(root));
+    for (xcb_window_t w : {s.base, s.cover})
+      if (w != XCB_NONE) x11::SelectShape(w);
     screens_.push_back(s);
   }
+}
+
+void StackingGuard::takeOverlay(Screen& s) {
+  s.overlay = x11::TakeOverlay(s.root);
+  if (s.overlay == XCB_NONE) return;
+  x11::SelectMore(s.overlay, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  x11::SelectShape(s.overlay);
 }
 
 void StackingGuard::giveBackLayer() {
   const std::vector<Screen> screens = std::move(screens_);
   screens_.clear();  // what these windows report from now on is no longer ours to mend
+  boxes_.clear();
+  watchStack();
   for (const Screen& s : screens) {
     if (s.cover != XCB_NONE) x11::Destroy(s.cover);
+    if (s.base != XCB_NONE) x11::Destroy(s.base);
     if (s.overlay != XCB_NONE) x11::ReleaseOverlay(s.root);
     x11::SelectLess(s.root, s.watched);
   }
 }
 
-void StackingGuard::raiseLock() {
-  if (lock_ == XCB_NONE || pauses_ > 0) return;
-  x11::Raise(lock_);
-  x11::Focus(lock_);
-  x11::RoundTrip();
+void StackingGuard::restack() {
+  if (lock_ == XCB_NONE) return;
+  if (boxes_.empty()) return x11::Raise(lock_);
+  x11::Raise(boxes_.back());
+  for (std::size_t i = boxes_.size() - 1; i > 0; --i) x11::PutBelow(boxes_[i - 1], boxes_[i]);
+  x11::PutBelow(lock_, boxes_.front());
 }
 
-void StackingGuard::putBack(xcb_window_t window, xcb_window_t layer, const QRect& rect) {
-  if (x11::Parent(window) != layer) x11::Reparent(window, layer, rect.topLeft());
+void StackingGuard::refocus() {
+  if (lock_ != XCB_NONE && boxes_.empty()) x11::Focus(lock_);
+}
+
+void StackingGuard::putBack(xcb_window_t window, xcb_window_t parent, const QRect& rect) {
+  x11::Reparent(window, parent, rect.topLeft());
   x11::Place(window, rect);
   x11::Map(window);
   x11::Raise(window);
@@ -101,15 +146,28 @@ void StackingGuard::putBack(xcb_window_t window, xcb_window_t layer, const QRect
 void StackingGuard::rootResized(xcb_window_t root) {
   if (Screen* s = screenOfRoot(root)) {
     const QRect full = x11::RootRect(root);
-    if (s->overlay != XCB_NONE) x11::Place(s->overlay, full);
-    if (s->cover != XCB_NONE) x11::Place(s->cover, full);
+    for (xcb_window_t w : {s->overlay, s->cover, s->base})
+      if (w != XCB_NONE) x11::Place(w, full);
   }
   // The core decides where the lock window goes, and tells the back end.
   if (root == x11::Root()) hooks_.desktopChanged();
 }
 
-void StackingGuard::coverLost(Screen& screen) {
-  screen.cover = x11::CreateCover(screen.layer(), x11::RootRect(screen.root));
+void StackingGuard::othersMoved(xcb_window_t root, xcb_window_t window) {
+  // Another client's window appeared or moved on a root: it may be above what
+  // covers that screen at root level now (the lock without the overlay, the cover
+  // of another screen, the base under the overlay).
+  Screen* s = screenOfRoot(root);
+  if (!s || x11::IsOwnWindow(window)) return;
+  if (window == s->overlay) {
+    x11::Raise(s->overlay);  // lowered or restacked: back on top first
+  } else if (s->base != XCB_NONE) {
+    x11::Raise(s->base);
+  } else if (s->cover != XCB_NONE) {
+    x11::Raise(s->cover);
+  } else if (!watching()) {
+    restack();
+  }
 }
 
 void StackingGuard::handToLock(xcb_generic_event_t* event) {
@@ -130,30 +188,35 @@ StackingGuard::Screen* StackingGuard::screenOfRoot(xcb_window_t root) {
 
 StackingGuard::Screen* StackingGuard::screenOfWindow(xcb_window_t window) {
   for (Screen& s : screens_)
-    if (s.overlay == window || s.cover == window) return &s;
+    if (s.overlay == window || s.cover == window || s.base == window) return &s;
   return nullptr;
+}
+
+bool StackingGuard::isBox(xcb_window_t window) const {
+  return std::find(boxes_.begin(), boxes_.end(), window) != boxes_.end();
 }
 
 bool StackingGuard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (eventType != "xcb_generic_event_t") return false;
-  auto* event = static_cast<xcb_generic_event_t*>(message);
+  return filter(static_cast<xcb_generic_event_t*>(message));
+}
+
+bool StackingGuard::filter(xcb_generic_event_t* event) {
   const std::uint8_t type = event->response_type & 0x7F;
+  if (type == 0) {
+    x11::LogError("a request", *reinterpret_cast<const xcb_generic_error_t*>(event));
+    return true;  // not written again by Qt
+  }
   if (screenChange_ != 0 && type == screenChange_) {
     rootResized(reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(event)->root);
     return false;
   }
-  const bool paused = pauses_ > 0;
-  // Another client's window appeared or moved on a root: without the overlay
-  // the lock (or the cover of that screen) may be under it now.
-  const auto othersMoved = [&](xcb_window_t root, xcb_window_t window) {
-    const Screen* s = screenOfRoot(root);
-    if (!s || s->overlay != XCB_NONE || x11::IsOwnWindow(window)) return;
-    if (s->cover != XCB_NONE) {
-      x11::Raise(s->cover);
-    } else {
-      raiseLock();
-    }
-  };
+  if (shapeChange_ != 0 && type == shapeChange_) {
+    const auto* e = reinterpret_cast<const xcb_shape_notify_event_t*>(event);
+    const bool ours = screenOfWindow(e->affected_window) || (lock_ != XCB_NONE && e->affected_window == lock_);
+    if (ours && e->shape_kind == XCB_SHAPE_SK_BOUNDING && e->shaped) x11::ClearShape(e->affected_window);
+    return false;
+  }
   switch (type) {
     case XCB_CONFIGURE_NOTIFY: {
       const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
@@ -167,12 +230,20 @@ bool StackingGuard::nativeEventFilter(const QByteArray& eventType, void* message
       }
       const QRect at(e->x, e->y, e->width, e->height);
       if (lock_ != XCB_NONE && e->window == lock_) {
-        if (at != rect_ || e->border_width != 0) x11::Place(lock_, rect_);
-        if (!paused && !x11::IsTopmost(lock_)) raiseLock();
+        if (at != rect_ || e->border_width != 0) {
+          x11::Place(lock_, rect_);
+        } else if (watching()) {
+          // Only restacked, and answered by the watch: Qt would ask the server
+          // where the window is, once for each of a loop's thousands.
+          return true;
+        }
+        restack();
+      } else if (isBox(e->window)) {
+        restack();
       } else if (Screen* s = screenOfWindow(e->window)) {
+        x11::Raise(e->window);
         const QRect full = x11::RootRect(s->root);
         if (at != full || e->border_width != 0) x11::Place(e->window, full);
-        if (e->window == s->cover && !x11::IsTopmost(s->cover)) x11::Raise(s->cover);
       }
       break;
     }
@@ -191,10 +262,9 @@ bool StackingGuard::nativeEventFilter(const QByteArray& eventType, void* message
       if (e->event != e->window) break;
       if (lock_ != XCB_NONE && e->window == lock_) {
         x11::Map(lock_);
-        raiseLock();
+        restack();
       } else if (screenOfWindow(e->window)) {
         x11::Map(e->window);
-        x11::RoundTrip();
       }
       break;
     }
@@ -204,38 +274,51 @@ bool StackingGuard::nativeEventFilter(const QByteArray& eventType, void* message
       if (lock_ != XCB_NONE && e->window == lock_) {
         // Qt is still handling this window's events: the new one is made after.
         QMetaObject::invokeMethod(&context_, hooks_.lockLost, Qt::QueuedConnection);
+      } else if (isBox(e->window)) {
+        letGo(e->window);
+        restack();
       } else if (Screen* s = screenOfWindow(e->window)) {
+        const QRect full = x11::RootRect(s->root);
         if (e->window == s->overlay) {
           // The lock window went with it: the new overlay takes the next one.
           // The server still counts our hold on the old overlay: one hold only.
+          // Its children went first: the cover, if it is one of them, could not be made again.
           x11::ReleaseOverlay(s->root);
-          s->overlay = x11::TakeOverlay(s->root);
-          if (s->overlay != XCB_NONE) x11::SelectMore(s->overlay, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-          if (s->cover != XCB_NONE) coverLost(*s);
+          takeOverlay(*s);
+          if (s != &screens_.front()) s->cover = x11::CreateCover(s->layer(), full);
+        } else if (e->window == s->base) {
+          s->base = x11::CreateCover(s->root, full);
         } else {
-          coverLost(*s);
+          s->cover = x11::CreateCover(s->layer(), full);
         }
+        for (xcb_window_t w : {s->base, s->cover})
+          if (w != XCB_NONE) x11::SelectShape(w);
       }
       break;
     }
     case XCB_REPARENT_NOTIFY: {
       const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
       if (e->event != e->window || screens_.empty()) break;
-      if (lock_ != XCB_NONE && e->window == lock_ && e->parent != screens_.front().layer()) {
+      if (lock_ != XCB_NONE && e->window == lock_) {
+        if (e->parent == screens_.front().layer()) break;
         putBack(lock_, screens_.front().layer(), rect_);
-        raiseLock();
-      } else if (Screen* s = screenOfWindow(e->window); s && e->window == s->cover && e->parent != s->layer()) {
-        putBack(s->cover, s->layer(), x11::RootRect(s->root));
+        restack();
+      } else if (Screen* s = screenOfWindow(e->window)) {
+        const xcb_window_t home = e->window == s->cover ? s->layer() : s->root;
+        // Back on the root the overlay is above every other window again.
+        if (e->parent != home) putBack(e->window, home, x11::RootRect(s->root));
       }
       break;
     }
     case XCB_VISIBILITY_NOTIFY: {
       const auto* e = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
       if (e->state == XCB_VISIBILITY_UNOBSCURED) break;
+      // Under a box of ours the lock is obscured on purpose: others' windows are
+      // answered as they are mapped or restacked.
       if (lock_ != XCB_NONE && e->window == lock_) {
-        if (!paused) raiseLock();
-      } else if (Screen* s = screenOfWindow(e->window); s && e->window == s->cover) {
-        x11::Raise(s->cover);
+        if (boxes_.empty() && !watching()) restack();
+      } else if (screenOfWindow(e->window)) {
+        x11::Raise(e->window);
       }
       break;
     }
@@ -244,7 +327,7 @@ bool StackingGuard::nativeEventFilter(const QByteArray& eventType, void* message
       // Focus moves that a grab itself reports are not thefts.
       if (lock_ != XCB_NONE && e->event == lock_ && e->mode != XCB_NOTIFY_MODE_GRAB &&
           e->mode != XCB_NOTIFY_MODE_UNGRAB && e->detail != XCB_NOTIFY_DETAIL_INFERIOR)
-        raiseLock();
+        refocus();
       break;
     }
     case XCB_KEY_PRESS:

@@ -2,20 +2,27 @@
 //
 // Where the server has the Composite extension, the lock window lives in the
 // overlay window of its screen, which the server keeps above every other client's
-// window: nothing another client maps or raises can show above the lock. Without
-// it the lock window is a child of the root and is raised again whenever another
-// window is mapped or restacked. Every other screen of the display gets a plain
-// black cover window of the same kind (the pointer grab keeps the pointer off
-// those screens).
+// window: nothing another client maps or raises can show above the lock. Any
+// client may still lower the overlay, reparent it into a window of its own or cut
+// a hole into it with a bounding shape: the guard undoes each at once, and
+// meanwhile a black window of its own at root level, kept above every other
+// client's top-level window, covers what the overlay no longer does. Without
+// Composite the lock window is a child of the root and is raised again whenever
+// another window is mapped or restacked. Every other screen of the display gets a
+// plain black cover window of the same kind (the pointer grab keeps the pointer
+// off those screens).
 //
-// The guard watches its own windows: unmapped → mapped again; moved, resized,
-// lowered, obscured or taken out of the layer → put back; a destroyed cover is made
-// again, and a destroyed lock window is reported so that the back end makes
-// another. When the focus is taken from the lock window, it takes it back. Keys and
-// buttons that the grabs report on the root (the focus or the pointer was on a
-// window not ours) are handed to the lock window, so the password always reaches
-// it. Changes of the default screen's size are reported whether locked or not;
-// other clients' windows are watched only while locked.
+// The guard watches its own windows and the overlays: unmapped → mapped again;
+// moved, resized, lowered, obscured, shaped or taken out of their place → put back;
+// a destroyed cover or overlay is made again, and a destroyed lock window is
+// reported so that the back end makes another. Each answer is the request that
+// mends it, sent at once, before anything else is done. When the focus is taken
+// from the lock window, it takes it back. Keys and buttons that the grabs report on
+// the root (the focus or the pointer was on a window not ours) are handed to the
+// lock window, so the password always reaches it. Changes of the default screen's
+// size are reported whether locked or not; other clients' windows are watched only
+// while locked. X errors that come as events (every request the guard sends
+// unchecked) are logged here, rate-limited, instead of by Qt.
 #pragma once
 #include <QAbstractNativeEventFilter>
 #include <QObject>
@@ -24,7 +31,10 @@
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "platform/qt/raise_watch.h"
 
 namespace platform::qt {
 
@@ -55,35 +65,51 @@ class StackingGuard : public QAbstractNativeEventFilter {
   // layer is given back.
   void end(xcb_window_t window);
 
-  // While paused (one of our own boxes is above the lock) the lock window is kept
-  // mapped and in place but neither raised nor focused; pauses nest.
-  void pause();
-  void resume();
+  // While one of our boxes waits above the lock (made and adopted, maybe not
+  // mapped yet), the box stays on top and the lock just under it, above every other
+  // client's window; the focus is left to the box. Boxes over boxes stack so.
+  void keepAbove(xcb_window_t box);
+  void letGo(xcb_window_t box);
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
   // What covers one screen: its layer (the overlay, or the root without
-  // Composite) and, on a screen other than the default one, a black window.
+  // Composite), on a screen other than the default one a black window in it, and
+  // with the overlay a black window at root level that covers while the overlay
+  // does not.
   struct Screen {
     xcb_window_t root = XCB_NONE;
     xcb_window_t overlay = XCB_NONE;
     xcb_window_t cover = XCB_NONE;
+    xcb_window_t base = XCB_NONE;
     std::uint32_t watched = 0;  // the events selected on the root for the lock
     xcb_window_t layer() const { return overlay != XCB_NONE ? overlay : root; }
   };
 
   void takeLayer(bool seeThrough);
   void giveBackLayer();
-  // Raises and focuses the lock window, unless paused.
-  void raiseLock();
-  // Puts one of our windows back into its layer, in place and mapped.
-  void putBack(xcb_window_t window, xcb_window_t layer, const QRect& rect);
+  void takeOverlay(Screen& screen);
+  // The lock window and the boxes over it back on top of their layer: one request
+  // without a box. A restack that changes nothing makes no event, so answering
+  // each event with one never loops.
+  void restack();
+  void refocus();
+  // Tells the raise watch what to keep on top: the lock and its boxes while the
+  // lock is a child of the root, else nothing.
+  void watchStack();
+  // The raise watch answers the restacking of the lock among the root's children.
+  bool watching() const { return watch_ && watch_->running() && lock_ != XCB_NONE; }
+  // Puts one of our windows back into its parent, in place and mapped.
+  void putBack(xcb_window_t window, xcb_window_t parent, const QRect& rect);
   void rootResized(xcb_window_t root);
-  void coverLost(Screen& screen);
+  void othersMoved(xcb_window_t root, xcb_window_t window);
   void handToLock(xcb_generic_event_t* event);
+  bool filter(xcb_generic_event_t* event);
   Screen* screenOfRoot(xcb_window_t root);
-  Screen* screenOfWindow(xcb_window_t window);  // the screen whose overlay or cover it is
+  // The screen whose overlay, cover or base it is.
+  Screen* screenOfWindow(xcb_window_t window);
+  bool isBox(xcb_window_t window) const;
 
   Hooks hooks_;
   QObject context_;  // runs lockLost from the event loop
@@ -91,8 +117,10 @@ class StackingGuard : public QAbstractNativeEventFilter {
   bool seeThrough_ = false;      // the layer was taken for a see-through lock
   xcb_window_t lock_ = XCB_NONE;
   QRect rect_;
-  int pauses_ = 0;
+  std::vector<xcb_window_t> boxes_;  // kept above the lock, the top one last
+  std::unique_ptr<RaiseWatch> watch_;  // made at the first lock among the root's children
   std::uint8_t screenChange_ = 0;
+  std::uint8_t shapeChange_ = 0;
 };
 
 }  // namespace platform::qt

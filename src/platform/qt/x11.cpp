@@ -1,5 +1,8 @@
 #include "platform/qt/x11.h"
 
+#include "platform/core/log.h"
+#include "platform/qt/log_limit.h"
+
 #include <QGuiApplication>
 #include <QtGlobal>
 #include <QtGui/qguiapplication_platform.h>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -30,10 +34,12 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 
 void Log(const char* what, xcb_generic_error_t* error) {
   if (!error) return;
-  qWarning("X error in %s: code %d, resource 0x%x, request %d.%d", what, error->error_code, error->resource_id,
-           error->major_code, error->minor_code);
+  LogError(what, *error);
   std::free(error);
 }
+
+// Sent now, not when Qt's loop next flushes; an error comes back as an event.
+void Send(xcb_connection_t* c) { xcb_flush(c); }
 
 void Check(const char* what, xcb_void_cookie_t cookie) {
   if (xcb_connection_t* c = Connection()) Log(what, xcb_request_check(c, cookie));
@@ -55,7 +61,7 @@ GrabResult Classify(const char* what, const std::uint8_t* status, xcb_generic_er
   }
   if (*status == XCB_GRAB_STATUS_SUCCESS) return GrabResult::Taken;
   if (*status == XCB_GRAB_STATUS_ALREADY_GRABBED || *status == XCB_GRAB_STATUS_FROZEN) return GrabResult::Busy;
-  qWarning("%s refused with status %d", what, *status);
+  LogFailure("grab", "%s refused with status %d", what, *status);
   return GrabResult::Refused;
 }
 
@@ -90,6 +96,26 @@ const xcb_screen_t* ScreenOfRoot(xcb_connection_t* c, xcb_window_t root) {
 xcb_connection_t* Connection() {
   auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return app ? app->connection() : nullptr;
+}
+
+void LogError(const char* what, const xcb_generic_error_t& error) {
+  // One kind: the error and the request that met it.
+  static std::mutex mutex;
+  static LogLimit limit;
+  const std::lock_guard<std::mutex> hold(mutex);
+  const std::uint32_t kind = static_cast<std::uint32_t>(error.error_code) | std::uint32_t{error.major_code} << 8 |
+                             std::uint32_t{error.minor_code} << 16;
+  const LogLimit::Lines lines = limit.note(kind, LogLimit::Clock::now());
+  if (lines.heldBack > 0)
+    LogFailure("X error", "%ld more, of kinds written before or too many at once", lines.heldBack);
+  if (lines.message)
+    LogFailure("X error", "in %s: code %d, resource 0x%x, request %d.%d (repeats are counted, not written)", what,
+               error.error_code, error.resource_id, error.major_code, error.minor_code);
+}
+
+const char* DisplayName() {
+  auto* app = Connection() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return app && app->display() ? XDisplayString(app->display()) : nullptr;
 }
 
 xcb_window_t Root() {
@@ -161,17 +187,30 @@ void Raise(xcb_window_t window) {
   xcb_connection_t* c = Connection();
   if (!c) return;
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-  Check("raise", xcb_configure_window_checked(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
+  xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  Send(c);
+}
+
+void PutBelow(xcb_window_t window, xcb_window_t sibling) {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  const std::uint32_t values[] = {sibling, XCB_STACK_MODE_BELOW};
+  xcb_configure_window(c, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+  Send(c);
 }
 
 void Focus(xcb_window_t window) {
   xcb_connection_t* c = Connection();
   if (!c) return;
-  Check("focus", xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+  Send(c);
 }
 
 void Map(xcb_window_t window) {
-  if (xcb_connection_t* c = Connection()) Check("map", xcb_map_window_checked(c, window));
+  if (xcb_connection_t* c = Connection()) {
+    xcb_map_window(c, window);
+    Send(c);
+  }
 }
 
 void Place(xcb_window_t window, const QRect& rect) {
@@ -182,14 +221,15 @@ void Place(xcb_window_t window, const QRect& rect) {
                                   0};
   constexpr std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_BORDER_WIDTH;
-  Check("place", xcb_configure_window_checked(c, window, mask, values));
+  xcb_configure_window(c, window, mask, values);
+  Send(c);
 }
 
 void Reparent(xcb_window_t window, xcb_window_t parent, const QPoint& at) {
   xcb_connection_t* c = Connection();
   if (!c) return;
-  Check("reparent", xcb_reparent_window_checked(c, window, parent, static_cast<std::int16_t>(at.x()),
-                                                static_cast<std::int16_t>(at.y())));
+  xcb_reparent_window(c, window, parent, static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()));
+  Send(c);
 }
 
 void Destroy(xcb_window_t window) {
@@ -200,7 +240,7 @@ void SetBlackBackground(xcb_window_t window, bool black) {
   xcb_connection_t* c = Connection();
   const xcb_screen_t* screen = c ? ScreenOfRoot(c, Root()) : nullptr;
   if (!screen) return;
-  const std::uint32_t value = black ? screen->black_pixel : XCB_BACK_PIXMAP_NONE;
+  const std::uint32_t value = black ? screen->black_pixel : std::uint32_t{XCB_BACK_PIXMAP_NONE};
   Check("background", xcb_change_window_attributes_checked(c, window, black ? XCB_CW_BACK_PIXEL : XCB_CW_BACK_PIXMAP,
                                                            &value));
 }
@@ -218,17 +258,6 @@ xcb_window_t Parent(xcb_window_t window) {
   if (!c) return XCB_NONE;
   Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
   return tree ? tree->parent : XCB_NONE;
-}
-
-bool IsTopmost(xcb_window_t window) {
-  xcb_connection_t* c = Connection();
-  const xcb_window_t parent = Parent(window);
-  if (!c || parent == XCB_NONE) return false;
-  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
-  if (!tree) return false;
-  const int n = xcb_query_tree_children_length(tree.get());
-  // Children come bottom first.
-  return n > 0 && xcb_query_tree_children(tree.get())[n - 1] == window;
 }
 
 namespace {
@@ -293,7 +322,21 @@ void ReleaseOverlay(xcb_window_t root) {
 void ClearShape(xcb_window_t window) {
   xcb_connection_t* c = Connection();
   if (!c || !HasExtension(c, &xcb_shape_id)) return;
-  Check("shape", xcb_shape_mask_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE));
+  xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
+  Send(c);
+}
+
+void SelectShape(xcb_window_t window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !HasExtension(c, &xcb_shape_id)) return;
+  xcb_shape_select_input(c, window, 1);
+  Send(c);
+}
+
+std::uint8_t ShapeEvent() {
+  xcb_connection_t* c = Connection();
+  if (!c || !HasExtension(c, &xcb_shape_id)) return 0;
+  return static_cast<std::uint8_t>(xcb_get_extension_data(c, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY);
 }
 
 xcb_window_t CreateCover(xcb_window_t parent, const QRect& rect) {

@@ -1,6 +1,7 @@
 // The X calls that Qt does not offer with a status: grabs, stacking, focus, the
 // Composite overlay and round trips, on Qt's own xcb connection. Every X error met
-// here is logged, never fatal.
+// here is logged, never fatal. The requests that mend the lock's stacking and
+// place are sent at once and not waited for: their errors come back as events.
 #pragma once
 #include <xcb/xcb.h>
 
@@ -13,6 +14,8 @@ namespace platform::qt::x11 {
 
 // Null when the application does not run on xcb (e.g. the offscreen platform).
 xcb_connection_t* Connection();
+// The name of the display Qt's connection opened, or null.
+const char* DisplayName();
 // The root of the default screen (the one the display name chose), where the
 // program's windows are.
 xcb_window_t Root();
@@ -21,6 +24,10 @@ std::vector<xcb_window_t> Roots();
 // A root's size as it is now (RandR changes it; the connection set-up keeps the
 // size of the start). Empty when it cannot be had.
 QRect RootRect(xcb_window_t root);
+
+// Writes an X error to the log: each kind (error and request) once, and a few
+// lines a minute at most in all; the rest is counted. From any thread.
+void LogError(const char* what, const xcb_generic_error_t& error);
 
 // Everything sent so far has been handled by the X server when this returns.
 void RoundTrip();
@@ -35,6 +42,8 @@ GrabOutcome GrabInput(std::chrono::milliseconds patience);
 void UngrabInput();
 
 void Raise(xcb_window_t window);
+// Restacks the window just under a sibling.
+void PutBelow(xcb_window_t window, xcb_window_t sibling);
 void Focus(xcb_window_t window);
 void Map(xcb_window_t window);
 void Place(xcb_window_t window, const QRect& rect);
@@ -48,8 +57,6 @@ void SetBlackBackground(xcb_window_t window, bool black);
 bool IsOwnWindow(xcb_window_t window);
 // The window's parent, or XCB_NONE when it is gone.
 xcb_window_t Parent(xcb_window_t window);
-// The window is the topmost child of its parent, mapped or not.
-bool IsTopmost(xcb_window_t window);
 
 // Asks task bars and pagers to leave an unmapped window out (_NET_WM_STATE
 // SKIP_TASKBAR and SKIP_PAGER); Qt keeps these states when it maps the window.
@@ -67,6 +74,10 @@ xcb_window_t TakeOverlay(xcb_window_t root);
 void ReleaseOverlay(xcb_window_t root);
 // Undoes a bounding shape another client set on the window.
 void ClearShape(xcb_window_t window);
+// Asks for the window's ShapeNotify events; ShapeEvent gives their code (0
+// without the Shape extension).
+void SelectShape(xcb_window_t window);
+std::uint8_t ShapeEvent();
 
 // A plain black override-redirect window that reports its own changes
 // (structure, visibility), mapped at once.

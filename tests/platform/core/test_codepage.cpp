@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/kernel/typed_text.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -64,6 +65,32 @@ TEST(Codepage, TextWithoutCp932FormGivesNothing) {
 
 namespace {
 
+// Every bounded copy of the layer (texts, menu items, profile values, names) goes
+// through this one: it fits with its NUL and never ends on half a character.
+TEST(Codepage, TheBoundedCopyFitsItsBufferAndNeverSplitsACharacter) {
+  const std::string pa = "\x83p";  // パ: a lead byte and its trail byte
+  struct Case {
+    std::string text;
+    std::size_t size;
+    std::string copied;
+  };
+  const Case cases[] = {
+      {"abc", 4, "abc"},      {"abc", 3, "ab"},      {"abc", 1, ""},
+      {"a" + pa, 4, "a" + pa}, {"a" + pa, 3, "a"},    {pa + pa, 4, pa},
+      {"ab\x83", 4, "ab\x83"},  // a lead byte that ends the text stands alone
+      {"", 5, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out(c.size + 1, '#');
+    EXPECT_EQ(platform::CopyCp932(c.text, out.data(), c.size), c.copied.size()) << c.text << " in " << c.size;
+    EXPECT_EQ(out.substr(0, c.copied.size() + 1), c.copied + '\0') << c.text << " in " << c.size;
+    EXPECT_EQ(out.substr(c.size), "#") << "nothing past the buffer";
+  }
+  char untouched = '#';
+  EXPECT_EQ(platform::CopyCp932("abc", &untouched, 0), 0u);
+  EXPECT_EQ(untouched, '#');
+}
+
 TEST(PathRule, NamesRoundTripAndWhatCp932LacksTravelsAsAnEscape) {
   struct Case {
     std::string native;
@@ -108,9 +135,9 @@ TEST(Typeability, OnlyWhatKeysTypeAtTheLock) {
   const Case cases[] = {
       {"", Typeability::kTypeable},
       {"secret 123 !~\\", Typeability::kTypeable},
-      {"\x83p\x83X\x83\x8F\x81[\x83h", Typeability::kTypeable},  // パスワード
-      {"\xB1\xB2", Typeability::kTypeable},                      // ｱｲ, half-width
-      {"\x81\x60", Typeability::kTypeable},                      // ～
+      {"\x83J\x83\x81\x83\x89\x81[", Typeability::kTypeable},      // カメラー, the kana layout's keys
+      {"\x83\xB6\x84\x40\x81\x8B\x87\x40", Typeability::kTypeable},  // ΩА°①, layouts and compose keys
+      {"\x89\x7E", Typeability::kTypeable},                          // 円, a currency dead key and Y
       {"tab\tbs\besc\x1b" "ctrl\x01\x1a", Typeability::kTypeable},
       {"ends in Return\r", Typeability::kTypeable},
       {"パスワード", Typeability::kNotCp932},  // written as UTF-8 by an editor
@@ -126,6 +153,12 @@ TEST(Typeability, OnlyWhatKeysTypeAtTheLock) {
       {"del\x7f", Typeability::kUntypeable},
       {"\xED\x40", Typeability::kUntypeable},  // a duplicate code: typed, the character arrives as FA 5C
       {"\x87\x90", Typeability::kUntypeable},  // ≒ arrives as 81 E0
+      // Only an input method gives these.
+      {"\x82\xA0\x82\xA2\x82\xA4", Typeability::kUntypeable},  // あいう
+      {"\x8A\xBF\x8E\x9A", Typeability::kUntypeable},          // 漢字
+      {"\x83p\x83X", Typeability::kUntypeable},                 // パス: the kana layout types ハ and ゜
+      {"\xB1\xB2", Typeability::kUntypeable},                   // ｱｲ, half-width
+      {"\x82\x60", Typeability::kUntypeable},                   // Ａ, full-width
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -134,6 +167,23 @@ TEST(Typeability, OnlyWhatKeysTypeAtTheLock) {
   EXPECT_EQ(CheckTypeableText(nullptr), static_cast<UINT>(TEXT_TYPEABLE));
   EXPECT_EQ(CheckTypeableText("\x7f"), static_cast<UINT>(TEXT_UNTYPEABLE));
   EXPECT_EQ(CheckTypeableText("\x80"), static_cast<UINT>(TEXT_NOT_CP932));
+}
+
+// The lock and the check read one table: a character is typeable exactly when
+// typing it gives the program the very bytes stored.
+TEST(Typeability, ACharacterIsTypeableExactlyWhenTypingItGivesItsBytes) {
+  int typeable = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!platform::IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const std::string ch{static_cast<char>(lead), static_cast<char>(trail)};
+      if (platform::CheckTypeable(ch) == platform::Typeability::kNotCp932) continue;
+      const bool typed = platform::TypedCharacterBytes(Cp932ToUtf8(ch)) == ch;
+      EXPECT_EQ(platform::CheckTypeable(ch) == platform::Typeability::kTypeable, typed) << std::hex << lead << trail;
+      typeable += typed;
+    }
+  }
+  EXPECT_GT(typeable, 0);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The lock a start-up takes ahead of a program started locked.
 #include <gtest/gtest.h>
 
-#include "platform/core/lock/early_lock.h"
 #include "platform/core/user/window_registry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
@@ -21,7 +20,7 @@ HWND MakeLock() {
 }
 
 TEST(LockAhead, TheFirstLockWindowCoversAtOnceAndTheProgramsRestoreFindsItLocked) {
-  platform::LockAhead();
+  LockAtStart();
   ASSERT_TRUE(Backend().heldAhead) << "the input was not taken first";
   HWND h = MakeLock();
   const auto& shown = Backend().windows[h];
@@ -45,7 +44,7 @@ TEST(LockAhead, TheFirstLockWindowCoversAtOnceAndTheProgramsRestoreFindsItLocked
 }
 
 TEST(LockAhead, AMessageLoopWithoutARestoreEndsItAsTheProgramLeftTheWindow) {
-  platform::LockAhead();
+  LockAtStart();
   HWND h = MakeLock();
   ASSERT_TRUE(Backend().windows[h].locked);
   PostMessage(h, WM_USER, 0, 0);
@@ -57,7 +56,7 @@ TEST(LockAhead, AMessageLoopWithoutARestoreEndsItAsTheProgramLeftTheWindow) {
   DestroyWindow(h);
 
   // Held for a window that never came: given back.
-  platform::LockAhead();
+  LockAtStart();
   ASSERT_TRUE(Backend().heldAhead);
   PostMessage(nullptr, WM_USER, 0, 0);
   ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
@@ -66,7 +65,7 @@ TEST(LockAhead, AMessageLoopWithoutARestoreEndsItAsTheProgramLeftTheWindow) {
 
 TEST(LockAhead, InputThatCannotBeHadLeavesTheStartAsItWas) {
   Backend().lockFailure = platform::LockFailure::KeyboardBusy;
-  platform::LockAhead();
+  LockAtStart();
   HWND h = MakeLock();
   EXPECT_FALSE(Backend().anyLocked());
   EXPECT_EQ(Backend().windows[h].state, platform::WindowState::Iconic) << "the icon shows";

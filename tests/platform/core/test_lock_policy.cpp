@@ -31,11 +31,7 @@ using nkvl_test::WriteFile;
 std::string IniPath() { return TestWindowsDir() + "/win.ini"; }
 
 // The refusal as the user reads it.
-std::string Refusal() {
-  char buf[4096];
-  if (GetLockRefusal(buf, sizeof buf) == 0) return "";
-  return platform::Cp932ToUtf8(buf);
-}
+std::string Refusal() { return platform::Cp932ToUtf8(platform::LockRefusal().value_or("")); }
 
 std::string Unreadable(const std::string& path, const std::string& reason) {
   return "設定ファイル " + path + " を読み込めません(" + reason + ")。直してから起動し直すまで、画面はロックしません。";
@@ -173,15 +169,22 @@ TEST(LockPolicy, ARefusedLockStaysAnIconAndSaysWhy) {
   ASSERT_TRUE(lock && small && plain);
   for (HWND h : {lock, small, plain}) ShowWindow(h, SW_SHOWMINIMIZED);
 
+  // The icon's double click: a system command through the queue.
+  const auto restoreFromIcon = [](HWND h) {
+    PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    MSG msg;
+    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+    DispatchMessage(&msg);
+  };
   SetLockRefusal("\x83p\x83X\x83\x8F\x81[\x83h");  // パスワード
-  ShowWindow(lock, SW_RESTORE);
+  restoreFromIcon(lock);
   EXPECT_TRUE(IsIconic(lock));
   ASSERT_EQ(backend.boxes.size(), 1u);
   EXPECT_EQ(backend.boxes[0].text, "パスワード");
   EXPECT_EQ(backend.boxes[0].caption, "");  // the lock window's title
   EXPECT_EQ(backend.boxes[0].owner, lock);
   EXPECT_EQ(backend.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONHAND));
-  SendMessage(lock, WM_SYSCOMMAND, SC_RESTORE, 0);  // the icon's double click
+  restoreFromIcon(lock);
   EXPECT_TRUE(IsIconic(lock));
   EXPECT_EQ(backend.boxes.size(), 2u);
 
@@ -192,15 +195,8 @@ TEST(LockPolicy, ARefusedLockStaysAnIconAndSaysWhy) {
   EXPECT_FALSE(IsIconic(plain));
   EXPECT_EQ(backend.boxes.size(), 2u);
 
-  // Copies are bounded and never split a character; the length is the whole.
-  char buf[4] = "###";
-  EXPECT_EQ(GetLockRefusal(buf, 4), 10);
-  EXPECT_STREQ(buf, "\x83p");
-  EXPECT_EQ(GetLockRefusal(nullptr, 0), 10);
-
   SetLockRefusal(nullptr);
-  EXPECT_EQ(GetLockRefusal(buf, sizeof buf), 0);
-  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(Refusal(), "");
   ShowWindow(lock, SW_RESTORE);
   EXPECT_FALSE(IsIconic(lock));
   EXPECT_EQ(backend.boxes.size(), 2u);

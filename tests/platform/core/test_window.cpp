@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/crt/random.h"
 #include "platform/core/events.h"
 #include "platform/core/user/window_registry.h"
 #include "platform/headless/headless_backend.h"
@@ -461,10 +462,10 @@ TEST(Clock, TickCountAdvancesAndSleepNeverReturnsEarly) {
 
 TEST(Random, IsTheReferenceGeneratorFromStateOne) {
   // The first numbers of the reference generator, as every conforming example prints them.
-  SeedRandom(1);
+  platform::SeedRandom(1);
   const int expected[] = {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419, 16212, 4086};
   for (int v : expected) EXPECT_EQ(Random(), v);
-  EXPECT_EQ(RandomDrawCount(), 10u);
+  EXPECT_EQ(platform::RandomDrawCount(), 10u);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "platform/core/crt/random.h"
+
 #include "platform/crt.h"
 
 namespace {
@@ -12,9 +14,13 @@ int Random() {
   return static_cast<int>((g_state >> 16) & 0x7FFF);
 }
 
+namespace platform {
+
 void SeedRandom(unsigned seed) {
   g_state = seed;
   g_draws = 0;
 }
 
 unsigned long long RandomDrawCount() { return g_draws; }
+
+}  // namespace platform

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/core/kernel/typed_text.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
@@ -207,6 +209,14 @@ std::size_t Cp932Prefix(std::string_view bytes, std::size_t max) {
   return i;
 }
 
+std::size_t CopyCp932(std::string_view text, char* out, std::size_t size) {
+  if (!out || size == 0) return 0;
+  const std::size_t n = Cp932Prefix(text, size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return n;
+}
+
 std::string PathFromNative(std::string_view native) {
   std::string out;
   while (!native.empty()) {
@@ -271,15 +281,10 @@ Typeability CheckTypeable(std::string_view cp932) {
     const auto b = static_cast<unsigned char>(s[0]);
     const std::size_t n = CharWidth(s);
     if (b < 0x20 || b == 0x7F) {
-      // Ctrl+letter gives 1 to 26 (Backspace 8, Tab 9 and Return 13 among them),
-      // Escape 27; nothing gives NUL, 28 to 31 or DEL. Return ends the typed text,
-      // so it can only be the password's last character.
-      if (b == 0 || b >= 28 || (b == '\r' && s.size() > 1)) return Typeability::kUntypeable;
-    } else if (b >= 0x80) {
-      // A key types a character as its preferred code page 932 form: a duplicate
-      // code (an NEC or IBM extension) can never arrive.
-      const std::string_view ch = s.substr(0, n);
-      if (Utf8ToCp932(*StrictFromCp932(ch)) != ch) return Typeability::kUntypeable;
+      // Return ends the typed text, so it can only be the password's last character.
+      if (!KeyTypesControlByte(b) || (b == '\r' && s.size() > 1)) return Typeability::kUntypeable;
+    } else if (!KeysTypeCharacter(s.substr(0, n))) {
+      return Typeability::kUntypeable;
     }
     s.remove_prefix(n);
   }

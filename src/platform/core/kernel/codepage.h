@@ -29,6 +29,12 @@ constexpr bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F
 // on a character boundary (never half a double-byte character).
 std::size_t Cp932Prefix(std::string_view bytes, std::size_t max);
 
+// The one bounded copy of code page 932 text into a caller's buffer of `size`
+// bytes: the longest start of `text` that fits with its NUL and ends on a
+// character boundary, then the NUL. Gives the bytes copied without the NUL;
+// writes nothing when size is 0.
+std::size_t CopyCp932(std::string_view text, char* out, std::size_t size);
+
 // A byte that no code page 932 text holds: stands for a typed character that has
 // no code page 932 form, so that it can never complete a password.
 inline constexpr unsigned char kUnmappableByte = 0xFF;
@@ -42,11 +48,12 @@ std::string PathFromNative(std::string_view native);
 std::optional<std::string> PathToNative(std::string_view cp932);
 
 // What a lock can receive of a text: every character must be one that a key types
-// there (one WM_CHAR per code page 932 byte).
+// there without an input method (one WM_CHAR per code page 932 byte; the table is
+// typed_text.h's).
 enum class Typeability {
   kTypeable,
   kNotCp932,    // not code page 932 text, or text that reads as UTF-8 (an editor's)
-  kUntypeable,  // a control character no key gives, or a character whose typed form differs
+  kUntypeable,  // a control character or a character no key types (hiragana, kanji, a duplicate code)
 };
 Typeability CheckTypeable(std::string_view cp932);
 

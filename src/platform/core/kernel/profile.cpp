@@ -178,10 +178,7 @@ BOOL Fail(DWORD error) {
 // double-byte character; returns the bytes copied without the NUL.
 int CopyValue(std::string_view text, LPSTR out, int size) {
   text = text.substr(0, text.find('\0'));
-  const std::size_t n = platform::Cp932Prefix(text, static_cast<std::size_t>(size) - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<int>(n);
+  return static_cast<int>(platform::CopyCp932(text, out, static_cast<std::size_t>(size)));
 }
 
 // Names, each ending in NUL, then one more NUL; only whole names that fit are copied.

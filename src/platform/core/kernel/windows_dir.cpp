@@ -76,12 +76,8 @@ UINT CopyName(const std::optional<std::string>& native, LPSTR out, UINT size) {
   }
   const std::string name = platform::PathFromNative(*native);
   const std::size_t len = name.size();
-  if (size > 0) {
-    // A name cut short is no name: it ends where a whole character ends.
-    const std::size_t copied = len < size ? len : platform::Cp932Prefix(name, size - 1);
-    std::memcpy(out, name.data(), copied);
-    out[copied] = '\0';
-  }
+  // A name cut short ends where a whole character ends.
+  platform::CopyCp932(name, out, size);
   return static_cast<UINT>(len < size ? len : len + 1);
 }
 

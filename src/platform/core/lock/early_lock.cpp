@@ -2,65 +2,64 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/user/window_internal.h"
-#include "platform/core/user/window_registry.h"
+#include "platform/user.h"
 
 namespace platform {
 namespace {
 
-// The lock ahead of the program (early_lock.h): the input held for a lock window
-// not made yet, and whether anything of it is still to settle.
-bool g_inputAhead = false;
-bool g_aheadPending = false;
+enum class Stage { kIdle, kHeld, kShown };
+
+struct EarlyLock {
+  Stage stage = Stage::kIdle;
+  HWND window = nullptr;  // while shown
+};
+
+EarlyLock& State() {
+  static EarlyLock lock;
+  return lock;
+}
 
 }  // namespace
 
-// The program's first lock window covers the screen as soon as it exists when the
-// input is held for it.
-void ShowAhead(HWND hWnd, WindowRecord& rec) {
-  if (!g_inputAhead || !rec.lock) return;
-  g_inputAhead = false;
-  rec.ahead = true;
+void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec) {
+  EarlyLock& s = State();
+  if (s.stage != Stage::kHeld || !rec.lock) return;
+  s = {Stage::kShown, hWnd};
   AnnounceSurface(hWnd, rec, true);
+  // The back end's lock keeps the input it held from here on.
   if (CurrentBackend().setWindowState(hWnd, WindowState::Restored) == LockFailure::None) return;
-  rec.ahead = false;
+  s = {};
+  CurrentBackend().holdInputAhead(false);
   AnnounceSurface(hWnd, rec, NeedsSurface(rec, rec.state));
 }
 
-// An early lock ends: the window shows as the program left it.
-void EndAhead(HWND hWnd, WindowRecord& rec) {
-  rec.ahead = false;
+bool EarlyLockShows(HWND hWnd) { return State().stage == Stage::kShown && State().window == hWnd; }
+
+void EarlyLockTakenOver(HWND hWnd) {
+  if (EarlyLockShows(hWnd)) State() = {};
+}
+
+void EndEarlyLock(HWND hWnd, WindowRecord& rec) {
+  if (!EarlyLockShows(hWnd)) return;
+  State() = {};
   CurrentBackend().setWindowState(hWnd, rec.state);
   if (!NeedsSurface(rec, rec.state)) AnnounceSurface(hWnd, rec, false);
 }
 
-void SetInputHeldAhead(bool held) {
-  g_inputAhead = held;
-  g_aheadPending = held;
-}
-
-void SettleLockAhead() {
-  if (!g_aheadPending) return;
-  g_aheadPending = false;
-  if (g_inputAhead) {
-    g_inputAhead = false;
+void SettleEarlyLock() {
+  EarlyLock& s = State();
+  if (s.stage == Stage::kHeld) {
+    s = {};
     CurrentBackend().holdInputAhead(false);
+  } else if (s.stage == Stage::kShown) {
+    if (WindowRecord* rec = FindWindowRecord(s.window)) EndEarlyLock(s.window, *rec);
+    s = {};
   }
-  for (HWND h : AllWindows())
-    if (WindowRecord* rec = FindWindowRecord(h); rec && rec->ahead && rec->state != WindowState::Restored)
-      EndAhead(h, *rec);
 }
-
-
-bool StartsLocked(const char* cmdLine) {
-  for (const char* p = cmdLine; p && *p; ++p) {
-    if (*p != '-' && *p != '/') continue;
-    ++p;  // the letter after the prefix, whatever it is, is not a prefix itself
-    if (*p == 'o' || *p == 'O') return true;
-    if (!*p) break;
-  }
-  return false;
-}
-
-void LockAhead() { SetInputHeldAhead(CurrentBackend().holdInputAhead(true)); }
 
 }  // namespace platform
+
+void LockAtStart() {
+  platform::EarlyLock& s = platform::State();
+  if (s.stage == platform::Stage::kIdle && platform::CurrentBackend().holdInputAhead(true)) s.stage = platform::Stage::kHeld;
+}

@@ -1,20 +1,34 @@
-// The lock of a program started locked, taken ahead of it by the desktop start-up
-// before anything else starts (the program's own start reads its settings, shows
-// an icon, may ask with a message box and compute its frames first): the input is
-// held at once, and the program's first lock window covers the screen as soon as
-// it exists, whatever state the program gives it meanwhile. The program's own
-// restore then finds it locked; should its message loop start without one, the
-// early lock ends and the window takes the state the program gave it.
+// The lock of a program started locked, taken ahead of the rest of its start (the
+// program then reads its settings, shows an icon, may ask with a message box and
+// compute its frames): the program asks for it first thing (LockAtStart in
+// user.h), the input is held at once, and its first lock window covers the
+// screen as soon as it exists, whatever state the program gives it meanwhile. The
+// program's own restore then finds it locked; should its message loop start
+// without one, the early lock ends and the window takes the state the program
+// gave it.
+//
+// One small state machine, owned here alone:
+//   idle --LockAtStart, input had--> held --first lock window made--> shown
+//   held --message loop starts--> idle (the input is given back)
+//   shown --the program restores or hides the window, or a refusal--> idle
+//   shown --message loop starts, not restored--> idle (the window as the program left it)
 #pragma once
+#include "platform/core/user/window_registry.h"
 
 namespace platform {
 
-// The command line asks the program to start locked: an "o" or "O" right after a
-// '-' or '/', as the program reads its options.
-bool StartsLocked(const char* cmdLine);
-
-// Takes the input now, for the lock window to come. When it cannot be had nothing
-// happens: the program's own restore tries again and says why.
-void LockAhead();
+// A window was made: the first lock window covers the screen at once while the
+// input is held for it.
+void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec);
+// Whether the window shows as the early lock (on the screen, whatever its state).
+bool EarlyLockShows(HWND hWnd);
+// The program takes the window over (a restore or a hide): the early lock ends
+// without touching the window, which the caller now shows as asked.
+void EarlyLockTakenOver(HWND hWnd);
+// The early lock ends and the window shows as the program left it (a refused
+// lock, or the message loop's start).
+void EndEarlyLock(HWND hWnd, WindowRecord& rec);
+// The program's message loop runs: whatever of the early lock is left ends.
+void SettleEarlyLock();
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 #include "platform/core/lock/policy.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/lock/refusal.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"
 #include "platform/user.h"
@@ -66,24 +66,13 @@ bool MayRestore(HWND hWnd) {
   if (!rec || !rec->lock) return true;
   const std::optional<std::string> reason = LockRefusal();
   if (!reason) return true;
-  const std::string caption = rec->title;
-  MessageBox(hWnd, reason->c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+  RefuseLock(hWnd, *reason, MB_ICONHAND);
   return false;
 }
 
 void ResetLockPolicy() { State() = Policy{}; }
 
 }  // namespace platform
-
-int GetLockRefusal(LPSTR out, int size) {
-  const std::optional<std::string> reason = platform::LockRefusal();
-  if (out && size > 0) {
-    const std::size_t n = reason ? platform::Cp932Prefix(*reason, static_cast<std::size_t>(size) - 1) : 0;
-    if (n) std::memcpy(out, reason->data(), n);
-    out[n] = '\0';
-  }
-  return reason ? static_cast<int>(reason->size()) : 0;
-}
 
 void SetLockRefusal(LPCSTR message) {
   platform::SetProgramRefusal(message ? std::optional<std::string>(message) : std::nullopt);

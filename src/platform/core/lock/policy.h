@@ -28,7 +28,7 @@ void SetProgramRefusal(std::optional<std::string> message);
 std::optional<std::string> LockRefusal();
 
 // Asked before a window is restored: false for a lock that must not happen now,
-// once the reason has been shown in a message box.
+// once the reason has been told (refusal.h).
 bool MayRestore(HWND hWnd);
 
 // For tests: every reason forgotten.

@@ -9,20 +9,21 @@
 #include "platform/resource.h"
 
 namespace platform {
-namespace {
 
-// A lock asked for outside of every message handler comes from the program's
-// start (-o), perhaps with nobody at the screen: the reason goes to stderr, not
-// into a box that waits for a person, and the program ends with exit code 1
-// instead of sitting there unlocked.
-void RefuseStartLocked(const char* text) {
-  std::fprintf(stderr, "%s\n", Cp932ToUtf8(text).c_str());
-  PostQuitMessage(1);
+void RefuseLock(HWND hWnd, const std::string& reason, UINT icon) {
+  if (!InMessageHandler()) {
+    // Nobody may be there to answer a box, and the program must not sit there
+    // unlocked: the caller of the start learns why from stderr and the exit code.
+    std::fprintf(stderr, "%s\n", Cp932ToUtf8(reason).c_str());
+    std::fflush(stderr);
+    PostQuitMessage(1);
+    return;
+  }
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  const std::string caption = rec ? rec->title : std::string();
+  MessageBox(hWnd, reason.c_str(), caption.c_str(), MB_OK | icon);
 }
 
-}  // namespace
-
-// The user is told, in the program's language, why the screen stayed unlocked.
 void ReportLockFailure(HWND hWnd, LockFailure failure) {
   UINT id;
   switch (failure) {
@@ -33,13 +34,7 @@ void ReportLockFailure(HWND hWnd, LockFailure failure) {
   }
   char text[256];
   LoadString(nullptr, id, text, sizeof text);
-  if (!InMessageHandler()) {
-    RefuseStartLocked(text);
-    return;
-  }
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  const std::string caption = rec ? rec->title : std::string();
-  MessageBox(hWnd, text, caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  RefuseLock(hWnd, text, MB_ICONEXCLAMATION);
 }
 
 }  // namespace platform

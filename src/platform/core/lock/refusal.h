@@ -1,11 +1,22 @@
-// Why the screen stayed unlocked, said to whoever asked: a box for the user at the
-// screen, or stderr and exit code 1 for a start that asked to be locked.
+// The one path of a lock that does not happen, whatever the reason (the lock
+// policy, the keyboard or pointer held by another client, a session that cannot
+// hold a lock): the user at the screen is told in a box; a lock asked for before
+// the program's message loop runs (the start with -o, perhaps with nobody at the
+// screen) puts the reason on stderr and ends the program with exit code 1.
 #pragma once
+#include <string>
+
 #include "platform/core/backend.h"
 #include "platform/types.h"
 
 namespace platform {
 
+// The lock window hWnd stays unlocked because of `reason` (code page 932); a box
+// shows it with `icon` (MB_ICONHAND for a rule of the lock, MB_ICONEXCLAMATION for
+// input or a session it could not have).
+void RefuseLock(HWND hWnd, const std::string& reason, UINT icon);
+
+// The back end could not take the lock: its reason in the program's language.
 void ReportLockFailure(HWND hWnd, LockFailure failure);
 
 }  // namespace platform

@@ -124,10 +124,7 @@ int GetMenuString(HMENU menu, UINT item, LPSTR text, int max, UINT flags) {
   if (i < 0) return 0;
   const std::string& s = (*items)[static_cast<std::size_t>(i)].text;
   if (!text || max <= 0) return static_cast<int>(s.size());
-  const std::size_t n = std::min(s.size(), static_cast<std::size_t>(max - 1));
-  std::memcpy(text, s.data(), n);
-  text[n] = '\0';
-  return static_cast<int>(n);
+  return static_cast<int>(platform::CopyCp932(s, text, static_cast<std::size_t>(max)));
 }
 
 void DrawMenuBar(HWND hWnd) {

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/core/backend.h"
+#include "platform/core/lock/early_lock.h"
 #include "platform/core/user/window_internal.h"
 #include "platform/kernel.h"
 
@@ -81,13 +82,12 @@ bool TakeMessage(MSG* msg) {
   return false;
 }
 
-bool HasMessages() { return !Queue().messages.empty() || Queue().quit; }
 bool HasQuit() { return Queue().quit; }
 
 }  // namespace platform
 
 BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
-  platform::SettleLockAhead();  // the program's start-up is over
+  platform::SettleEarlyLock();  // the program's start-up is over
   // First take what the back end already has, every time: a press then meets the
   // backlog soon after it came, not once the queue has run dry.
   if (!platform::HasQuit()) platform::CurrentBackend().processEvents(false);

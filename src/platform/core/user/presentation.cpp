@@ -5,6 +5,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/events.h"
+#include "platform/core/lock/early_lock.h"
 #include "platform/core/user/presentation.h"
 #include "platform/core/user/window_internal.h"
 #include "platform/core/user/window_registry.h"
@@ -23,7 +24,7 @@ bool SameRect(const RECT& a, const RECT& b) {
 // so while iconic it needs no pixels (unless it is shown all the same: a lock
 // ahead of the program).
 bool NeedsSurface(const WindowRecord& rec, WindowState state) {
-  return rec.hasBackground || rec.ahead || state != WindowState::Iconic;
+  return rec.hasBackground || EarlyLockShows(rec.handle) || state != WindowState::Iconic;
 }
 
 // Gives the window pixels or takes them away, and tells the back end.
@@ -97,7 +98,7 @@ void PresentPending() {
     if (IsEmpty(rec->dirty)) continue;
     const RECT d = rec->dirty;
     rec->dirty = RECT{};
-    if (rec->state == WindowState::Restored || rec->ahead) CurrentBackend().present(h, d);
+    if (rec->state == WindowState::Restored || EarlyLockShows(h)) CurrentBackend().present(h, d);
   }
   CurrentBackend().flush();
 }

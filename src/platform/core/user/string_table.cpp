@@ -1,6 +1,5 @@
 // The string table: the program's texts by id, and the layer's own where the
 // program brings none.
-#include <cstring>
 
 #include "platform/core/kernel/codepage.h"
 #include "platform/resource.h"
@@ -52,8 +51,5 @@ int LoadString(HINSTANCE, UINT id, LPSTR buffer, int max) {
     buffer[0] = '\0';
     return 0;
   }
-  const std::size_t n = platform::Cp932Prefix(text, static_cast<std::size_t>(max - 1));
-  std::memcpy(buffer, text, n);
-  buffer[n] = '\0';
-  return static_cast<int>(n);
+  return static_cast<int>(platform::CopyCp932(text, buffer, static_cast<std::size_t>(max)));
 }

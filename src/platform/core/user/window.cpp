@@ -8,6 +8,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/icon.h"
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/lock/early_lock.h"
 #include "platform/core/lock/exit_after_unlock.h"
 #include "platform/core/lock/policy.h"
 #include "platform/core/lock/refusal.h"
@@ -133,7 +134,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   rec.handle = hWnd;
   platform::CurrentBackend().windowCreated(hWnd, platform::TraitsOf(rec));
   platform::CurrentBackend().surfaceChanged(hWnd, rect, rec.surface.view());
-  platform::ShowAhead(hWnd, rec);  // before anything else of the window shows
+  platform::EarlyLockWindowCreated(hWnd, rec);  // before anything else of the window shows
   if (style & WS_SYSMENU) rec.systemMenu = platform::CreateSystemMenu(hWnd);
 
   CREATESTRUCT cs{param, instance, nullptr, parent, height, width, y, x, static_cast<LONG>(style),
@@ -180,13 +181,13 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   }
   if (next == rec->state) return wasVisible;
   if (next == WindowState::Restored && !platform::MayRestore(hWnd)) {  // a lock refused now
-    if ((rec = FindWindowRecord(hWnd)) && rec->ahead) platform::EndAhead(hWnd, *rec);
+    if ((rec = FindWindowRecord(hWnd))) platform::EndEarlyLock(hWnd, *rec);
     return wasVisible;
   }
   // A lock shown ahead of the program is on the screen already: the program's
   // states follow it until it restores the window itself (or hides it).
-  const bool shownAhead = rec->ahead && next != WindowState::Hidden;
-  if (next != WindowState::Iconic) rec->ahead = false;
+  const bool shownAhead = platform::EarlyLockShows(hWnd) && next != WindowState::Hidden;
+  if (next != WindowState::Iconic) platform::EarlyLockTakenOver(hWnd);
   if (!shownAhead) {
     // Pixels come before the back end shows the window (the snapshot goes into
     // them) and go once it no longer shows them.
@@ -234,12 +235,8 @@ LRESULT SetTitle(HWND hWnd, LPCSTR text) {
 }
 
 LRESULT CopyText(const std::string& text, WPARAM max, LPARAM buffer) {
-  auto* out = reinterpret_cast<char*>(buffer);
-  if (!out || max == 0) return 0;
-  const std::size_t n = Cp932Prefix(text.c_str(), static_cast<std::size_t>(max) - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<LRESULT>(n);
+  // Up to a NUL in the text, as a C string reads.
+  return static_cast<LRESULT>(CopyCp932(text.c_str(), reinterpret_cast<char*>(buffer), static_cast<std::size_t>(max)));
 }
 
 }  // namespace platform

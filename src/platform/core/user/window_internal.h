@@ -16,7 +16,6 @@ bool InMessageHandler();
 // Takes the next message, WM_QUIT once it was asked for, without waiting; false
 // when there is none.
 bool TakeMessage(MSG* msg);
-bool HasMessages();
 bool HasQuit();
 
 // Queues one WM_PAINT for the window unless one is queued already.
@@ -39,15 +38,5 @@ bool TakesInput(HWND hWnd);
 bool NeedsSurface(const WindowRecord& rec, WindowState state);
 // Gives the window pixels or takes them away, and tells the back end.
 void AnnounceSurface(HWND hWnd, WindowRecord& rec, bool present);
-
-// The input is held ahead for the program's first lock window (lock/early_lock.h).
-void SetInputHeldAhead(bool held);
-// A new lock window covers the screen at once when the input is held for it.
-void ShowAhead(HWND hWnd, WindowRecord& rec);
-// An early lock ends: the window shows as the program left it.
-void EndAhead(HWND hWnd, WindowRecord& rec);
-// The program's message loop runs: a lock taken ahead that the program has not
-// restored by now ends.
-void SettleLockAhead();
 
 }  // namespace platform

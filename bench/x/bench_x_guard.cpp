@@ -1,0 +1,194 @@
+// How often another client's window is seen over the lock while that client
+// fights it, against "i3lock -n" in the same run, on private X servers without
+// the Composite extension (where the lock must raise itself again) and with it.
+// Each loop runs for 5 s while the screen is looked at every 50 ms (100 looks):
+//   raise   the attacker raises a window of its own (300x200) as fast as the server
+//           takes it; a look counts when any pixel of that window shows
+//   lower   the attacker lowers the lock's window again and again, over a window of
+//           its own covering the screen; a look counts when that window shows
+//   unmap   the same, unmapping the lock's window
+// Rounds alternate between the two locks; each figure is the sum over the rounds.
+//   bench_x_guard [ROUNDS]     (bench/x/guard.sh installs i3lock)
+#include <X11/keysym.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "attacker.h"
+#include "child_process.h"
+#include "x_client.h"
+#include "xvfb_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using e2e::Attacker;
+
+constexpr char kTitle[] = "Windows K.V.L";     // the lock window
+constexpr char kBoxTitle[] = "Windows Korvel";  // the pattern message of a first start
+constexpr std::uint32_t kHostile = 0xFF0000;
+constexpr auto kLoop = 5s;
+constexpr auto kEvery = 50ms;
+
+template <class F>
+bool Eventually(F condition, std::chrono::milliseconds limit = 30s) {
+  const auto deadline = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+enum class Loop { Raise, Lower, Unmap };
+constexpr Loop kLoops[] = {Loop::Raise, Loop::Lower, Loop::Unmap};
+const char* Name(Loop l) { return l == Loop::Raise ? "raise" : l == Loop::Lower ? "lower" : "unmap"; }
+
+struct Count {
+  int seen = 0, looks = 0;
+};
+
+class Server {
+ public:
+  explicit Server(bool composite) : composite_(composite) {
+    std::vector<std::string> options{"-screen", "0", "1280x1024x24"};
+    if (!composite) options.insert(options.end(), {"-extension", "Composite"});
+    server_ = std::make_unique<e2e::XvfbServer>(options);
+    if (server_->display().empty()) return;
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    x_ = std::make_unique<e2e::XClient>();
+    char dir[] = "/tmp/nkvl-guard-XXXXXX";
+    if (mkdtemp(dir)) dir_ = dir;
+  }
+  ~Server() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  bool usable() const { return x_ && x_->connected() && !dir_.empty(); }
+  const char* name() const { return composite_ ? "with Composite" : "without Composite"; }
+
+  // The first start asks before it computes the frames into the pattern file.
+  bool prepare() {
+    auto first = program();
+    if (!Eventually([&] {
+          const auto boxes = x_->viewableWindows(kBoxTitle);
+          return !boxes.empty() && x_->focusWindow() == boxes.front().id;
+        }))
+      return false;
+    x_->key(XK_Return);
+    return Eventually([&] {
+      std::error_code e;
+      return std::filesystem::file_size(dir_ + "/nkvlbmp.dat", e) == 109237u;
+    });
+  }
+
+  // One loop against a lock that covers the screen.
+  void run(bool ours, Loop loop) {
+    auto lock = ours ? program() : std::make_unique<e2e::ChildProcess>(
+                                       "/usr/bin/i3lock", std::map<std::string, std::string>{{"DISPLAY", display()}},
+                                       std::vector<std::string>{"-n"});
+    std::optional<e2e::WindowInfo> window;
+    if (!Eventually([&] {
+          window = lockWindow(ours);
+          const bool grabbed = window && x_->grabKeyboard() != e2e::kGrabSuccess;
+          if (!grabbed) x_->ungrabKeyboard();
+          return grabbed;
+        })) {
+      std::fprintf(stderr, "bench_x_guard: %s did not lock\n", ours ? "nkvl" : "i3lock");
+      return;
+    }
+    std::this_thread::sleep_for(300ms);  // settled
+    const int w = x_->screenWidth(), h = x_->screenHeight();
+    std::atomic<bool> going{true};
+    std::thread attacker([&] {
+      Attacker a(display());
+      if (loop == Loop::Raise) {
+        a.raiseFor(a.mapWindow(0, 100, 100, 300, 200, kHostile), kLoop);
+      } else {
+        a.mapWindow(0, 0, 0, w, h, kHostile);
+        // The lock answers the map first.
+        std::this_thread::sleep_for(100ms);
+        const Attacker::Attack attack = loop == Loop::Lower ? Attacker::Attack::Lower : Attacker::Attack::Unmap;
+        const auto end = Clock::now() + kLoop;
+        while (Clock::now() < end) a.attack(window->id, attack);
+      }
+      going = false;
+    });
+    std::this_thread::sleep_for(200ms);  // the loop is under way
+    Count& c = (ours ? ours_ : theirs_)[loop];
+    for (auto next = Clock::now(); going; next += kEvery) {
+      const std::vector<std::uint32_t> box = loop == Loop::Raise ? x_->image(100, 100, 300, 200)
+                                                                  : x_->image(w / 2 - 150, h / 2 - 100, 300, 200);
+      c.seen += std::find(box.begin(), box.end(), kHostile) != box.end();
+      ++c.looks;
+      std::this_thread::sleep_until(next + kEvery);
+    }
+    attacker.join();
+  }
+
+  void print() const {
+    std::printf("%s:\n", name());
+    for (Loop l : kLoops) {
+      const Count o = ours_.count(l) ? ours_.at(l) : Count{}, t = theirs_.count(l) ? theirs_.at(l) : Count{};
+      std::printf("  %-6s nkvl %4d of %4d looks   i3lock %4d of %4d looks\n", Name(l), o.seen, o.looks, t.seen,
+                  t.looks);
+    }
+  }
+
+ private:
+  const std::string& display() const { return server_->display(); }
+  // The lock's full-screen window: ours by its title (with Composite a black one
+  // of ours lies under the overlay too), the other one as the only override-redirect one.
+  std::optional<e2e::WindowInfo> lockWindow(bool ours) {
+    const std::vector<e2e::WindowInfo> all =
+        ours ? x_->viewableWindows(kTitle) : x_->viewableOverrideRedirectWindows();
+    for (const e2e::WindowInfo& w : all)
+      if (w.x == 0 && w.y == 0 && w.width == x_->screenWidth() && w.height == x_->screenHeight()) return w;
+    return std::nullopt;
+  }
+  std::unique_ptr<e2e::ChildProcess> program() {
+    return std::make_unique<e2e::ChildProcess>(
+        NKVL_PROGRAM,
+        std::map<std::string, std::string>{{"DISPLAY", display()},
+                                           {"NKVL_WINDIR", dir_},
+                                           {"QT_QPA_PLATFORM", "xcb"},
+                                           {"SDL_AUDIODRIVER", "dummy"}},
+        std::vector<std::string>{"-o"});
+  }
+
+  bool composite_;
+  std::unique_ptr<e2e::XvfbServer> server_;
+  std::unique_ptr<e2e::XClient> x_;
+  std::string dir_;
+  std::map<Loop, Count> ours_, theirs_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+  for (bool composite : {false, true}) {
+    Server server(composite);
+    if (!server.usable() || !server.prepare()) {
+      std::fprintf(stderr, "bench_x_guard: no server %s, or the first start failed\n", server.name());
+      return 1;
+    }
+    for (int round = 0; round < rounds; ++round)
+      for (Loop loop : kLoops)
+        for (bool ours : {true, false}) server.run(ours, loop);
+    server.print();
+  }
+  return 0;
+}

@@ -1,0 +1,72 @@
+# Each layering rule, broken once in a small tree of its own, fails the check and
+# names its reason; a tree of includes the rules allow passes.
+#   cmake -DCHECK=<CheckLayering.cmake> -DWORK=<scratch dir> -P check_layering_test.cmake
+
+# file | the line that breaks a rule | words of the reason the check gives
+set(cases
+  "shell/a.cpp|#include <QWidget>|the program calls only the layer"
+  "patterns/a.cpp|#include \"platform/core/backend.h\"|the program sees only the layer's API headers"
+  "platform/core/user/a.cpp|#include <xcb/xcb.h>|the core knows no window system"
+  "platform/core/a.cpp|#include \"shell/NKVL.h\"|the core never includes the program"
+  "platform/core/gdi/a.cpp|#include \"platform/qt/x11.h\"|the core never includes a back end"
+  "platform/gdi.h|#include <X11/Xlib.h>|an API header names no window system"
+  "platform/audio/a.cpp|#include \"sound/SNDEFECT.h\"|a back end never includes the program"
+  "platform/qt/a.cpp|#include \"platform/core/user/window_registry.h\"|never reads the core's records"
+  "platform/qt/a.cpp|#include \"platform/audio/sdl_sound.h\"|a back end never includes another back end"
+  "platform/headless/a.h|#include \"platform/qt/qt_backend.h\"|a back end never includes another back end")
+
+# What the rules allow: a back end on the window system and the core's interface,
+# the core and the program on the API headers.
+set(allowed
+  "platform/qt/a.cpp|#include <QWidget>"
+  "platform/qt/b.h|#include <xcb/xcb.h>"
+  "platform/qt/c.cpp|#include \"platform/core/backend.h\""
+  "platform/audio/a.cpp|#include <SDL2/SDL.h>"
+  "platform/core/user/a.cpp|#include \"platform/user.h\""
+  "platform/core/a.cpp|#include \"platform/core/user/window_registry.h\""
+  "shell/a.cpp|#include \"platform/user.h\"")
+
+function(write_tree dir entries)
+  file(REMOVE_RECURSE "${dir}")
+  foreach(entry ${entries})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 path)
+    list(GET parts 1 line)
+    file(APPEND "${dir}/${path}" "${line}\n")
+  endforeach()
+endfunction()
+
+function(run_check dir out_rc out_err)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${dir} -P ${CHECK} RESULT_VARIABLE rc ERROR_VARIABLE err
+                  OUTPUT_QUIET)
+  set(${out_rc} "${rc}" PARENT_SCOPE)
+  set(${out_err} "${err}" PARENT_SCOPE)
+endfunction()
+
+set(problems "")
+write_tree("${WORK}/allowed" "${allowed}")
+run_check("${WORK}/allowed" rc err)
+if(NOT rc EQUAL 0)
+  string(APPEND problems "a tree the rules allow fails the check:\n${err}\n")
+endif()
+
+set(i 0)
+foreach(case ${cases})
+  math(EXPR i "${i} + 1")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 path)
+  list(GET parts 1 line)
+  list(GET parts 2 reason)
+  # The allowed tree with one break added: only that break can fail it.
+  write_tree("${WORK}/case${i}" "${allowed};${path}|${line}")
+  run_check("${WORK}/case${i}" rc err)
+  string(FIND "${err}" "${reason}" at)
+  if(rc EQUAL 0 OR at EQUAL -1)
+    string(APPEND problems "${path}: ${line} is not refused with \"${reason}\":\n${err}\n")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
+
+if(problems)
+  message(FATAL_ERROR "${problems}")
+endif()
