@@ -137,7 +137,7 @@ TEST_F(ColourDialogE2ETest, TheChosenColourIsShownSavedAndDrawnAndCancelLeavesIt
 
   // Slot 1 from the list, a change, and Cancel.
   click(90, 19 + 2);
-  ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "the list did not open";
+  ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "the list did not open";
   x_.key(XK_Down);
   x_.key(XK_Return);
   // A click while the list's grab lasts would only close it.

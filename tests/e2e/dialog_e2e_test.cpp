@@ -79,7 +79,7 @@ TEST_F(DialogViewTest, EveryControlNotifiesInOrderAndShowsWhatTheProgramSet) {
   // The list: opened, an item chosen with the keyboard, closed.
   std::size_t mark = log_.lines().size();
   x_.click(sx(60), sy(14));
-  ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "the list did not open";
+  ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "the list did not open";
   x_.key(XK_Down);
   x_.key(XK_Down);
   x_.key(XK_Return);
