@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -41,6 +43,46 @@ TEST_F(FifoSoundTest, LockedProgramDrawsWavesAndUnlocks) {
   EXPECT_FALSE(app_->waitForExit(0ms)) << "the program ended";
   // The program asks for no default sound: the slots stay silent.
   EXPECT_EQ(nkvl_test::ReadCapture(capture_).loudest(0), 0);
+}
+
+// The package only recommends the sound library: with sounds set in every slot
+// (the ones the package ships) and the library missing, the lock works as ever,
+// silent. With the library the same presses are heard.
+TEST_F(FifoSoundTest, WithoutTheSoundLibraryTheLockWorksSilently) {
+  prepare();
+  const std::string sounds = NKVL_SOUND_DIR;
+  const char* files[5] = {"hexagon-impact.wav", "octagon-impact.wav", "swarm-impact.wav", "deploy.wav", "vanish.wav"};
+  for (int slot = 0; slot < 5; ++slot) setSound(slot, "1" + sounds + "/" + files[slot]);
+  WriteProfileString(e2e::kSection, profile::kAllSoundDisableKey, "Off");
+  // A file of the library's name that is no library, found before the real one.
+  const std::string noLibrary = nkvl_test::TestWorkDir() + "/no-sdl";
+  ASSERT_EQ(mkdir(noLibrary.c_str(), 0700), 0);
+  nkvl_test::WriteFile(noLibrary + "/libSDL2-2.0.so.0", "");
+
+  for (const bool library : {false, true}) {
+    SCOPED_TRACE(library ? "with the sound library" : "without the sound library");
+    std::remove(capture_.c_str());
+    if (library) {
+      env_.erase("LD_LIBRARY_PATH");
+    } else {
+      env_["LD_LIBRARY_PATH"] = noLibrary;
+    }
+    start({"-o"});
+    ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s)) << "not locked";
+    const Wave wave = pressAndWatch(500, 400, 1);
+    EXPECT_GE(wave.pictures, 1) << "no wave";
+    EXPECT_TRUE(wave.cleanAfter) << "the wave stayed";
+    const auto heard = [&] { return nkvl_test::ReadCapture(capture_).loudest(0) > 0; };
+    if (library) {
+      EXPECT_TRUE(Eventually(heard, 3s)) << "the impact was not heard";
+    }
+    x_.key(XK_Return);  // no password set: Return alone unlocks
+    EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "Return did not unlock";
+    EXPECT_FALSE(app_->waitForExit(0ms)) << "the program ended";
+    if (!library) {
+      EXPECT_FALSE(heard()) << "a sound played without the library";
+    }
+  }
 }
 
 }  // namespace
