@@ -198,11 +198,11 @@ TEST_F(ProgramTest, StartLockedShowsNoMessageAndPlaysNoSound) {
   setSound(3, "1" + nkvl_test::TestWorkDir() + "/deploy.wav");
   start({"-o"});
   ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s));
-  EXPECT_FALSE(boxes_.box());
-  EXPECT_FALSE(windows_.icon());
   EXPECT_FALSE(screenFree());
   // Past the lock's start: a press is handled after it (a wave plays no sound here).
   ASSERT_TRUE(lockHandledInput()) << "the lock took no press";
+  EXPECT_FALSE(boxes_.box());
+  EXPECT_FALSE(windows_.icon());
   EXPECT_EQ(nkvl_test::ReadCapture(capture_).loudest(0), 0) << "a sound played at a locked start";
 }
 
