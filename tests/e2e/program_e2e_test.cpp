@@ -542,7 +542,10 @@ TEST_F(DialogsTest, TheAboutBoxClosesWithOkOrReturnAndTheIconIsInertMeanwhile) {
   const auto icon = windows_.icon();
   ASSERT_TRUE(icon);
   x_.doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
-  x_.click(box.x + 4, box.y + box.height - 4);  // back to the box, which the icon's click had left
+  // The icon takes the focus at its click: once it has handled the clicks, back
+  // to the box.
+  ASSERT_TRUE(x_.ping(icon->id)) << "the icon does not answer a ping";
+  x_.click(box.x + 4, box.y + box.height - 4);
   ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == box.id; })) << "the About box did not take the focus back";
   x_.key(XK_Escape);
   x_.requestClose(box.id);
