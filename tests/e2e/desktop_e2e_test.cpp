@@ -215,7 +215,7 @@ class DesktopTest : protected PrivateServer, public e2e::DialogsTest {
   std::vector<std::unique_ptr<e2e::ChildProcess>> peers_;
 };
 
-TEST_F(DesktopTest, InATrayTheDoubleClickLocksAndASingleClickOpensTheMenu) {
+TEST_F(DesktopTest, InATrayTheDoubleClickLocksEitherClickOpensTheMenuAndItsDialogsBelongToTheIcon) {
   prepare();
   startPeer("/usr/bin/trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
                        "--height", "32"});
@@ -233,10 +233,27 @@ TEST_F(DesktopTest, InATrayTheDoubleClickLocksAndASingleClickOpensTheMenu) {
       << "the icon is not back in the tray";
   EXPECT_FALSE(popupShown()) << "the double click opened the menu too";
   icon = props_.trayIcon();
-  x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+  const int cx = icon->x + icon->width / 2, cy = icon->y + icon->height / 2;
+  x_.click(cx, cy);
   EXPECT_TRUE(Eventually([&] { return popupShown(); })) << "a click opened no menu";
   x_.key(XK_Escape);
-  EXPECT_TRUE(Eventually([&] { return !popupShown(); }));
+  ASSERT_TRUE(Eventually([&] { return !popupShown(); }));
+
+  // The context-menu click opens the menu too; its About box is transient for the
+  // tray icon, and meanwhile neither click opens a menu.
+  x_.click(cx, cy, 3);
+  ASSERT_TRUE(Eventually([&] { return popupShown(); })) << "the context-menu click opened no menu";
+  for (int n = 0; n <= kAboutItem; ++n) x_.key(XK_Down);
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return about_.box() && x_.focusWindow() == about_.box()->id; })) << "no About box";
+  EXPECT_EQ(props_.transientFor(about_.box()->id), icon->id);
+  x_.click(cx, cy);
+  x_.click(cx, cy, 3);
+  EXPECT_FALSE(Eventually([&] { return popupShown(); }, 1s)) << "the tray icon opened its menu under the About box";
+  x_.click(about_.box()->x + 4, about_.box()->y + about_.box()->height - 4);
+  ASSERT_TRUE(Eventually([&] { return about_.box() && x_.focusWindow() == about_.box()->id; }));
+  x_.key(XK_Return);
+  EXPECT_TRUE(closes(about_));
 }
 
 // Each dialog and box, taken over by a window manager: a dialog it may neither
