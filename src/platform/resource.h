@@ -57,6 +57,8 @@ struct DialogResource {
 // No Windows directory: "%s" the one that cannot be made; or none can be named.
 #define IDS_FMT_WINDOWS_DIRECTORY 0xF108
 #define IDS_NO_WINDOWS_DIRECTORY 0xF109
+// The caption of the boxes the layer shows for the program: the program's title.
+#define IDS_PROGRAM_TITLE 0xF10B
 // The items of the standard system menu.
 #define IDS_MENU_RESTORE 0xF110
 #define IDS_MENU_MOVE 0xF111
@@ -68,6 +70,11 @@ struct DialogResource {
 // with a character that code page 932 cannot hold.
 #define IDS_PATH_TOO_LONG 0xF120
 #define IDS_PATH_NOT_CP932 0xF121
+
+// Why the stored password cannot be taken, for the program's SetLockRefusal.
+#define IDS_PASSWORD_TOO_LONG 0xF130
+#define IDS_PASSWORD_NOT_CP932 0xF131
+#define IDS_PASSWORD_UNTYPEABLE 0xF132
 
 // Defined by the program, ended by an entry with a null text. Weak: a program
 // without a string table links too, and the layer falls back on English.

@@ -14,6 +14,7 @@ extern "C" const platform::StringResource nkvl_string_resources[] = {
     {IDS_READ_ERROR, texts::kReasonReadError},
     {IDS_FMT_WINDOWS_DIRECTORY, texts::kFmtNoWindowsDirectory},
     {IDS_NO_WINDOWS_DIRECTORY, texts::kMsgNoWindowsDirectory},
+    {IDS_PROGRAM_TITLE, texts::kCaption},
     {IDS_MENU_RESTORE, texts::kMenuRestore},
     {IDS_MENU_MOVE, texts::kMenuMove},
     {IDS_MENU_SIZE, texts::kMenuSize},
@@ -22,5 +23,8 @@ extern "C" const platform::StringResource nkvl_string_resources[] = {
     {IDS_MENU_CLOSE, texts::kMenuClose},
     {IDS_PATH_TOO_LONG, texts::kMsgPathTooLong},
     {IDS_PATH_NOT_CP932, texts::kMsgPathNotCp932},
+    {IDS_PASSWORD_TOO_LONG, texts::kMsgPasswordTooLong},
+    {IDS_PASSWORD_NOT_CP932, texts::kMsgPasswordNotCp932},
+    {IDS_PASSWORD_UNTYPEABLE, texts::kMsgPasswordUntypeable},
     {0, nullptr},
 };
