@@ -289,9 +289,12 @@ TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseL
   ASSERT_TRUE(Eventually([&] { return reminder.box() && x_.focusWindow() == reminder.box()->id; }));
   const e2e::WindowInfo box = *reminder.box();
   screenshot(box, "reminder");
-  const std::vector<std::uint32_t> band = x_.image(box.x, box.y, 28, box.height);
-  EXPECT_TRUE(std::all_of(band.begin(), band.end(), [&](std::uint32_t p) { return p == band.front(); }))
-      << "something is drawn left of the box's text";
+  // Once painted (not black), the band left of the text is the box's ground alone.
+  const auto plainBand = [&] {
+    const std::vector<std::uint32_t> band = x_.image(box.x, box.y, 28, box.height);
+    return band.front() != 0 && std::all_of(band.begin(), band.end(), [&](std::uint32_t p) { return p == band.front(); });
+  };
+  EXPECT_TRUE(Eventually(plainBand)) << "something is drawn left of the box's text";
   startWindowManager();
   ASSERT_TRUE(Eventually([&] { return props_.framed(box.id); }));
   expectDialog(box, icon, "reminder");
