@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release, installs it into a staging directory and checks what was
-# installed, then builds the Debian package and shows its contents and
-# dependencies: scripts/package.sh [BUILD_DIR]   (default build-pkg/)
+# installed, then builds the Debian package, shows its contents and dependencies
+# and has lintian check it (any error or warning fails):
+#   scripts/package.sh [BUILD_DIR]   (default build-pkg/)
 # The package is left in the build directory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,7 +40,7 @@ man_renders() {
   warnings=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { printf '%s\n' "$warnings"; return 1; }
   text=$(MANWIDTH=80 man -l "$1" 2>/dev/null)
-  for word in -o -t --exit-after-unlock win.ini nkvlbmp.dat DefaultPassword xss-lock SIGTERM Wayland; do
+  for word in -o -t --hide-desktop --exit-after-unlock --transfer-sleep-lock win.ini nkvlbmp.dat DefaultPassword xss-lock SIGTERM Wayland; do
     grep -q -- "$word" <<<"$text" || { echo "the page does not mention $word"; return 1; }
   done
 }
@@ -51,19 +52,41 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 check "scalable icon" is_svg "$usr/share/icons/hicolor/scalable/apps/nkvl.svg"
 check "the manual page renders without warnings" man_renders "$usr/share/man/man1/nkvl.1.gz"
-check "the README" test -s "$usr/share/doc/windows-korvel/README.md"
+doc=$usr/share/doc/windows-korvel
+check "the README" test -s "$doc/README.md"
+check "the copyright file" grep -q '^License: Expat' "$doc/copyright"
+check "the changelog" gzip -t "$doc/changelog.Debian.gz"
+for sound in hexagon-impact deploy vanish; do
+  check "the sound $sound" grep -q 'WAVE audio' <(file -b "$usr/share/windows-korvel/sounds/$sound.wav")
+done
+# The release is hardened as a Debian package is built.
+hardened() {
+  local bin=$usr/bin/nkvl syms
+  syms=$(readelf -sW --dyn-syms "$bin")
+  grep -q GNU_RELRO <<<"$(readelf -lW "$bin")" || { echo "no relro"; return 1; }
+  grep -q 'BIND_NOW\|FLAGS.*NOW' <<<"$(readelf -dW "$bin")" || { echo "not bound at start"; return 1; }
+  grep -q '__stack_chk_fail' <<<"$syms" || { echo "no stack protector"; return 1; }
+  grep -q '_chk@' <<<"$syms" || { echo "no fortified call"; return 1; }
+}
+check "the binary is hardened" hardened
 
 (cd "$dir" && cpack -G DEB >/dev/null)
-deb=$(ls "$dir"/windows-korvel_"$version"_*.deb)
+deb=$(ls "$dir"/windows-korvel_"$version"-*_*.deb)
 echo "== $deb"
 dpkg-deb --contents "$deb"
 depends=$(dpkg-deb --field "$deb" Depends)
+recommends=$(dpkg-deb --field "$deb" Recommends)
 echo "Depends: $depends"
-for dep in fonts-ipafont-gothic libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libxcb1 libc6; do
-  check "the package depends on $dep" grep -q "\\b$dep\\b" <<<"$depends"
+echo "Recommends: $recommends"
+for dep in "fonts-ipafont-gothic | fonts-japanese-gothic" libqt6gui6 libqt6widgets6 libxcb1 libc6; do
+  check "the package depends on $dep" grep -qF -- "$dep" <<<"$depends"
 done
+# Without the sound library the program runs silent.
+check "the package recommends libsdl2-2.0-0" grep -qx libsdl2-2.0-0 <<<"$recommends"
+check "the package does not require libsdl2" test -z "$(grep -o 'libsdl2[^,]*' <<<"$depends")"
 same_files() { diff <(cd "$stage" && find . -type f | sort) <(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sort); }
 check "the package holds what cmake --install installs" same_files
+check "lintian finds no error and no warning" lintian --fail-on error,warning --info "$deb"
 
 echo "package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -11,7 +11,7 @@ packages=(
   fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-xserver-utils x11-xkb-utils imagemagick
-  desktop-file-utils man-db groff-base file gzip dpkg-dev
+  desktop-file-utils man-db groff-base file gzip dpkg-dev lintian binutils
 )
 
 missing=()

@@ -14,7 +14,10 @@
 #include "nkvl_version.h"
 #include "platform/audio/sdl_sound.h"
 #include "platform/core/backend.h"
+#include "platform/core/kernel/terminal.h"
 #include "platform/core/lock/exit_after_unlock.h"
+#include "platform/core/lock/cover.h"
+#include "platform/core/lock/sleep_lock.h"
 #include "platform/core/sound_backend.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/session.h"
@@ -22,28 +25,112 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: nkvl [-o] [-t] [--exit-after-unlock]\n"
-    "       nkvl --help | --version\n"
+constexpr int kUsageExitCode = 2;
+
+// What the start-up prints, in the terminal's language (platform/core/kernel/terminal.h).
+struct StartTexts {
+  const char* help;
+  const char* usage;          // after a usage error: the synopsis and where help is
+  const char* unknownOption;  // %s: the word as given
+  const char* transparentHidden;
+  const char* noDisplay;
+  const char* displayFails;   // %s: the name, %s: where it came from
+};
+
+constexpr StartTexts kEnglish = {
+    "Usage: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock]\n"
+    "       nkvl -h | --help | --version\n"
     "A playful screen lock for X11. It sits as an icon; restored, it covers the\n"
     "screen until the password is typed followed by Return.\n"
     "\n"
     "  -o                   start locked\n"
-    "  -t                   transparent covering window: the live desktop shows\n"
-    "                       through while locked\n"
-    "  --exit-after-unlock  end with exit code 0 once the screen is unlocked; for\n"
-    "                       auto-lock tools: xss-lock -- nkvl -o --exit-after-unlock\n"
-    "  --help               print this help and exit\n"
+    "  -t                   transparent lock: the live desktop shows through it,\n"
+    "                       windows keep changing under it while locked\n"
+    "  --hide-desktop       cover every screen in black: nothing of the desktop is\n"
+    "                       read or shown while locked (not with -t)\n"
+    "  --exit-after-unlock  end with exit code 0 once the screen is unlocked\n"
+    "  -h, -?, --help       print this help and exit\n"
     "  --version            print the version and exit\n"
+    "\n"
+    "Without -t or --hide-desktop the lock shows the desktop as it was when it\n"
+    "locked: what was on the screen stays readable while locked.\n"
+    "Auto-lock (--hide-desktop where others may see the screen):\n"
+    "  xss-lock --transfer-sleep-lock -- nkvl -o --exit-after-unlock\n"
     "\n"
     "Settings: win.ini in the Windows directory: $NKVL_WINDIR, else\n"
     "$XDG_CONFIG_HOME/windows-korvel, else ~/.config/windows-korvel.\n"
     "Section [Windows-Korvel], key DefaultPassword: the password (empty: Return\n"
     "alone unlocks).\n"
     "Files kept there: win.ini (the settings), nkvlbmp.dat (the shock-wave frames,\n"
-    "computed on the first start).\n";
+    "computed on the first start).\n"
+    "Exit codes: 0 a normal end, 1 no X display or a lock refused with -o,\n"
+    "2 a usage error.\n",
+    "Usage: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock]\n"
+    "       nkvl -h | --help | --version\n"
+    "Try 'nkvl --help' for more.\n",
+    "nkvl: unknown option '%s'\n",
+    "nkvl: -t and --hide-desktop exclude each other: a transparent lock shows the desktop\n",
+    "nkvl: no X display: DISPLAY is not set\n",
+    "nkvl: cannot open the X display \"%s\" named by %s\n",
+};
 
-constexpr std::string_view kExitAfterUnlock = "--exit-after-unlock";
+constexpr StartTexts kJapanese = {
+    "使い方: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock]\n"
+    "        nkvl -h | --help | --version\n"
+    "X11 の遊び心のあるスクリーンロックです。アイコンとして待機し、元のサイズに戻すと\n"
+    "パスワードを入力して Return を押すまで画面を覆います。\n"
+    "\n"
+    "  -o                   ロックした状態で起動する\n"
+    "  -t                   透明なロック: ロック中もデスクトップがそのまま透けて見え、\n"
+    "                       下のウィンドウは変化し続ける\n"
+    "  --hide-desktop       すべての画面を黒で覆う: ロック中はデスクトップの内容を\n"
+    "                       読み取らず表示もしない (-t とは併用できない)\n"
+    "  --exit-after-unlock  ロックが解除されたら終了コード 0 で終了する\n"
+    "  -h, -?, --help       このヘルプを表示して終了する\n"
+    "  --version            バージョンを表示して終了する\n"
+    "\n"
+    "-t も --hide-desktop もなければ、ロックはロックした時点のデスクトップを表示します:\n"
+    "ロック中も画面にあった内容は読めるままです。\n"
+    "自動ロック (他人に画面が見える場所では --hide-desktop を付ける):\n"
+    "  xss-lock --transfer-sleep-lock -- nkvl -o --exit-after-unlock\n"
+    "\n"
+    "設定: Windows ディレクトリの win.ini: $NKVL_WINDIR、なければ\n"
+    "$XDG_CONFIG_HOME/windows-korvel、なければ ~/.config/windows-korvel。\n"
+    "セクション [Windows-Korvel] のキー DefaultPassword: パスワード (空なら Return\n"
+    "だけで解除)。\n"
+    "そこに置かれるファイル: win.ini (設定)、nkvlbmp.dat (衝撃波のフレーム、\n"
+    "初回起動時に計算)。\n"
+    "終了コード: 0 通常の終了、1 X ディスプレイがない、または -o のロックが拒否された、\n"
+    "2 使い方の誤り。\n",
+    "使い方: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock]\n"
+    "        nkvl -h | --help | --version\n"
+    "詳しくは 'nkvl --help' を参照してください。\n",
+    "nkvl: 不明なオプション '%s'\n",
+    "nkvl: -t と --hide-desktop は併用できません: 透明なロックはデスクトップを表示します\n",
+    "nkvl: X ディスプレイがありません: DISPLAY が設定されていません\n",
+    "nkvl: %2$s で指定された X ディスプレイ \"%1$s\" を開けません\n",
+};
+
+const StartTexts& Texts() { return platform::TerminalSpeaksJapanese() ? kJapanese : kEnglish; }
+
+// Qt's option that takes the display's name (also spelt with two dashes).
+bool IsDisplayOption(std::string_view arg) { return arg == "-display" || arg == "--display"; }
+
+// The program's command line: the words Qt leaves, one space between them. Before
+// Qt has taken its own out, the display's option and name are left out here.
+std::string ProgramCommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (IsDisplayOption(argv[i]) && i + 1 < argc) {
+      ++i;
+      continue;
+    }
+    if (!line.empty()) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
 
 // Qt warnings that report nothing wrong in this program's use, by category and the
 // start of the text. Everything else still goes to Qt's own handler.
@@ -80,8 +167,7 @@ struct DisplayChoice {
 };
 DisplayChoice ChosenDisplay(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0)
-      return {argv[i + 1], argv[i]};
+    if (IsDisplayOption(argv[i])) return {argv[i + 1], argv[i]};
   return {std::getenv("DISPLAY"), "DISPLAY"};
 }
 
@@ -97,37 +183,58 @@ bool DisplayOpens(const char* name) {
 
 int main(int argc, char** argv) {
   // The layer's own words; every other argument reaches the program's option scan
-  // as it was given.
+  // as it was given. A word of two dashes that is none of them is a mistake (a
+  // mistyped option of an auto-lock line would go unnoticed): refused before
+  // anything starts.
+  platform::TakeSleepLock();  // before anything could start a program that inherits it
+  const StartTexts& texts = Texts();
   bool exitAfterUnlock = false;
+  bool hideDesktop = false;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
+    if (arg == "--help" || arg == "-h" || arg == "-?") {
+      std::fputs(texts.help, stdout);
       return 0;
     }
     if (arg == "--version") {
       std::printf("Windows Korvel %s\n", NKVL_VERSION);
       return 0;
     }
-    if (arg == kExitAfterUnlock) {
+    if (arg == "--exit-after-unlock") {
       exitAfterUnlock = true;
       continue;
+    }
+    if (arg == "--hide-desktop") {
+      hideDesktop = true;
+      continue;
+    }
+    if (IsDisplayOption(arg) && i + 1 < argc) {
+      argv[kept++] = argv[i++];  // its name follows, whatever it looks like
+    } else if (arg.starts_with("--") && !IsDisplayOption(arg)) {
+      std::fprintf(stderr, texts.unknownOption, argv[i]);
+      std::fputs(texts.usage, stderr);
+      return kUsageExitCode;
     }
     argv[kept++] = argv[i];
   }
   argc = kept;
   argv[argc] = nullptr;
+  if (hideDesktop && platform::HasProgramOption(ProgramCommandLine(argc, argv).c_str(), 't')) {
+    std::fputs(texts.transparentHidden, stderr);
+    std::fputs(texts.usage, stderr);
+    return kUsageExitCode;
+  }
 
   platform::qt::PrepareSession();  // X11 whatever QT_QPA_PLATFORM says; the signals
 
   const DisplayChoice display = ChosenDisplay(argc, argv);
   if (!display.name || !*display.name) {
-    std::fputs("nkvl: no X display: DISPLAY is not set\n", stderr);
+    std::fputs(texts.noDisplay, stderr);
     return 1;
   }
   if (!DisplayOpens(display.name)) {
-    std::fprintf(stderr, "nkvl: cannot open the X display \"%s\" named by %s\n", display.name, display.from);
+    std::fprintf(stderr, texts.displayFails, display.name, display.from);
     return 1;
   }
 
@@ -136,11 +243,8 @@ int main(int argc, char** argv) {
 
   platform::qt::QtBackend backend;
   platform::SetBackend(&backend);
-  std::string cmdLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) cmdLine += ' ';
-    cmdLine += argv[i];
-  }
+  platform::SetHideDesktop(hideDesktop);
+  std::string cmdLine = ProgramCommandLine(argc, argv);
   platform::audio::SdlSoundBackend sound;
   platform::SetSoundBackend(&sound);
   platform::SetExitAfterUnlock(exitAfterUnlock);

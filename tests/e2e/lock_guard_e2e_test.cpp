@@ -589,26 +589,38 @@ TEST_F(LockGuardTest, TheGrabsAreHeldWhenTheLockWindowIsMapped) {
 
 TEST_F(LockGuardTest, AWaylandSessionIsNotLockedAndSaysWhy) {
   serve();
-  const std::string expected =
-      "画面をロックできません。ロックできるのは X11 のセッションだけです (Wayland "
-      "のセッションでは、ほかのプログラムの入力を止められません)。\n";
+  // On stderr in the terminal's language.
+  const struct {
+    const char* lang;
+    const char* expected;
+  } languages[] = {{"ja_JP.UTF-8",
+                    "画面をロックできません。ロックできるのは X11 のセッションだけです (Wayland "
+                    "のセッションでは、ほかのプログラムの入力を止められません)。\n"},
+                   {"C",
+                    "The screen cannot be locked: only an X11 session can be locked (in a Wayland session the "
+                    "input of other programs cannot be stopped).\n"}};
   const std::map<std::string, std::string> sessions[] = {{{"WAYLAND_DISPLAY", "wayland-0"}},
                                                         {{"XDG_SESSION_TYPE", "wayland"}}};
   for (const auto& session : sessions) {
     SCOPED_TRACE(session.begin()->first);
-    // -o: no lock, the reason on stderr, exit code 1.
-    const std::string err = nkvl_test::TestWorkDir() + "/stderr.txt";
-    std::map<std::string, std::string> env = session;
-    env["NKVL_PROGRAM"] = NKVL_PROGRAM;
-    env["NKVL_STDERR"] = err;
-    env["QT_QPA_PLATFORM"] = "xcb";
-    env["SDL_AUDIODRIVER"] = "dummy";
-    env["DISPLAY"] = server_->display();
-    WriteProfileString(kSection, "FieldPatternFile", patternFile().c_str());
-    e2e::ChildProcess locked("/bin/sh", env, {"-c", "exec \"$NKVL_PROGRAM\" -o 2>\"$NKVL_STDERR\""});
-    EXPECT_EQ(locked.waitForExit(15s), 1);
-    EXPECT_NE(nkvl_test::ReadFile(err).find(expected), std::string::npos) << nkvl_test::ReadFile(err);
-    EXPECT_TRUE(screenFree());
+    for (const auto& language : languages) {
+      SCOPED_TRACE(language.lang);
+      // -o: no lock, the reason on stderr, exit code 1.
+      const std::string err = nkvl_test::TestWorkDir() + "/stderr.txt";
+      std::map<std::string, std::string> env = session;
+      env["NKVL_PROGRAM"] = NKVL_PROGRAM;
+      env["NKVL_STDERR"] = err;
+      env["QT_QPA_PLATFORM"] = "xcb";
+      env["SDL_AUDIODRIVER"] = "dummy";
+      env["DISPLAY"] = server_->display();
+      env["LANG"] = language.lang;
+      env["LC_ALL"] = env["LC_MESSAGES"] = "";
+      WriteProfileString(kSection, "FieldPatternFile", patternFile().c_str());
+      e2e::ChildProcess locked("/bin/sh", env, {"-c", "exec \"$NKVL_PROGRAM\" -o 2>\"$NKVL_STDERR\""});
+      EXPECT_EQ(locked.waitForExit(15s), 1);
+      EXPECT_NE(nkvl_test::ReadFile(err).find(language.expected), std::string::npos) << nkvl_test::ReadFile(err);
+      EXPECT_TRUE(screenFree());
+    }
 
     // From the icon: a message, and the icon stays.
     start({}, session);

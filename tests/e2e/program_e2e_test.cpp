@@ -336,7 +336,9 @@ TEST_F(ProgramTest, ANormalRunPrintsNothing) {
 struct RefusalCase {
   const char* name;
   std::function<void(const std::string& ini)> make;
-  std::string reason;  // part of the message
+  std::string reason;   // part of the message
+  std::string english;  // the same in an English terminal: the layer's own reasons
+                        // speak it, the program's are as it gave them
 };
 
 // The profile of a first start (every key there, so that a start writes nothing)
@@ -344,6 +346,7 @@ struct RefusalCase {
 std::vector<RefusalCase> RefusalCases(const std::string& prepared) {
   const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
   const std::string unreadable = "設定ファイル " + ini + " を読み込めません";
+  const std::string unreadableEn = "The settings file " + ini + " cannot be read";
   const auto password = [prepared](const std::string& value) {
     return [prepared, value](const std::string& path) {
       std::string text = prepared;
@@ -354,19 +357,21 @@ std::vector<RefusalCase> RefusalCases(const std::string& prepared) {
   };
   return {
       {"win.ini is a directory", [](const std::string& path) { mkdir(path.c_str(), 0700); },
-       unreadable + "(通常のファイルではありません)"},
+       unreadable + "(通常のファイルではありません)", unreadableEn + " (not a regular file)"},
       {"win.ini is a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); },
-       unreadable + "(通常のファイルではありません)"},
+       unreadable + "(通常のファイルではありません)", unreadableEn + " (not a regular file)"},
       {"win.ini is a sparse 2 GB file",
        [](const std::string& path) {
          nkvl_test::WriteFile(path, "[Windows-Korvel]\nDefaultPassword=\n");
          if (truncate(path.c_str(), off_t{2} << 30) != 0) std::abort();
        },
-       unreadable + "(1 MB を超えています)"},
-      {"a password of 120 bytes", password(std::string(120, 'p')), "DefaultPassword が 99 バイトを超えています"},
-      {"a password written as UTF-8", password("パスワード"), "DefaultPassword がコードページ 932 の文字ではありません"},
+       unreadable + "(1 MB を超えています)", unreadableEn + " (larger than 1 MB)"},
+      {"a password of 120 bytes", password(std::string(120, 'p')), "DefaultPassword が 99 バイトを超えています",
+       "DefaultPassword が 99 バイトを超えています"},
+      {"a password written as UTF-8", password("パスワード"), "DefaultPassword がコードページ 932 の文字ではありません",
+       "DefaultPassword がコードページ 932 の文字ではありません"},
       {"a password in hiragana, which no key types", password("\x82\xA0\x82\xA2\x82\xA4"),  // あいう
-       "DefaultPassword にキーで入力できない文字があります"},
+       "DefaultPassword にキーで入力できない文字があります", "DefaultPassword にキーで入力できない文字があります"},
   };
 }
 
@@ -382,17 +387,22 @@ TEST_F(ProgramTest, StartedLockedARefusedLockEndsWithCodeOneAndItsReasonOnStderr
   prepare();
   const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
   const std::string errors = nkvl_test::TestWorkDir() + "/stderr.txt";
+  env_["LC_ALL"] = env_["LC_MESSAGES"] = "";
   for (const RefusalCase& c : RefusalCases(nkvl_test::ReadFile(ini))) {
-    SCOPED_TRACE(c.name);
+   for (const bool japanese : {true, false}) {
+    SCOPED_TRACE(std::string(c.name) + (japanese ? ", Japanese terminal" : ", English terminal"));
+    env_["LANG"] = japanese ? "ja_JP.UTF-8" : "C";
     std::filesystem::remove_all(ini);
     c.make(ini);
     const std::string before = Stamp(ini);
     start({"-o"}, false, {}, "exec \"$0\" \"$@\" 2>" + errors);
     EXPECT_EQ(app_->waitForExit(20s), 1);
-    EXPECT_NE(nkvl_test::ReadFile(errors).find(c.reason), std::string::npos) << nkvl_test::ReadFile(errors);
+    EXPECT_NE(nkvl_test::ReadFile(errors).find(japanese ? c.reason : c.english), std::string::npos)
+        << nkvl_test::ReadFile(errors);
     EXPECT_FALSE(windows_.lockWindow());
     EXPECT_TRUE(screenFree());
     EXPECT_EQ(Stamp(ini), before) << "the profile was changed";
+   }
   }
 }
 

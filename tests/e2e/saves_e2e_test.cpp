@@ -44,9 +44,9 @@ class SavesTest : public e2e::DialogsTest {
   }
 };
 
-// The password shows in the dialog in clear, to the person at the screen only: no
-// key, click or drag there offers it through PRIMARY or CLIPBOARD, nor does the
-// lock. The sound dialog's path field, which holds no secret, does offer its
+// The password shows in the dialog and the lock's reminder in clear, to the person
+// at the screen only: no key, click or drag there offers it through PRIMARY or
+// CLIPBOARD, nor does the lock. The sound dialog's path field, which holds no secret, does offer its
 // selection: what is asked for is there to be had. A hand-made 0644 win.ini is
 // owner-only after a save.
 TEST_F(SavesTest, ThePasswordIsNeverOfferedThroughASelectionAndIsStoredOwnerOnly) {
@@ -75,7 +75,19 @@ TEST_F(SavesTest, ThePasswordIsNeverOfferedThroughASelectionAndIsStoredOwnerOnly
   EXPECT_FALSE(offered("kvl5secret", dialog.id)) << "after Ctrl+X";
   x_.key(XK_Escape);
   ASSERT_TRUE(closes(password_));
-  lock();
+
+  // The lock's reminder shows it too: a drag over its text and Ctrl+C copy nothing.
+  e2e::ProgramWindows reminder{x_, "Confirm Password"};
+  pickFromIconMenu(kLockItem);
+  ASSERT_TRUE(Eventually([&] { return reminder.box() && x_.focusWindow() == reminder.box()->id; }));
+  const e2e::WindowInfo box = *reminder.box();
+  x_.key(XK_c, false, true);
+  x_.drag(box.x + 2, box.y + 2, box.x + box.width - 2, box.y + box.height / 2);
+  EXPECT_FALSE(offered("kvl5secret", box.id)) << "from the reminder";
+  x_.click(box.x + 4, box.y + box.height - 4);  // the focus back on the box after the drag
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == box.id; }));
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "OK did not lock";
   EXPECT_FALSE(offered("kvl5secret", windows_.lockWindow()->id)) << "while locked";
   unlockWith(U"kvl5secret");
   ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));

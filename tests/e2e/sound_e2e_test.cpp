@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -39,12 +40,12 @@ class FifoSoundTest : public ::testing::Test {
     capture_ = nkvl_test::TestWorkDir() + "/capture.raw";
   }
 
-  std::unique_ptr<e2e::ChildProcess> start(const std::vector<std::string>& args) {
-    return std::make_unique<e2e::ChildProcess>(
-        NKVL_PROGRAM,
-        std::map<std::string, std::string>{
-            {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_}},
-        args);
+  std::unique_ptr<e2e::ChildProcess> start(const std::vector<std::string>& args,
+                                           const std::map<std::string, std::string>& more = {}) {
+    std::map<std::string, std::string> env{
+        {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_}};
+    env.insert(more.begin(), more.end());
+    return std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env, args);
   }
   // A first start answers the pattern message and is ended once the pattern file
   // (wherever the profile names it) is whole.
@@ -102,6 +103,42 @@ TEST_F(FifoSoundTest, LockedProgramDrawsWavesAndUnlocks) {
   EXPECT_FALSE(app->waitForExit(0ms)) << "the program ended";
   // The program asks for no default sound: the slots stay silent.
   EXPECT_EQ(nkvl_test::ReadCapture(capture_).loudest(0), 0);
+}
+
+// The package only recommends the sound library: with sounds set in every slot
+// (the ones the package ships) and the library missing, the lock works as ever,
+// silent. With the library the same presses are heard.
+TEST_F(FifoSoundTest, WithoutTheSoundLibraryTheLockWorksSilently) {
+  makePatternFile();
+  const std::string sounds = NKVL_SOUND_DIR;
+  const char* files[5] = {"hexagon-impact.wav", "octagon-impact.wav", "swarm-impact.wav", "deploy.wav", "vanish.wav"};
+  for (int slot = 0; slot < 5; ++slot)
+    WriteProfileString(kSection, ("ApplicationSound(" + std::to_string(slot) + ")").c_str(),
+                       ("1" + sounds + "/" + files[slot]).c_str());
+  WriteProfileString(kSection, "AllSoundDisable", "Off");
+  // A file of the library's name that is no library, found before the real one.
+  const std::string noLibrary = nkvl_test::TestWorkDir() + "/no-sdl";
+  ASSERT_EQ(mkdir(noLibrary.c_str(), 0700), 0);
+  nkvl_test::WriteFile(noLibrary + "/libSDL2-2.0.so.0", "");
+
+  for (const bool library : {false, true}) {
+    SCOPED_TRACE(library ? "with the sound library" : "without the sound library");
+    std::remove(capture_.c_str());
+    const auto app = start({"-o"}, library ? std::map<std::string, std::string>{}
+                                           : std::map<std::string, std::string>{{"LD_LIBRARY_PATH", noLibrary}});
+    ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s)) << "not locked";
+    EXPECT_TRUE(waveAfterPress(500, 400)) << "no wave, or it stayed";
+    const auto heard = [&] { return nkvl_test::ReadCapture(capture_).loudest(0) > 0; };
+    if (library) {
+      EXPECT_TRUE(Eventually(heard, 3s)) << "the impact was not heard";
+    }
+    x_.key(XK_Return);  // no password set: Return alone unlocks
+    EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "Return did not unlock";
+    EXPECT_FALSE(app->waitForExit(0ms)) << "the program ended";
+    if (!library) {
+      EXPECT_FALSE(heard()) << "a sound played without the library";
+    }
+  }
 }
 
 }  // namespace

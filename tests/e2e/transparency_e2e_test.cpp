@@ -142,6 +142,33 @@ TEST_F(WhatTheLockShowsTest, OpaqueLockShowsTheDesktopAsItWasUnderExactWaves) {
   }
 }
 
+// With --hide-desktop every lock, the early one and the next from the icon, is
+// black: no pixel of the desktop under it, the waves drawn exactly on black.
+TEST_F(WhatTheLockShowsTest, AHiddenDesktopLockIsBlackUnderExactWaves) {
+  prepare();
+  start({"--hide-desktop", "-o"});
+  const auto black = [&] {
+    const std::vector<std::uint32_t> screen = x_.image(0, 0, x_.screenWidth(), x_.screenHeight());
+    return std::all_of(screen.begin(), screen.end(), [](std::uint32_t p) { return p == 0; });
+  };
+  const e2e::ExpectedWaves waves = e2e::WavesAt(640, 512, x_.screenWidth(), x_.screenHeight());
+  for (const char* how : {"started locked", "locked from the icon"}) {
+    SCOPED_TRACE(how);
+    if (how[0] == 'l') lock();
+    ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s));
+    EXPECT_FALSE(screenFree());
+    EXPECT_TRUE(Eventually(black)) << "the lock shows something but black";
+    const ExactWave wave = pressAndCompare(waves, 640, 512, [](int, int) { return 0u; });
+    EXPECT_GE(wave.pictures, 2);
+    EXPECT_EQ(wave.unknownSteps, 0);
+    EXPECT_EQ(wave.wrongDesktop, 0) << "pixels neither black nor the wave's";
+    EXPECT_TRUE(wave.cleanAfter);
+    unlockWith(U"");
+    ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow() && screenFree(); }, 10s));
+    EXPECT_EQ(x_.pixel(640, 512), kDesktop) << "the desktop is not back after the unlock";
+  }
+}
+
 // Started locked for the first time, the screen is covered at once: the message
 // about the frames to compute shows over the lock and never holds it up.
 TEST_F(WhatTheLockShowsTest, AFirstStartLockedCoversAtOnceAndAsksOverTheLock) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/lock/cover.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/NKVL.h"
 
@@ -50,6 +51,17 @@ TEST(StartOptions, StartedLockedTheProgramHoldsTheInputFirst) {
     };
     EXPECT_EXIT(start(), ::testing::ExitedWithCode(c.holds * 10 + (c.locked ? 1 : 0)), "") << c.cmdLine;
   }
+}
+
+// The start-up refuses a transparent lock that is to hide the desktop for exactly
+// the command lines the program starts transparent with.
+TEST(StartOptions, TheStartUpReadsTheTransparentLetterAsTheProgramDoes) {
+  for (const char* cmdLine : {"-o -t", "/O/T", "-o-t", "-ot", "-to", "x/t", "--o", "-x", "o", "", "-O", "/t", "-",
+                              "abc/", "-o/", "/t-", "--", "//t", "-/t", "a-t", "-T", "--t"})
+    EXPECT_EQ(platform::HasProgramOption(cmdLine, 't'), (ScanOptions(cmdLine) & kTransparent) != 0)
+        << '"' << cmdLine << '"';
+  const char text[] = {'-', '\0', 't', '\0'};
+  EXPECT_FALSE(platform::HasProgramOption(text, 't'));
 }
 
 TEST(StartOptions, StopsAtAPrefixThatEndsTheText) {

@@ -199,6 +199,7 @@ TEST_F(LockWindowTest, StartedLockedARefusedLockEndsTheStartWithItsReasonOnStder
   { MainWindow first(0); }
   const std::string tooLong = "[Windows-Korvel]\nDefaultPassword=" + std::string(120, 'p') + "\n";
   nkvl_test::WriteFile(IniPath(), tooLong);
+  setenv("LC_ALL", "ja_JP.UTF-8", 1);  // a Japanese terminal: the layer's reason in the program's text
   const auto start = [] {
     platform::headless::Instance().boxes.clear();
     MainWindow w(kStartLocked);
@@ -211,6 +212,7 @@ TEST_F(LockWindowTest, StartedLockedARefusedLockEndsTheStartWithItsReasonOnStder
   std::filesystem::remove(IniPath());
   ASSERT_EQ(mkfifo(IniPath().c_str(), 0600), 0);
   EXPECT_EXIT(start(), ::testing::ExitedWithCode(1), "設定ファイル .*/win.ini を読み込めません");
+  unsetenv("LC_ALL");
 }
 
 // The object's scope ends before its window would: the window goes with it, so a

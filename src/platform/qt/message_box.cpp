@@ -48,6 +48,9 @@ void KeepCaptionWidth(QMessageBox& box, const QString& caption) {
 int RunMessageBox(const std::string& text, const std::string& caption, UINT type,
                   const std::function<void(QWidget&)>& aboveLock) {
   QMessageBox box(IconFor(type), QString::fromStdString(caption), QString::fromStdString(text));
+  // A box may show the password (the lock's reminder): whatever the style allows,
+  // its text cannot be selected into the primary selection, which any client reads.
+  box.setTextInteractionFlags(Qt::NoTextInteraction);
   switch (type & 0x0F) {
     case MB_OKCANCEL:
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

@@ -30,7 +30,10 @@ void SelectEvents(xcb_window_t window, std::uint32_t mask) {
 }  // namespace
 
 SurfaceWindow::SurfaceWindow(HWND hWnd, const WindowTraits& traits)
-    : hWnd_(hWnd), lock_(traits.lock), transparent_(traits.transparent) {
+    : hWnd_(hWnd),
+      lock_(traits.lock),
+      transparent_(traits.transparent),
+      black_(traits.hasBackground && !traits.transparent) {
   setSurfaceType(QSurface::RasterSurface);
   Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
   if (lock_) flags |= Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
@@ -61,9 +64,9 @@ xcb_window_t SurfaceWindow::nativeWindow() {
   xcb_connection_t* c = x11::Connection();
   if (id == native_ || !c) return id;
   native_ = id;
-  // The server paints nothing where the window appears: the screen keeps what it
-  // showed, which is what the snapshot holds.
-  x11::SetBlackBackground(native_, false);
+  // Without a background the server paints nothing where the window appears: the
+  // screen keeps what it showed, which is what the snapshot holds.
+  x11::SetBlackBackground(native_, black_);
   xcb_generic_error_t* error = nullptr;
   if (xcb_get_window_attributes_reply_t* attrs =
           xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, native_), &error)) {

@@ -59,6 +59,7 @@ class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
   HWND hWnd_;
   bool lock_;
   bool transparent_;
+  bool black_;  // a window with a background: black until painted, never what lay under it
   SurfaceView surface_;
   ShmSurface* shared_ = nullptr;            // the surface's memory, when the server shares it
   std::unique_ptr<QBackingStore> store_;    // otherwise Qt draws it

@@ -1,5 +1,6 @@
 // The window manager: handles, show states, the queue, the default procedure and
 // the system menu.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -161,9 +162,11 @@ TEST(Windows, ARefusedLockAtTheStartEndsTheProgramWithTheReasonOnStderr) {
   HWND h = CreateWindowEx(WS_EX_TOPMOST, "RefusedAtStart", "Windows K.V.L", WS_POPUP | WS_VISIBLE | WS_MINIMIZE, 0,
                           0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
   backend.lockFailure = platform::LockFailure::Unsupported;
+  setenv("LC_ALL", "ja_JP.UTF-8", 1);  // the program's text; the English one is the terminal test's
   testing::internal::CaptureStderr();
   ShowWindow(h, SW_RESTORE);
   const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("LC_ALL");
   backend.lockFailure = platform::LockFailure::None;
   EXPECT_TRUE(IsIconic(h));
   EXPECT_TRUE(backend.boxes.empty());

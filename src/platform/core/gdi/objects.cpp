@@ -6,50 +6,22 @@
 #include <new>
 #include <optional>
 
+#include "platform/core/user/handle_table.h"
+
 namespace platform::gdi {
 namespace {
 
-constexpr std::uintptr_t kFirstHandle = 2;
-constexpr unsigned kIndexBits = 16;
-constexpr std::uintptr_t kIndexMask = (std::uintptr_t{1} << kIndexBits) - 1;
-constexpr std::size_t kMaxSlots = kIndexMask + 1 - kFirstHandle;
-constexpr std::uint32_t kGenerationMask = 0xFFFF;
-
-struct Slot {
-  std::uint32_t generation = 0;
+// An object as the one handle table holds it.
+struct GdiRecord {
+  Object object;
   bool stock = false;
-  std::unique_ptr<Object> object;  // stays put while other slots are added
 };
 
-struct Table {
-  std::vector<Slot> slots;
-  std::vector<std::size_t> free;
-};
-
-Table& TheTable() {
-  static Table table;
-  return table;
-}
-
-void* HandleOf(std::size_t index, std::uint32_t generation) {
-  return reinterpret_cast<void*>((std::uintptr_t{generation} << kIndexBits) | (index + kFirstHandle));
-}
-
-Slot* SlotOf(const void* handle) {
-  const auto value = reinterpret_cast<std::uintptr_t>(handle);
-  const std::uintptr_t low = value & kIndexMask;
-  if (low < kFirstHandle) return nullptr;
-  Table& table = TheTable();
-  const std::size_t index = low - kFirstHandle;
-  if (index >= table.slots.size()) return nullptr;
-  Slot& slot = table.slots[index];
-  if (!slot.object || (value >> kIndexBits) != slot.generation) return nullptr;
-  return &slot;
-}
+GdiRecord* RecordOf(const void* handle) { return Handles().find<GdiRecord>(HandleKind::Gdi, HandleValue(handle)); }
 
 void* InsertStock(Object object) {
   void* handle = Insert(std::move(object));
-  if (Slot* slot = SlotOf(handle)) slot->stock = true;
+  if (GdiRecord* rec = RecordOf(handle)) rec->stock = true;
   return handle;
 }
 
@@ -93,43 +65,26 @@ int CopyOut(const void* description, int length, int size, void* out) {
 }  // namespace
 
 void* Insert(Object object) {
-  Table& table = TheTable();
   try {
-    std::size_t index;
-    if (!table.free.empty()) {
-      index = table.free.back();
-      table.free.pop_back();
-    } else {
-      if (table.slots.size() >= kMaxSlots) return nullptr;
-      table.slots.emplace_back();
-      index = table.slots.size() - 1;
-    }
-    Slot& slot = table.slots[index];
-    slot.object = std::make_unique<Object>(std::move(object));
-    slot.stock = false;
-    return HandleOf(index, slot.generation);
+    auto rec = std::make_unique<GdiRecord>(GdiRecord{std::move(object), false});
+    return MakeHandle<void*>(Handles().add(HandleKind::Gdi, std::move(rec)));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
 Object* FindObject(const void* handle) {
-  Slot* slot = SlotOf(handle);
-  return slot ? slot->object.get() : nullptr;
+  GdiRecord* rec = RecordOf(handle);
+  return rec ? &rec->object : nullptr;
 }
 
 void Erase(const void* handle) {
-  Slot* slot = SlotOf(handle);
-  if (!slot) return;
-  Table& table = TheTable();
-  slot->object.reset();
-  slot->generation = (slot->generation + 1) & kGenerationMask;
-  table.free.push_back(static_cast<std::size_t>(slot - table.slots.data()));
+  if (RecordOf(handle)) Handles().remove(HandleKind::Gdi, HandleValue(handle));
 }
 
 bool IsStock(const void* handle) {
-  const Slot* slot = SlotOf(handle);
-  return slot && slot->stock;
+  const GdiRecord* rec = RecordOf(handle);
+  return rec && rec->stock;
 }
 
 HBITMAP StockBitmap() {

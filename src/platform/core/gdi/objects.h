@@ -1,8 +1,7 @@
-// The drawing engine's objects and the one handle table they live in. Bitmaps,
-// brushes, palettes and drawing contexts share the table; a handle is its slot
-// index plus 2 (the program uses 0 and 1 as markers in its frame tables), with the
-// slot's generation above the low 16 bits, so that a deleted, foreign or
-// mistyped handle never reaches an object.
+// The drawing engine's objects. Bitmaps, brushes, palettes and drawing contexts
+// take their handles from the layer's one generation-checked handle table
+// (user/handle_table.h), as windows do, so that a deleted, foreign or mistyped
+// handle never reaches an object.
 #pragma once
 #include <cstdint>
 #include <variant>

@@ -1,6 +1,7 @@
 #include "platform/core/lock/early_lock.h"
 
 #include "platform/core/backend.h"
+#include "platform/core/lock/sleep_lock.h"
 #include "platform/core/user/window_internal.h"
 #include "platform/user.h"
 
@@ -27,7 +28,10 @@ void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec) {
   s = {Stage::kShown, hWnd};
   AnnounceSurface(hWnd, rec, true);
   // The back end's lock keeps the input it held from here on.
-  if (CurrentBackend().setWindowState(hWnd, WindowState::Restored) == LockFailure::None) return;
+  if (CurrentBackend().setWindowState(hWnd, WindowState::Restored) == LockFailure::None) {
+    ReleaseSleepLock();  // locked now
+    return;
+  }
   s = {};
   CurrentBackend().holdInputAhead(false);
   AnnounceSurface(hWnd, rec, NeedsSurface(rec, rec.state));

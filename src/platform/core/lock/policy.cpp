@@ -1,8 +1,10 @@
 #include "platform/core/lock/policy.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/kernel/terminal.h"
 #include "platform/core/lock/refusal.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"
@@ -12,7 +14,7 @@ namespace platform {
 namespace {
 
 struct Policy {
-  std::optional<std::string> profile;  // latched for the run
+  std::optional<std::pair<std::string, ProfileProblem>> profile;  // latched for the run
   std::optional<std::string> program;
 };
 
@@ -35,7 +37,8 @@ std::string Format(const std::string& format, const std::string& a, const std::s
   return out;
 }
 
-std::string ProfileMessage(const std::string& path, ProfileProblem problem) {
+// Worded when it is told, in the language of whoever reads it (Text or TerminalText).
+std::string ProfileMessage(const std::string& path, ProfileProblem problem, std::string (*Text)(UINT)) {
   // The name as the program writes names, so that the box shows it as it is.
   const std::string name = PathFromNative(path);
   switch (problem) {
@@ -52,21 +55,29 @@ std::string ProfileMessage(const std::string& path, ProfileProblem problem) {
 }  // namespace
 
 void NoteProfileUnreadable(const std::string& path, ProfileProblem problem) {
-  if (!State().profile) State().profile = ProfileMessage(path, problem);
+  if (!State().profile) State().profile.emplace(path, problem);
 }
 
 bool ProfileWasUnreadable() { return State().profile.has_value(); }
 
 void SetProgramRefusal(std::optional<std::string> message) { State().program = std::move(message); }
 
-std::optional<std::string> LockRefusal() { return State().profile ? State().profile : State().program; }
+std::optional<std::string> LockRefusal() {
+  if (const auto& p = State().profile) return ProfileMessage(p->first, p->second, Text);
+  return State().program;
+}
+
+std::optional<std::string> LockRefusalForTerminal() {
+  if (const auto& p = State().profile) return ProfileMessage(p->first, p->second, TerminalText);
+  return State().program;
+}
 
 bool MayRestore(HWND hWnd) {
   const WindowRecord* rec = FindWindowRecord(hWnd);
   if (!rec || !rec->lock) return true;
   const std::optional<std::string> reason = LockRefusal();
   if (!reason) return true;
-  RefuseLock(hWnd, *reason, MB_ICONHAND);
+  RefuseLock(hWnd, *reason, LockRefusalForTerminal().value_or(*reason), MB_ICONHAND);
   return false;
 }
 

@@ -26,6 +26,9 @@ void SetProgramRefusal(std::optional<std::string> message);
 
 // The first reason that stands, as its message (code page 932): the layer's first.
 std::optional<std::string> LockRefusal();
+// The same for the terminal (a refused start's stderr): the layer's own reasons in the
+// terminal's language (platform/core/kernel/terminal.h), the program's as it gave them.
+std::optional<std::string> LockRefusalForTerminal();
 
 // Asked before a window is restored: false for a lock that must not happen now,
 // once the reason has been told (refusal.h).

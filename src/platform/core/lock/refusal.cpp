@@ -4,17 +4,20 @@
 #include <string>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/kernel/terminal.h"
+#include "platform/core/lock/sleep_lock.h"
 #include "platform/core/user/window_internal.h"
 #include "platform/core/user/window_registry.h"
 #include "platform/resource.h"
 
 namespace platform {
 
-void RefuseLock(HWND hWnd, const std::string& reason, UINT icon) {
+void RefuseLock(HWND hWnd, const std::string& reason, const std::string& forTerminal, UINT icon) {
+  ReleaseSleepLock();  // before the box, which waits for a person
   if (!InMessageHandler()) {
     // Nobody may be there to answer a box, and the program must not sit there
     // unlocked: the caller of the start learns why from stderr and the exit code.
-    std::fprintf(stderr, "%s\n", Cp932ToUtf8(reason).c_str());
+    std::fprintf(stderr, "%s\n", Cp932ToUtf8(forTerminal).c_str());
     std::fflush(stderr);
     PostQuitMessage(1);
     return;
@@ -34,7 +37,7 @@ void ReportLockFailure(HWND hWnd, LockFailure failure) {
   }
   char text[256];
   LoadString(nullptr, id, text, sizeof text);
-  RefuseLock(hWnd, text, MB_ICONEXCLAMATION);
+  RefuseLock(hWnd, text, TerminalText(id), MB_ICONEXCLAMATION);
 }
 
 }  // namespace platform

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "platform/core/events.h"
@@ -24,11 +23,6 @@
 
 namespace platform {
 namespace {
-
-std::map<HWND, ControlRecord>& Controls() {
-  static std::map<HWND, ControlRecord> controls;
-  return controls;
-}
 
 // The kind a template entry makes; false for a class or style the layer lacks.
 bool KindOf(const DialogItemResource& item, ControlKind* kind) {
@@ -208,12 +202,12 @@ LRESULT ScrollMessage(HWND hCtl, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK ControlProc(HWND hCtl, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto it = Controls().find(hCtl);
-  if (it == Controls().end()) return DefWindowProc(hCtl, msg, wParam, lParam);
-  ControlRecord& c = it->second;
+  WindowRecord* rec = FindWindowRecord(hCtl);
+  if (!rec || !rec->control) return DefWindowProc(hCtl, msg, wParam, lParam);
+  ControlRecord& c = *rec->control;
   switch (msg) {
     case WM_NCDESTROY:
-      Controls().erase(it);
+      rec->control.reset();
       return 0;
     case WM_SETTEXT: {
       if (c.kind == ControlKind::DropDownList) return CB_ERR;
@@ -266,8 +260,8 @@ void PostInput(HWND hCtl, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
 }  // namespace
 
 ControlRecord* FindControl(HWND hCtl) {
-  auto it = Controls().find(hCtl);
-  return it == Controls().end() || !FindWindowRecord(hCtl) ? nullptr : &it->second;
+  WindowRecord* rec = FindWindowRecord(hCtl);
+  return rec && rec->control ? &*rec->control : nullptr;
 }
 
 HWND CreateControl(HWND hDlg, const DialogItemResource& item, const RECT& pixels, HINSTANCE instance) {
@@ -284,10 +278,10 @@ HWND CreateControl(HWND hDlg, const DialogItemResource& item, const RECT& pixels
     owned->surface.resize(pixels.right - pixels.left, pixels.bottom - pixels.top);
     owned->surface.allocate();
   }
+  ControlRecord& c = owned->control.emplace();
   const HWND hCtl = AddWindowRecord(std::move(owned));
   if (!hCtl) return nullptr;
 
-  ControlRecord& c = Controls()[hCtl];
   c.kind = kind;
   c.id = item.id;
   c.style = item.style;

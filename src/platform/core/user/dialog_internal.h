@@ -1,8 +1,7 @@
-// The dialog manager's records, shared by the dialog and control sources. Dialogs
-// and controls are windows of the one handle table; these records hold what a
-// dialog and a control are beyond a window.
+// The dialog manager's pieces, shared by the dialog and control sources. Dialogs
+// and controls are windows of the one handle table; what they are beyond a window
+// is part of their window's record (window_registry.h).
 #pragma once
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,30 +13,6 @@
 #include "platform/user.h"
 
 namespace platform {
-
-struct DialogRecord {
-  HWND owner = nullptr;
-  DLGPROC proc = nullptr;
-  HINSTANCE instance = nullptr;
-  SIZE baseUnits{8, 16};
-  std::vector<HWND> controls;  // template order: the tab order
-  HWND focus = nullptr;
-  bool ended = false;
-  int result = 0;
-};
-
-struct ControlRecord {
-  ControlKind kind = ControlKind::Text;
-  int id = -1;
-  DWORD style = 0;
-  ControlState state;         // texts in it UTF-8, as the view gets them
-  std::string text;           // code page 932: the caption or the edit's text
-  std::vector<std::string> items;  // code page 932
-  std::deque<std::string> edits;   // the user's edits not yet handled, UTF-8
-  // The program set the text while edits were on their way: the view no longer
-  // shows the user's text, and is told it again once the last edit is handled.
-  bool editsOverwritten = false;
-};
 
 // Null for a handle that is not a live dialog or control.
 DialogRecord* FindDialog(HWND hDlg);

@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 #include "platform/core/events.h"
@@ -14,11 +13,6 @@
 
 namespace platform {
 namespace {
-
-std::map<HWND, DialogRecord>& Dialogs() {
-  static std::map<HWND, DialogRecord> dialogs;
-  return dialogs;
-}
 
 // The dialogs that run, the innermost last.
 std::vector<HWND>& Running() {
@@ -116,7 +110,7 @@ LRESULT CALLBACK DialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_NCDESTROY) {
-    Dialogs().erase(hDlg);
+    FindWindowRecord(hDlg)->dialog.reset();
     auto& running = Running();
     running.erase(std::remove(running.begin(), running.end(), hDlg), running.end());
     return 0;
@@ -154,10 +148,10 @@ HWND CreateDialogWindow(const DialogResource& res, HINSTANCE instance, HWND owne
   owned->rect = rect;
   owned->hasBackground = true;
   owned->extra.assign(DWL_USER + sizeof(LONG_PTR), 0);
+  DialogRecord& d = owned->dialog.emplace();
   const HWND hDlg = AddWindowRecord(std::move(owned));
   if (!hDlg) return nullptr;
 
-  DialogRecord& d = Dialogs()[hDlg];
   d.owner = owner;
   d.proc = proc;
   d.instance = instance;
@@ -196,8 +190,8 @@ void Show(HWND hDlg) {
 }  // namespace
 
 DialogRecord* FindDialog(HWND hDlg) {
-  auto it = Dialogs().find(hDlg);
-  return it == Dialogs().end() || !FindWindowRecord(hDlg) ? nullptr : &it->second;
+  WindowRecord* rec = FindWindowRecord(hDlg);
+  return rec && rec->dialog ? &*rec->dialog : nullptr;
 }
 
 HWND MoveFocus(HWND hDlg, HWND to, bool byUser) {

@@ -1,5 +1,5 @@
-// The one table of the window manager's handles: windows (controls and dialogs
-// among them), menus, icons and cursors. A handle's value is 16 bits wide, because
+// The one table of the layer's handles: windows (controls and dialogs among them),
+// menus, icons, cursors and the drawing engine's objects. A handle's value is 16 bits wide, because
 // dialogs pack a window handle into half of an lParam (WM_COMMAND, WM_HSCROLL,
 // WM_CTLCOLOR), and never 0 or 1, which the program uses as markers. The value
 // holds the slot and the slot's generation, and a freed slot is taken again only
@@ -13,7 +13,7 @@
 
 namespace platform {
 
-enum class HandleKind : std::uint8_t { Window, Menu, Icon, Cursor };
+enum class HandleKind : std::uint8_t { Window, Menu, Icon, Cursor, Gdi };
 
 class HandleTable {
  public:

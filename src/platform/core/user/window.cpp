@@ -8,10 +8,12 @@
 #include "platform/core/backend.h"
 #include "platform/core/icon.h"
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/lock/cover.h"
 #include "platform/core/lock/early_lock.h"
 #include "platform/core/lock/exit_after_unlock.h"
 #include "platform/core/lock/policy.h"
 #include "platform/core/lock/refusal.h"
+#include "platform/core/lock/sleep_lock.h"
 #include "platform/core/user/handle_table.h"
 #include "platform/core/user/window_internal.h"
 #include "platform/core/user/window_registry.h"
@@ -57,7 +59,8 @@ WindowTraits TraitsOf(const WindowRecord& rec) {
   WindowTraits t;
   t.lock = rec.lock;
   t.transparent = (rec.exStyle & WS_EX_TRANSPARENT) != 0;
-  t.hasBackground = rec.hasBackground;
+  // A lock that hides the desktop is black: it reads nothing of what lay under it.
+  t.hasBackground = rec.hasBackground || (rec.lock && HidesDesktop());
   t.style = rec.style;
   t.exStyle = rec.exStyle;
   t.rect = rec.rect;
@@ -201,6 +204,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     }
     rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
     if (!rec) return wasVisible;
+    if (next == WindowState::Restored && rec->lock) platform::ReleaseSleepLock();  // locked now
     if (!platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, false);
   }
   const WindowState previous = rec->state;

@@ -2,7 +2,9 @@
 // engine. Back ends never see it: they are told what they need (backend.h).
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +48,32 @@ struct MenuRecord {
   std::vector<MenuItem> items;
 };
 
+// What a dialog is beyond its window.
+struct DialogRecord {
+  HWND owner = nullptr;
+  DLGPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  SIZE baseUnits{8, 16};
+  std::vector<HWND> controls;  // template order: the tab order
+  HWND focus = nullptr;
+  bool ended = false;
+  int result = 0;
+};
+
+// What a control of a dialog is beyond its window.
+struct ControlRecord {
+  ControlKind kind = ControlKind::Text;
+  int id = -1;
+  DWORD style = 0;
+  ControlState state;         // texts in it UTF-8, as the view gets them
+  std::string text;           // code page 932: the caption or the edit's text
+  std::vector<std::string> items;  // code page 932
+  std::deque<std::string> edits;   // the user's edits not yet handled, UTF-8
+  // The program set the text while edits were on their way: the view no longer
+  // shows the user's text, and is told it again once the last edit is handled.
+  bool editsOverwritten = false;
+};
+
 struct WindowRecord {
   HWND handle = nullptr;
   std::string className;
@@ -65,6 +93,8 @@ struct WindowRecord {
   Surface surface;
   RECT dirty{};  // empty when left >= right
   bool destroying = false;
+  std::optional<DialogRecord> dialog;    // a dialog's, until its WM_NCDESTROY
+  std::optional<ControlRecord> control;  // a dialog control's, until its WM_NCDESTROY
 };
 
 // Puts a record made by the core itself (dialogs, controls) into the handle table
