@@ -4,8 +4,7 @@
 // given (Return on the item, through XTEST, flushed) and the dialog's place is
 // read back until its first frame is there: the label's dark text drawn.
 //   BM_CommandToFirstFrame   from the command to the first frame of the dialog
-// Until the system menu carries the program's commands, the password item is the
-// one NKVL_TEST_DIALOG_MENU puts at the top of the menu.
+// The password item is the second of the menu (lock, password, colours, ...).
 // Needs $DISPLAY: bench/x/run.sh starts a private server.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,32 +22,29 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
+#include "desktop.h"
+#include "timing.h"
 #include "x_client.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
+using e2e::Eventually;
 using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Windows K.V.L";
 constexpr char kDialogTitle[] = "Korvel \xE3\x83\x91\xE3\x82\xB9\xE3\x83\xAF\xE3\x83\xBC\xE3\x83\x89\xE8\xA8\xAD\xE5\xAE\x9A";
 constexpr std::uint32_t kBackground = 0x204060;
+constexpr int kPasswordItem = 1;  // of the icon's menu, from the top
 // The label "パスワード：" draws at least this many dark pixels.
 constexpr int kDarkPixels = 40;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <class F>
-bool Eventually(F condition, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+// What a loaded machine may take for one step of the session, at the most.
+constexpr auto kPatience = 30s;
 
 // The program as an icon over our background, on a screen that is ours alone.
 class Session {
@@ -67,12 +63,14 @@ class Session {
     XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, XK_Return), True, CurrentTime);
     XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, XK_Return), False, CurrentTime);
     XFlush(d_);
+    // Read back without a pause: the figure is the first read that shows it.
     while (darkPixels() < kDarkPixels)
-      if (Clock::now() - start > 3s) return fail("the password dialog did not appear");
+      if (Clock::now() - start > kPatience) return fail("the password dialog did not appear");
     const double ms = Ms(Clock::now() - start);
     x_.key(XK_Escape);
-    if (!Eventually([&] { return x_.viewableWindows(kDialogTitle).empty(); }, 3s)) return fail("Escape left the dialog");
-    std::this_thread::sleep_for(50ms);
+    if (!Eventually([&] { return x_.viewableWindows(kDialogTitle).empty() && darkPixels() < kDarkPixels; },
+                    kPatience))
+      return fail("Escape left the dialog");
     return ms;
   }
 
@@ -92,7 +90,7 @@ class Session {
     x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kBackground, false);
     if (!firstStart()) return;
     program_ = start();
-    if (!Eventually([&] { return icon().has_value(); }, 15s)) {
+    if (!Eventually([&] { return icon().has_value(); }, kPatience)) {
       error_ = "the program showed no icon";
       return;
     }
@@ -102,16 +100,31 @@ class Session {
       return;
     }
     x_.key(XK_Return);
-    if (!Eventually([&] { return !x_.viewableWindows(kDialogTitle).empty(); }, 5s)) {
-      error_ = "the password dialog did not appear";
+    // Placed once it has the keyboard focus: it may be moved after its map.
+    if (!Eventually(
+            [&] {
+              const auto d = dialog_.box();
+              return d && x_.focusWindow() == d->id;
+            },
+            kPatience)) {
+      error_ = "the password dialog did not appear with the keyboard focus";
       return;
     }
-    place_ = x_.viewableWindows(kDialogTitle).front();
-    std::this_thread::sleep_for(300ms);
+    // Its label drawn where it is now (it may still move), then gone with the
+    // dialog: the place reads dark only then.
+    if (!Eventually(
+            [&] {
+              if (const auto d = dialog_.box()) place_ = *d;
+              return darkPixels() >= kDarkPixels;
+            },
+            kPatience)) {
+      error_ = "the password dialog drew no label";
+      return;
+    }
     x_.key(XK_Escape);
-    Eventually([&] { return x_.viewableWindows(kDialogTitle).empty(); }, 3s);
-    std::this_thread::sleep_for(100ms);
-    if (darkPixels() >= kDarkPixels) error_ = "the dialog's place is dark without the dialog";
+    if (!Eventually([&] { return x_.viewableWindows(kDialogTitle).empty() && darkPixels() < kDarkPixels; },
+                    kPatience))
+      error_ = "the dialog's place stays dark without the dialog";
   }
   ~Session() {
     program_.reset();
@@ -126,38 +139,41 @@ class Session {
     return std::make_unique<e2e::ChildProcess>(
         NKVL_PROGRAM, std::map<std::string, std::string>{{"NKVL_WINDIR", dir_},
                                                          {"QT_QPA_PLATFORM", "xcb"},
-                                                         {"SDL_AUDIODRIVER", "dummy"},
-                                                         {"NKVL_TEST_DIALOG_MENU", "1"}});
+                                                         {"SDL_AUDIODRIVER", "dummy"}});
   }
-  std::optional<e2e::WindowInfo> icon() {
-    for (const e2e::WindowInfo& w : x_.viewableWindows(kTitle))
-      if (w.x == 0 && w.y + w.height == x_.screenHeight()) return w;
-    return std::nullopt;
-  }
+  std::optional<e2e::WindowInfo> icon() { return windows_.icon(); }
   // The first start asks before it makes the pattern file.
   bool firstStart() {
     auto first = start();
-    if (!Eventually([&] { return !x_.viewableWindows("Windows Korvel").empty(); }, 15s)) {
+    if (!Eventually([&] { return !x_.viewableWindows("Windows Korvel").empty(); }, kPatience)) {
       error_ = "the first start showed no message box";
       return false;
     }
     x_.key(XK_Return);
-    if (!Eventually([&] { return icon().has_value() && std::filesystem::exists(dir_ + "/nkvlbmp.dat"); }, 30s)) {
+    if (!Eventually(
+            [&] {
+              std::error_code e;
+              return icon().has_value() && std::filesystem::file_size(dir_ + "/nkvlbmp.dat", e) == 109237u;
+            },
+            kPatience)) {
       error_ = "the first start did not make the pattern file";
       return false;
     }
     first.reset();
-    return Eventually([&] { return !icon(); }, 5s);
+    return Eventually([&] { return !icon(); }, kPatience);
   }
   // The icon's menu open with the password item highlighted.
   bool openMenu() {
     const auto i = icon();
     if (!i) return false;
     x_.click(i->x + i->width / 2, i->y + i->height / 2);
-    if (!Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); }, 3s)) return false;
-    x_.key(XK_Down);
-    std::this_thread::sleep_for(100ms);
-    return true;
+    std::vector<e2e::WindowInfo> menus;
+    if (!Eventually([&] { return !(menus = x_.viewableOverrideRedirectWindows()).empty(); }, kPatience)) return false;
+    // The highlight on the first item changes the menu's pixels.
+    const e2e::WindowInfo& menu = menus.front();
+    const auto before = x_.image(menu.x, menu.y, menu.width, menu.height);
+    for (int n = 0; n <= kPasswordItem; ++n) x_.key(XK_Down);
+    return Eventually([&] { return x_.image(menu.x, menu.y, menu.width, menu.height) != before; }, kPatience);
   }
   int darkPixels() {
     XImage* img = XGetImage(d_, DefaultRootWindow(d_), place_.x, place_.y, static_cast<unsigned>(place_.width),
@@ -179,6 +195,8 @@ class Session {
 
   Display* d_;  // our own connection for the timed part
   e2e::XClient x_;
+  e2e::ProgramWindows windows_{x_, kTitle};
+  e2e::ProgramWindows dialog_{x_, kDialogTitle};
   e2e::WindowInfo place_;
   std::string dir_, error_;
   std::unique_ptr<e2e::ChildProcess> program_;

@@ -8,7 +8,8 @@
 //           its own covering the screen; a look counts when that window shows
 //   unmap   the same, unmapping the lock's window
 // Rounds alternate between the two locks; each figure is the sum over the rounds.
-//   bench_x_guard [ROUNDS]     (bench/x/guard.sh installs i3lock)
+//   bench_x_guard [ROUNDS [LOOP]]   (LOOP: raise, lower or unmap; all without it;
+//                                    bench/x/guard.sh installs i3lock)
 #include <X11/keysym.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -141,6 +142,7 @@ class Server {
   void print() const {
     std::printf("%s:\n", name());
     for (Loop l : kLoops) {
+      if (!ours_.count(l) && !theirs_.count(l)) continue;
       const Count o = ours_.count(l) ? ours_.at(l) : Count{}, t = theirs_.count(l) ? theirs_.at(l) : Count{};
       std::printf("  %-6s nkvl %4d of %4d looks   i3lock %4d of %4d looks\n", Name(l), o.seen, o.looks, t.seen,
                   t.looks);
@@ -179,6 +181,7 @@ class Server {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+  const std::string only = argc > 2 ? argv[2] : "";
   for (bool composite : {false, true}) {
     Server server(composite);
     if (!server.usable() || !server.prepare()) {
@@ -187,7 +190,8 @@ int main(int argc, char** argv) {
     }
     for (int round = 0; round < rounds; ++round)
       for (Loop loop : kLoops)
-        for (bool ours : {true, false}) server.run(ours, loop);
+        if (only.empty() || only == Name(loop))
+          for (bool ours : {true, false}) server.run(ours, loop);
     server.print();
   }
   return 0;

@@ -5,12 +5,14 @@
 //   BM_RoundTrip, BM_ReadBox*  what a round trip and our reads of the box cost
 //   BM_PressToFirstFrame       from the XTEST press (flushed) to the first field-colour pixel
 //                              (mean; median_ms and max_ms of the presses too)
-//   BM_Wave/<type>             the whole call: 19 steps (74 for the swarm), inferred from
-//                              shown_ms, the span from the first frame to the restored
-//                              background, which is one step shorter (the last, empty
-//                              step restores and then waits)
-//   cpu_share                  the program's user + system time (/proc/<pid>/stat, all
-//                              threads) over the time from the press to the background
+//   BM_Wave/<type>             the whole call, from the press until the program waits
+//                              in its message loop again (the last, empty step
+//                              restores the background and then waits); shown_ms,
+//                              the span from the first frame to the restored
+//                              background
+//   cpu_share                  the CPU time of the program (all threads) and of the
+//                              X server over that span (/proc/<pid>/stat); the
+//                              program's alone as program_share
 //   BM_IdleSwitches            context switches of all the program's threads in 20 s
 //                              without input, locked and then iconic (after the sound
 //                              of the presses before has ended and its device closed);
@@ -37,6 +39,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,16 +51,20 @@
 #include <vector>
 
 #include "child_process.h"
+#include "desktop.h"
 #include "platform/audio/sdl_sound.h"
 #include "platform/kernel.h"
 #include "support/audio_capture.h"
 #include "support/field.h"
 #include "support/temp_dir.h"
+#include "timing.h"
 #include "x_client.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
+using e2e::Eventually;
 using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Windows K.V.L";  // the lock window and its icon
@@ -74,7 +81,6 @@ constexpr auto kSwarmAtLeast = 550ms;  // 74 steps of 10 ms; the waves show 18 o
 constexpr auto kPoll = 2ms;
 
 enum Type { kHexagon, kOctagon, kSwarm };
-using nkvl_test::kSteps;
 
 constexpr std::chrono::seconds kIdleTime{20};
 constexpr int kSoundLeadMs = 100;
@@ -89,18 +95,6 @@ std::string AudioDriver() {
   return driver ? driver : "dummy";
 }
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <class F>
-bool Eventually(F condition, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 // The program's user + system time in seconds, all threads.
 double CpuSeconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -111,6 +105,26 @@ double CpuSeconds(pid_t pid) {
   unsigned long long utime = 0, stime = 0;
   rest >> utime >> stime;
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The X server of $DISPLAY, from its lock file (a local server's), or 0.
+pid_t ServerPid() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || display[0] != ':') return 0;
+  std::ifstream lock("/tmp/.X" + std::string(display + 1, std::strcspn(display + 1, ".")) + "-lock");
+  long pid = 0;
+  return lock >> pid ? static_cast<pid_t>(pid) : 0;
+}
+
+// Whether the program's main thread waits in its message loop: in poll on more
+// than one descriptor (a reply from the X server is awaited on one alone).
+bool WaitsInLoop(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fds, count;
+  if (!(in >> number >> fds >> count)) return false;
+  constexpr long kPoll = 7, kPpoll = 271;
+  return (number == kPoll || number == kPpoll) && std::stoul(count, nullptr, 16) >= 2;
 }
 
 // Voluntary and involuntary context switches of each thread, by thread id, with
@@ -219,8 +233,9 @@ struct Press {
   Type type = kHexagon;
   double latencyMs = 0;  // press to the first frame
   double shownMs = 0;    // first frame to the background again
-  double wallMs = 0;     // press to the background again
+  double wallMs = 0;     // press to the message loop again
   double cpuSeconds = 0;
+  std::optional<double> serverCpuSeconds;
   std::optional<double> soundMs;  // press to the impact sound (captured only)
 };
 
@@ -266,6 +281,7 @@ class Session {
   std::optional<Press> press() {
     Press p;
     const double cpuBefore = CpuSeconds(program_->pid());
+    const double serverBefore = server_ ? CpuSeconds(server_) : 0;
     const std::size_t capturedBefore = capturing() ? nkvl_test::ReadCapture(capture_).frames() : 0;
     const auto start = Clock::now();
     probe_.button(true);
@@ -282,7 +298,13 @@ class Session {
       if (look.background) break;
       if (!look.ok || Clock::now() - first > 3s) return fail("the screen did not come back after a wave");
     }
+    const auto background = Clock::now();
+    // The call ends once the last step's wait is over.
+    if (!Eventually([&] { return WaitsInLoop(program_->pid()); }, 3s))
+      return fail("the program did not return to its message loop after a wave");
     const auto end = Clock::now();
+    p.cpuSeconds = CpuSeconds(program_->pid()) - cpuBefore;
+    if (server_) p.serverCpuSeconds = CpuSeconds(server_) - serverBefore;
     if (capturing()) {
       // The capture grows in real time while the device is open, and starts afresh
       // when it opens again.
@@ -292,12 +314,11 @@ class Session {
       if (sound < c.frames()) p.soundMs = Ms(Clock::now() - start) - c.msBefore(sound);
     }
     probe_.button(false);
-    std::this_thread::sleep_for(100ms);  // the last step's wait, and the release handled
-    p.cpuSeconds = CpuSeconds(program_->pid()) - cpuBefore;
+    std::this_thread::sleep_for(50ms);  // the release handled
     p.latencyMs = Ms(first - start);
-    p.shownMs = Ms(end - first);
+    p.shownMs = Ms(background - first);
     p.wallMs = Ms(end - start);
-    p.type = end - first > kSwarmAtLeast ? kSwarm : reach > kOctagonReach ? kHexagon : kOctagon;
+    p.type = background - first > kSwarmAtLeast ? kSwarm : reach > kOctagonReach ? kHexagon : kOctagon;
     return p;
   }
 
@@ -404,6 +425,7 @@ class Session {
   Probe probe_;
   std::string dir_, error_, capture_;
   int cx_ = 0, cy_ = 0;
+  pid_t server_ = ServerPid();
   std::unique_ptr<e2e::ChildProcess> program_;
 };
 
@@ -454,19 +476,28 @@ void BM_PressToFirstFrame(benchmark::State& state) {
 
 void BM_Wave(benchmark::State& state, Type type) {
   if (!Session::get().error().empty()) return Skip(state);
-  const int steps = kSteps[type];
-  double shown = 0, wall = 0, cpu = 0;
+  double shown = 0, wall = 0, cpu = 0, server = 0;
+  bool serverKnown = true;
   for (auto _ : state) {
     const std::optional<Press> p = PressOf(type);
     if (!p) return Skip(state);
-    state.SetIterationTime(p->shownMs * steps / (steps - 1) / 1000);
+    state.SetIterationTime(p->wallMs / 1000);
     shown += p->shownMs;
     wall += p->wallMs;
     cpu += p->cpuSeconds;
+    serverKnown = serverKnown && p->serverCpuSeconds;
+    server += p->serverCpuSeconds.value_or(0);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["shown_ms"] = shown / n;
-  state.counters["cpu_share"] = cpu * 1000 / wall;
+  state.counters["program_share"] = cpu * 1000 / wall;
+  // Without the server's own figure the share is not known: no number for it.
+  if (serverKnown) {
+    state.counters["cpu_share"] = (cpu + server) * 1000 / wall;
+  } else {
+    constexpr const char* kNames[] = {"hexagon", "octagon", "swarm"};
+    std::printf("BM_Wave/%s: cpu_share missing (the X server's process is not known)\n", kNames[type]);
+  }
 }
 
 // A request with a reply and nothing to do: what every round trip costs at least.

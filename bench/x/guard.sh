@@ -2,7 +2,8 @@
 # Another client's raise, lower and unmap loops against the lock, 5 s each, beside
 # "i3lock -n" (installed here with apt when missing), on private Xvfb servers
 # without and with the Composite extension that the benchmark starts itself.
-#   bench/x/guard.sh BUILD_DIR [ROUNDS]   (a build with bench_x_guard; ROUNDS, 1)
+#   bench/x/guard.sh BUILD_DIR [ROUNDS [LOOP]]   (a build with bench_x_guard; ROUNDS, 1;
+#                                                LOOP: raise, lower or unmap, all without it)
 set -euo pipefail
 build=${1:?usage: bench/x/guard.sh BUILD_DIR [ROUNDS]}
 
@@ -14,4 +15,4 @@ if ! command -v i3lock >/dev/null; then
   "${sudo[@]}" apt-get install -y -q --no-install-recommends i3lock </dev/null
 fi
 
-"$build/bench/bench_x_guard" "${2:-1}"
+"$build/bench/bench_x_guard" "${2:-1}" ${3:+"$3"}

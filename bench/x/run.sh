@@ -11,6 +11,7 @@ start_xvfb 1280x1024
 small=$display
 start_xvfb 3840x2160
 large=$display
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 DISPLAY=$small "$build/bench/bench_x_lock" --benchmark_filter=-BM_IdleSwitches
 # A 3-minute CD-quality WAVE file in the impact slots, its output captured: the
@@ -26,8 +27,10 @@ DISPLAY=$small "$build/bench/bench_x_step" --benchmark_out=/tmp/nkvl-step-small.
 DISPLAY=$large "$build/bench/bench_x_step" --benchmark_out=/tmp/nkvl-step-large.csv --benchmark_out_format=csv
 # The ratio of the large screen's step to the small one's, by median, for the
 # opaque and the transparent lock.
-median() { grep "^\"$2/[0-9x]*_median\"" "$1" | cut -d, -f3; }
+median() { grep "^\"$2/[0-9x]*/[^\"]*_median\"" "$1" | cut -d, -f3; }
 for kind in BM_Step BM_StepTransparent; do
   awk -v k="$kind" -v s="$(median /tmp/nkvl-step-small.csv "$kind")" -v l="$(median /tmp/nkvl-step-large.csv "$kind")" \
-    'BEGIN { printf "%s 3840x2160 / 1280x1024 (median): %.2f\n", k, l / s }'
+    'BEGIN { if (s == "" || l == "" || s == 0) printf "%s 3840x2160 / 1280x1024 (median): missing\n", k;
+             else printf "%s 3840x2160 / 1280x1024 (median): %.2f\n", k, l / s }'
 done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

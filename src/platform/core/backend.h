@@ -138,9 +138,11 @@ struct FileDialogRequest {
 // cannot hold a lock at all (a Wayland session, or no X11 display).
 enum class LockFailure { None, KeyboardBusy, PointerBusy, Refused, Unsupported };
 
-class Backend {
+// The windows of a back end: top-level windows, their surfaces, states, titles,
+// menus and icons, and the lock.
+class WindowBackend {
  public:
-  virtual ~Backend() = default;
+  virtual ~WindowBackend() = default;
 
   // Handles the back end's pending events, reporting input through events.h.
   // With block set, first waits (without spinning) until at least one event came.
@@ -183,9 +185,6 @@ class Backend {
   // Everything pushed so far is on the display server when this returns.
   virtual void flush() = 0;
 
-  // A modal message box; runs nested until closed. Texts are UTF-8.
-  virtual int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
-
   virtual void setCursor(CursorShape shape) = 0;
 
   // The user moves the window's icon (SC_MOVE of an iconic window): the icon follows
@@ -198,29 +197,65 @@ class Backend {
 
   // RASTERCAPS of the screen; a true-colour display has no RC_PALETTE.
   virtual int rasterCaps() { return 0; }
+  // A top-level window is enabled or disabled (a modal dialog or box is open over
+  // it); the core drops the input of a disabled window itself.
+  virtual void windowEnabled(HWND hWnd, bool enabled) = 0;
+};
 
-  // Dialogs. A dialog and its controls are windows; windowDestroyed, titleChanged,
-  // setWindowState (Restored shows a dialog) and, for an owner-drawn control,
-  // surfaceChanged and present apply to them too.
+// A control of a dialog as the back end shows it: made by its dialog's view,
+// held by the core's control record, gone from the screen when it is destroyed
+// (with its control). Texts UTF-8.
+class ControlPort {
+ public:
+  virtual ~ControlPort() = default;
+  // What the control shows; pushed when the program changes it (never as an echo
+  // of what the user did). `changed` says which parts (ControlChange).
+  virtual void changed(const ControlState& state, unsigned changed) = 0;
+  // An owner-drawn control's surface, and a box of it drawn (WM_DRAWITEM's DC
+  // draws on it with the core GDI).
+  virtual void setSurface(const SurfaceView& surface) = 0;
+  virtual void present(const RECT& dirty) = 0;
+};
+
+// A dialog as the back end shows it: made when the core creates the dialog, held
+// by the core's dialog record, gone from the screen when it is destroyed (with
+// its dialog, after its controls). Texts UTF-8.
+class DialogPort {
+ public:
+  virtual ~DialogPort() = default;
+  // The view of a control of this dialog; made in template order.
+  virtual std::unique_ptr<ControlPort> addControl(HWND hCtl, const ControlTraits& traits,
+                                                  const ControlState& state) = 0;
+  virtual void setTitle(const std::string& title) = 0;
+  virtual void setShown(bool shown) = 0;
+  // The core put the keyboard focus on this control (its first tab stop, Tab,
+  // SetFocus): an edit's whole text is selected then. Not told when the user put
+  // the focus there (events::FocusGained). After every Tab or Shift+Tab the view
+  // is told, even when the focus stays: keys typed after the Tab belong to the
+  // control it leads to.
+  virtual void focusControl(HWND hCtl) = 0;
+  // Disabled while a box or dialog runs over it; the core drops its input itself.
+  virtual void setEnabled(bool enabled) = 0;
+};
+
+// The dialogs of a back end, and its other modal windows.
+class DialogBackend {
+ public:
+  virtual ~DialogBackend() = default;
   // The average width and the height of the system font's characters, in pixels:
   // a dialog unit is a quarter of the first and an eighth of the second.
   virtual SIZE dialogBaseUnits() = 0;
-  virtual void dialogCreated(HWND hDlg, const DialogTraits& traits) = 0;
-  virtual void controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) = 0;
-  virtual void controlChanged(HWND hCtl, const ControlState& state, unsigned changed) = 0;
-  // The core put the keyboard focus on this control of its dialog (its first tab
-  // stop, Tab, SetFocus): an edit's whole text is selected then. Not told when the
-  // user put the focus there (events::FocusGained). After every Tab or Shift+Tab
-  // the view is told, even when the focus stays: keys typed after the Tab belong
-  // to the control it leads to.
-  virtual void focusChanged(HWND hDlg, HWND hCtl) = 0;
-  // A top-level window or dialog is enabled or disabled (a modal dialog or box is
-  // open over it); the core drops the input of a disabled window itself.
-  virtual void windowEnabled(HWND hWnd, bool enabled) = 0;
-  // Opens the file-open dialog over the owner and returns at once; the answer comes
-  // through events::FileDialogClosed.
-  virtual void openFileDialog(HWND owner, const FileDialogRequest& request) = 0;
+  // The view of a new dialog, hidden until shown; its controls follow.
+  virtual std::unique_ptr<DialogPort> createDialog(HWND hDlg, const DialogTraits& traits) = 0;
+  // A modal message box; runs nested until closed. Texts are UTF-8.
+  virtual int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
+  // Opens the file-open dialog over the owner (a dialog's view, or null) and
+  // returns at once; the answer comes through events::FileDialogClosed.
+  virtual void openFileDialog(DialogPort* owner, const FileDialogRequest& request) = 0;
 };
+
+// A back end: its windows and its dialogs.
+class Backend : public WindowBackend, public DialogBackend {};
 
 void SetBackend(Backend* backend);
 Backend& CurrentBackend();

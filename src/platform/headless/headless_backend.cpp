@@ -23,37 +23,59 @@ void HeadlessBackend::processEvents(bool block) {
   }
 }
 
-void HeadlessBackend::windowDestroyed(HWND hWnd) {
-  windows.erase(hWnd);
-  dialogs.erase(hWnd);
-  controls.erase(hWnd);
-}
+void HeadlessBackend::windowDestroyed(HWND hWnd) { windows.erase(hWnd); }
 
-void HeadlessBackend::titleChanged(HWND hWnd, const std::string& title) {
-  if (auto it = dialogs.find(hWnd); it != dialogs.end()) {
-    it->second.traits.caption = title;
-    return;
+void HeadlessBackend::titleChanged(HWND hWnd, const std::string& title) { windows[hWnd].traits.title = title; }
+
+void HeadlessBackend::present(HWND, const RECT&) { ++presents; }
+
+namespace {
+
+class ControlView : public ControlPort {
+ public:
+  ControlView(HeadlessBackend& backend, HWND hCtl) : backend_(backend), hCtl_(hCtl) {}
+  ~ControlView() override { backend_.controls.erase(hCtl_); }
+  void changed(const ControlState& state, unsigned changed) override;
+  void setSurface(const SurfaceView& surface) override { backend_.controls[hCtl_].surface = surface; }
+  void present(const RECT&) override {
+    ++backend_.presents;
+    ++backend_.controls[hCtl_].presents;
   }
-  windows[hWnd].traits.title = title;
-}
 
-void HeadlessBackend::present(HWND hWnd, const RECT&) {
-  ++presents;
-  if (auto it = controls.find(hWnd); it != controls.end()) ++it->second.presents;
-}
+ private:
+  HeadlessBackend& backend_;
+  HWND hCtl_;
+};
 
-void HeadlessBackend::dialogCreated(HWND hDlg, const DialogTraits& traits) {
+class DialogView : public DialogPort {
+ public:
+  DialogView(HeadlessBackend& backend, HWND hDlg) : backend_(backend), hDlg_(hDlg) {}
+  ~DialogView() override { backend_.dialogs.erase(hDlg_); }
+  std::unique_ptr<ControlPort> addControl(HWND hCtl, const ControlTraits& traits, const ControlState& state) override {
+    backend_.controls[hCtl] = ShownControl{hDlg_, traits, state, {}, 0};
+    backend_.dialogs[hDlg_].controls.push_back(hCtl);
+    return std::make_unique<ControlView>(backend_, hCtl);
+  }
+  void setTitle(const std::string& title) override { backend_.dialogs[hDlg_].traits.caption = title; }
+  void setShown(bool shown) override { backend_.dialogs[hDlg_].shown = shown; }
+  void focusControl(HWND hCtl) override { backend_.dialogs[hDlg_].focus = hCtl; }
+  void setEnabled(bool enabled) override { backend_.dialogs[hDlg_].enabled = enabled; }
+
+ private:
+  HeadlessBackend& backend_;
+  HWND hDlg_;
+};
+
+}  // namespace
+
+std::unique_ptr<DialogPort> HeadlessBackend::createDialog(HWND hDlg, const DialogTraits& traits) {
   dialogs[hDlg] = ShownDialog{};
   dialogs[hDlg].traits = traits;
+  return std::make_unique<DialogView>(*this, hDlg);
 }
 
-void HeadlessBackend::controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) {
-  controls[hCtl] = ShownControl{hDlg, traits, state, {}, 0};
-  dialogs[hDlg].controls.push_back(hCtl);
-}
-
-void HeadlessBackend::controlChanged(HWND hCtl, const ControlState& state, unsigned changed) {
-  ControlState& shown = controls[hCtl].state;
+void ControlView::changed(const ControlState& state, unsigned changed) {
+  ControlState& shown = backend_.controls[hCtl_].state;
   if (changed & kTextChanged) shown.text = state.text;
   if (changed & kItemsChanged) shown.items = state.items;
   if (changed & kSelectionChanged) shown.selection = state.selection;
@@ -69,15 +91,7 @@ void HeadlessBackend::controlChanged(HWND hCtl, const ControlState& state, unsig
   if (changed & kSecretChanged) shown.secret = state.secret;
 }
 
-void HeadlessBackend::windowEnabled(HWND hWnd, bool enabled) {
-  if (auto it = dialogs.find(hWnd); it != dialogs.end()) {
-    it->second.enabled = enabled;
-    return;
-  }
-  windows[hWnd].enabled = enabled;
-}
-
-void HeadlessBackend::openFileDialog(HWND, const FileDialogRequest& request) {
+void HeadlessBackend::openFileDialog(DialogPort*, const FileDialogRequest& request) {
   fileDialogs.push_back(request);
   events::FileDialogClosed(fileAnswer);
 }
@@ -156,20 +170,12 @@ void HeadlessBackend::windowCreated(HWND hWnd, const WindowTraits& traits) {
 }
 
 void HeadlessBackend::surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& surface) {
-  if (auto it = controls.find(hWnd); it != controls.end()) {
-    it->second.surface = surface;
-    return;
-  }
   ShownWindow& w = windows[hWnd];
   w.traits.rect = rect;
   w.surface = surface;
 }
 
 LockFailure HeadlessBackend::setWindowState(HWND hWnd, WindowState state) {
-  if (auto it = dialogs.find(hWnd); it != dialogs.end()) {
-    it->second.shown = state == WindowState::Restored;
-    return LockFailure::None;
-  }
   ShownWindow& w = windows[hWnd];
   if (w.traits.lock && state == WindowState::Restored) {
     if (lockFailure != LockFailure::None && !heldAhead) return lockFailure;

@@ -75,12 +75,11 @@ class HeadlessBackend : public Backend {
   void invalidateScreen() override { ++screenInvalidations; }
   int rasterCaps() override { return caps; }
   SIZE dialogBaseUnits() override { return baseUnits; }
-  void dialogCreated(HWND hDlg, const DialogTraits& traits) override;
-  void controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) override;
-  void controlChanged(HWND hCtl, const ControlState& state, unsigned changed) override;
-  void focusChanged(HWND hDlg, HWND hCtl) override { dialogs[hDlg].focus = hCtl; }
-  void windowEnabled(HWND hWnd, bool enabled) override;
-  void openFileDialog(HWND owner, const FileDialogRequest& request) override;
+  // The views write what they are told into `dialogs` and `controls`, and take
+  // their entries away when they go.
+  std::unique_ptr<DialogPort> createDialog(HWND hDlg, const DialogTraits& traits) override;
+  void windowEnabled(HWND hWnd, bool enabled) override { windows[hWnd].enabled = enabled; }
+  void openFileDialog(DialogPort* owner, const FileDialogRequest& request) override;
 
   // A person at the dialogs, as the desktop views report it. Each action is queued
   // in `script` and runs when the core's message loop next waits for input (every

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/core/events.h"
+#include "platform/qt/dialog_port.h"
 #include "platform/qt/dialog_view.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
@@ -86,7 +87,6 @@ void QtBackend::windowCreated(HWND hWnd, const WindowTraits& traits) {
 }
 
 void QtBackend::surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& surface) {
-  if (DialogView* dialog = dialogOf(hWnd)) return dialog->setSurface(hWnd, surface);
   auto it = windows_.find(hWnd);
   if (it == windows_.end()) return;
   it->second.rect = rect;
@@ -96,7 +96,6 @@ void QtBackend::surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& s
 }
 
 void QtBackend::titleChanged(HWND hWnd, const std::string& title) {
-  if (auto d = dialogs_.find(hWnd); d != dialogs_.end()) return d->second->setWindowTitle(QString::fromStdString(title));
   auto it = windows_.find(hWnd);
   if (it == windows_.end()) return;
   it->second.traits.title = title;
@@ -112,15 +111,6 @@ void QtBackend::menuChanged(HWND hWnd, const std::vector<MenuEntry>& items) {
 }
 
 void QtBackend::windowDestroyed(HWND hWnd) {
-  if (auto c = controlDialogs_.find(hWnd); c != controlDialogs_.end()) {
-    c->second->removeControl(hWnd);
-    controlDialogs_.erase(c);
-    return;
-  }
-  if (dialogs_.erase(hWnd)) {
-    x11::RoundTrip();
-    return;
-  }
   auto it = windows_.find(hWnd);
   if (it == windows_.end()) return;
   release(it->second);
@@ -129,14 +119,6 @@ void QtBackend::windowDestroyed(HWND hWnd) {
 }
 
 LockFailure QtBackend::setWindowState(HWND hWnd, WindowState state) {
-  if (auto d = dialogs_.find(hWnd); d != dialogs_.end()) {
-    if (state == WindowState::Restored) {
-      d->second->showDialog();
-    } else {
-      d->second->hide();
-    }
-    return LockFailure::None;
-  }
   auto it = windows_.find(hWnd);
   if (it == windows_.end()) return LockFailure::None;
   Entry& entry = it->second;
@@ -249,7 +231,6 @@ void QtBackend::hideIcon(Entry& entry) {
 }
 
 void QtBackend::present(HWND hWnd, const RECT& dirty) {
-  if (DialogView* dialog = dialogOf(hWnd)) return dialog->present(hWnd, dirty);
   auto it = windows_.find(hWnd);
   if (it != windows_.end()) it->second.window->present(ToQRect(dirty));
 }
@@ -319,40 +300,17 @@ void QtBackend::invalidateScreen() {
 
 namespace platform::qt {
 
-DialogView* QtBackend::dialogOf(HWND hWnd) const {
-  auto it = controlDialogs_.find(hWnd);
-  return it == controlDialogs_.end() ? nullptr : it->second;
-}
-
 SIZE QtBackend::dialogBaseUnits() { return DialogView::BaseUnits(); }
 
-void QtBackend::dialogCreated(HWND hDlg, const DialogTraits& traits) {
-  dialogs_[hDlg] = std::make_unique<DialogView>(hDlg, traits);
+std::unique_ptr<DialogPort> QtBackend::createDialog(HWND hDlg, const DialogTraits& traits) {
+  return std::make_unique<DialogPortQt>(hDlg, traits);
 }
 
-void QtBackend::controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) {
-  auto it = dialogs_.find(hDlg);
-  if (it == dialogs_.end()) return;
-  it->second->addControl(hCtl, traits, state);
-  controlDialogs_[hCtl] = it->second.get();
-}
+void QtBackend::windowEnabled(HWND, bool) {}  // the core drops the input of a disabled window
 
-void QtBackend::controlChanged(HWND hCtl, const ControlState& state, unsigned changed) {
-  if (DialogView* dialog = dialogOf(hCtl)) dialog->controlChanged(hCtl, state, changed);
-}
-
-void QtBackend::focusChanged(HWND hDlg, HWND hCtl) {
-  if (auto it = dialogs_.find(hDlg); it != dialogs_.end()) it->second->focusControl(hCtl);
-}
-
-void QtBackend::windowEnabled(HWND hWnd, bool enabled) {
-  // The core drops the input of a disabled window; a dialog also looks it.
-  if (auto it = dialogs_.find(hWnd); it != dialogs_.end()) it->second->setInputEnabled(enabled);
-}
-
-void QtBackend::openFileDialog(HWND owner, const FileDialogRequest& request) {
-  auto it = dialogs_.find(owner);
-  OpenFileDialog(it == dialogs_.end() ? nullptr : it->second.get(), request);
+void QtBackend::openFileDialog(DialogPort* owner, const FileDialogRequest& request) {
+  // Every dialog view this back end is asked about is one it made.
+  OpenFileDialog(owner ? static_cast<DialogPortQt*>(owner)->view() : nullptr, request);
 }
 
 }  // namespace platform::qt

@@ -13,7 +13,6 @@ class QSocketNotifier;
 
 namespace platform::qt {
 
-class DialogView;
 class SurfaceWindow;
 class WindowIcon;
 class StackingGuard;
@@ -43,12 +42,9 @@ class QtBackend : public Backend {
   void invalidateScreen() override;
   int rasterCaps() override { return 0; }
   SIZE dialogBaseUnits() override;
-  void dialogCreated(HWND hDlg, const DialogTraits& traits) override;
-  void controlCreated(HWND hDlg, HWND hCtl, const ControlTraits& traits, const ControlState& state) override;
-  void controlChanged(HWND hCtl, const ControlState& state, unsigned changed) override;
-  void focusChanged(HWND hDlg, HWND hCtl) override;
+  std::unique_ptr<DialogPort> createDialog(HWND hDlg, const DialogTraits& traits) override;
   void windowEnabled(HWND hWnd, bool enabled) override;
-  void openFileDialog(HWND owner, const FileDialogRequest& request) override;
+  void openFileDialog(DialogPort* owner, const FileDialogRequest& request) override;
 
  private:
   struct Entry {
@@ -75,12 +71,7 @@ class QtBackend : public Backend {
   // SIGTERM: frees the screen, takes every window away and ends the program.
   [[noreturn]] void terminate();
 
-  // The dialog a dialog or control belongs to; null for any other window.
-  DialogView* dialogOf(HWND hWnd) const;
-
   std::map<HWND, Entry> windows_;
-  std::map<HWND, std::unique_ptr<DialogView>> dialogs_;
-  std::map<HWND, DialogView*> controlDialogs_;
   std::unique_ptr<StackingGuard> guard_;
   HWND locked_ = nullptr;  // the lock window while it holds the lock
   std::unique_ptr<QSocketNotifier> termination_;

@@ -85,7 +85,8 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
   platform::g_answer.reset();
   {
     platform::ModalSession session(ofn->hwndOwner);
-    platform::CurrentBackend().openFileDialog(ofn->hwndOwner, request);
+    const platform::DialogRecord* owner = platform::FindDialog(ofn->hwndOwner);
+    platform::CurrentBackend().openFileDialog(owner ? owner->view.get() : nullptr, request);
     if (!platform::RunModalLoop([] { return platform::g_answer.has_value(); })) return FALSE;
   }
   const std::optional<std::string> path = *platform::g_answer;

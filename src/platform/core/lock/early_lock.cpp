@@ -28,7 +28,7 @@ void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec) {
   s = {Stage::kShown, hWnd};
   AnnounceSurface(hWnd, rec, true);
   // The back end's lock keeps the input it held from here on.
-  if (CurrentBackend().setWindowState(hWnd, WindowState::Restored) == LockFailure::None) {
+  if (ShowState(hWnd, rec, WindowState::Restored) == LockFailure::None) {
     ReleaseSleepLock();  // locked now
     return;
   }
@@ -46,7 +46,7 @@ void EarlyLockTakenOver(HWND hWnd) {
 void EndEarlyLock(HWND hWnd, WindowRecord& rec) {
   if (!EarlyLockShows(hWnd)) return;
   State() = {};
-  CurrentBackend().setWindowState(hWnd, rec.state);
+  ShowState(hWnd, rec, rec.state);
   if (!NeedsSurface(rec, rec.state)) AnnounceSurface(hWnd, rec, false);
 }
 

@@ -304,16 +304,13 @@ HWND CreateControl(HWND hDlg, const DialogItemResource& item, const RECT& pixels
     c.text = item.text;
     c.state.text = Cp932ToUtf8(c.text);
   }
-  CurrentBackend().controlCreated(hDlg, hCtl, traits, c.state);
-  if (kind == ControlKind::OwnerDrawn) {
-    const WindowRecord* rec = FindWindowRecord(hCtl);
-    CurrentBackend().surfaceChanged(hCtl, pixels, rec->surface.view());
-  }
+  if (DialogRecord* d = FindDialog(hDlg); d && d->view) c.view = d->view->addControl(hCtl, traits, c.state);
+  if (kind == ControlKind::OwnerDrawn) ShowSurface(hCtl, *FindWindowRecord(hCtl));
   return hCtl;
 }
 
 void PushControl(HWND hCtl, unsigned changed) {
-  if (const ControlRecord* c = FindControl(hCtl)) CurrentBackend().controlChanged(hCtl, c->state, changed);
+  if (const ControlRecord* c = FindControl(hCtl); c && c->view) c->view->changed(c->state, changed);
 }
 
 void Notify(HWND hCtl, int code) {

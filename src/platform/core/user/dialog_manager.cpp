@@ -74,7 +74,7 @@ void DialogKey(HWND hDlg, DialogRecord& d, events::DialogKey key) {
       if (next && next != d.focus) {
         MoveFocus(hDlg, next);
       } else {
-        CurrentBackend().focusChanged(hDlg, d.focus);  // the view waits to hear where the focus is
+        if (d.view) d.view->focusControl(d.focus);  // the view waits to hear where the focus is
       }
       break;
     }
@@ -162,7 +162,7 @@ HWND CreateDialogWindow(const DialogResource& res, HINSTANCE instance, HWND owne
   traits.caption = Cp932ToUtf8(res.caption ? res.caption : "");
   traits.modalFrame = (res.style & DS_MODALFRAME) != 0;
   traits.systemMenu = (res.style & WS_SYSMENU) != 0;
-  CurrentBackend().dialogCreated(hDlg, traits);
+  d.view = CurrentBackend().createDialog(hDlg, traits);
 
   for (int i = 0; i < res.itemCount; ++i) {
     const DialogItemResource& item = res.items[i];
@@ -202,7 +202,7 @@ HWND MoveFocus(HWND hDlg, HWND to, bool byUser) {
   d->focus = to;
   if (from && IsWindow(from)) SendMessage(from, WM_KILLFOCUS, static_cast<WPARAM>(HandleValue(to)), 0);
   if (!FindDialog(hDlg)) return from;
-  if (!byUser) CurrentBackend().focusChanged(hDlg, to);
+  if (!byUser && d->view) d->view->focusControl(to);
   if (to) SendMessage(to, WM_SETFOCUS, static_cast<WPARAM>(HandleValue(from)), 0);
   return from;
 }
@@ -222,6 +222,10 @@ void WindowEnabledChanged(HWND hWnd, bool enabled) {
   if (ControlRecord* c = FindControl(hWnd)) {
     c->state.enabled = enabled;
     PushControl(hWnd, kEnabledChanged);
+    return;
+  }
+  if (DialogRecord* d = FindDialog(hWnd)) {
+    if (d->view) d->view->setEnabled(enabled);
     return;
   }
   CurrentBackend().windowEnabled(hWnd, enabled);

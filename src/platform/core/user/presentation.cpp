@@ -5,6 +5,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/events.h"
+#include "platform/core/kernel/codepage.h"
 #include "platform/core/lock/early_lock.h"
 #include "platform/core/user/presentation.h"
 #include "platform/core/user/window_internal.h"
@@ -35,7 +36,26 @@ void AnnounceSurface(HWND hWnd, WindowRecord& rec, bool present) {
   } else {
     rec.surface.release();
   }
-  if (had != !rec.surface.pixels.empty()) CurrentBackend().surfaceChanged(hWnd, rec.rect, rec.surface.view());
+  if (had != !rec.surface.pixels.empty()) ShowSurface(hWnd, rec);
+}
+
+void ShowSurface(HWND hWnd, const WindowRecord& rec) {
+  if (rec.control) {
+    if (rec.control->view) rec.control->view->setSurface(rec.surface.view());
+  } else if (!rec.dialog) {
+    CurrentBackend().surfaceChanged(hWnd, rec.rect, rec.surface.view());
+  }
+}
+
+LockFailure ShowState(HWND hWnd, WindowRecord& rec, WindowState state) {
+  if (!rec.dialog) return CurrentBackend().setWindowState(hWnd, state);
+  if (rec.dialog->view) rec.dialog->view->setShown(state == WindowState::Restored);
+  return LockFailure::None;
+}
+
+void ShowTitle(HWND hWnd, const WindowRecord& rec) {
+  if (!rec.dialog) return CurrentBackend().titleChanged(hWnd, Cp932ToUtf8(rec.title));
+  if (rec.dialog->view) rec.dialog->view->setTitle(Cp932ToUtf8(rec.title));
 }
 
 void Surface::resize(int w, int h) {
@@ -75,7 +95,7 @@ void SetWindowRect(HWND hWnd, const RECT& rect) {
   rec->rect = rect;
   rec->surface.resize(rect.right - rect.left, rect.bottom - rect.top);
   rec->dirty = RECT{};
-  CurrentBackend().surfaceChanged(hWnd, rect, rec->surface.view());
+  ShowSurface(hWnd, *rec);
 }
 
 void MarkDirty(HWND hWnd, const RECT& box) {
@@ -98,7 +118,12 @@ void PresentPending() {
     if (IsEmpty(rec->dirty)) continue;
     const RECT d = rec->dirty;
     rec->dirty = RECT{};
-    if (rec->state == WindowState::Restored || EarlyLockShows(h)) CurrentBackend().present(h, d);
+    if (rec->state != WindowState::Restored && !EarlyLockShows(h)) continue;
+    if (rec->control) {
+      if (rec->control->view) rec->control->view->present(d);
+    } else if (!rec->dialog) {  // a dialog's view draws itself
+      CurrentBackend().present(h, d);
+    }
   }
   CurrentBackend().flush();
 }

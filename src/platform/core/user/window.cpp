@@ -136,7 +136,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   if (!hWnd) return nullptr;  // every handle in use
   rec.handle = hWnd;
   platform::CurrentBackend().windowCreated(hWnd, platform::TraitsOf(rec));
-  platform::CurrentBackend().surfaceChanged(hWnd, rect, rec.surface.view());
+  platform::ShowSurface(hWnd, rec);
   platform::EarlyLockWindowCreated(hWnd, rec);  // before anything else of the window shows
   if (style & WS_SYSMENU) rec.systemMenu = platform::CreateSystemMenu(hWnd);
 
@@ -157,12 +157,14 @@ BOOL DestroyWindow(HWND hWnd) {
   WindowRecord* rec = FindWindowRecord(hWnd);
   if (!rec || hWnd == platform::DesktopHandle() || rec->destroying) return FALSE;
   rec->destroying = true;
+  // A dialog's and a control's views go with their records (at WM_NCDESTROY).
+  const bool topLevel = !rec->dialog && !rec->control;
   // A dialog's controls go first.
   for (HWND child : platform::AllWindows())
     if (const WindowRecord* c = FindWindowRecord(child); c && c->parent == hWnd) DestroyWindow(child);
   SendMessage(hWnd, WM_DESTROY, 0, 0);
   SendMessage(hWnd, WM_NCDESTROY, 0, 0);
-  platform::CurrentBackend().windowDestroyed(hWnd);
+  if (topLevel) platform::CurrentBackend().windowDestroyed(hWnd);
   platform::DiscardMessagesFor(hWnd);
   if (WindowRecord* gone = FindWindowRecord(hWnd)) platform::DestroyMenuRecord(gone->systemMenu);
   platform::Handles().remove(platform::HandleKind::Window, platform::HandleValue(hWnd));
@@ -196,7 +198,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     // them) and go once it no longer shows them.
     const bool had = !rec->surface.pixels.empty();
     if (!had && platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, true);
-    const platform::LockFailure failure = platform::CurrentBackend().setWindowState(hWnd, next);
+    const platform::LockFailure failure = platform::ShowState(hWnd, *rec, next);
     if (failure != platform::LockFailure::None) {
       if (!had) platform::AnnounceSurface(hWnd, *rec, false);
       platform::ReportLockFailure(hWnd, failure);
@@ -234,7 +236,7 @@ LRESULT SetTitle(HWND hWnd, LPCSTR text) {
   WindowRecord* rec = FindWindowRecord(hWnd);
   if (!rec) return FALSE;
   rec->title = text ? text : "";
-  CurrentBackend().titleChanged(hWnd, Cp932ToUtf8(rec->title));
+  ShowTitle(hWnd, *rec);
   return TRUE;
 }
 

@@ -58,6 +58,7 @@ struct DialogRecord {
   HWND focus = nullptr;
   bool ended = false;
   int result = 0;
+  std::unique_ptr<DialogPort> view;  // what the back end shows of it
 };
 
 // What a control of a dialog is beyond its window.
@@ -72,6 +73,7 @@ struct ControlRecord {
   // The program set the text while edits were on their way: the view no longer
   // shows the user's text, and is told it again once the last edit is handled.
   bool editsOverwritten = false;
+  std::unique_ptr<ControlPort> view;  // what the back end shows of it
 };
 
 struct WindowRecord {
@@ -113,5 +115,11 @@ void SetWindowRect(HWND hWnd, const RECT& rect);
 
 // Marks a box of the window's surface as drawn; clipped to the surface.
 void MarkDirty(HWND hWnd, const RECT& box);
+
+// Who shows a window: the back end for a top-level window, the dialog's view for a
+// dialog, the control's view for a control. These tell the right one.
+void ShowSurface(HWND hWnd, const WindowRecord& rec);
+LockFailure ShowState(HWND hWnd, WindowRecord& rec, WindowState state);
+void ShowTitle(HWND hWnd, const WindowRecord& rec);
 
 }  // namespace platform
