@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer (+ ASan, UBSan) and runs each for a
-# while: scripts/fuzz.sh [SECONDS] [TARGET...]   (default 60 s, every target)
-# New inputs go to build-fuzz/corpus/<target>; the seeds in tests/fuzz/corpus stay
-# as they are (add a finding there by hand once its fault is mended).
+# while, from the committed seeds: scripts/fuzz.sh [--merge] [SECONDS] [TARGET...]
+# (default 60 s, every target; CI runs each for a minute). A crash, a leak or a
+# failed property check ends the script with an error.
+# New inputs go to build-fuzz/corpus/<target>; --merge then adds to the committed
+# seeds in tests/fuzz/corpus/<target> those of them that reach code the seeds do
+# not (a longer run's findings, to keep).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+merge=0
+if [ "${1:-}" = "--merge" ]; then
+  merge=1
+  shift
+fi
 seconds=${1:-60}
 shift || true
 "$top/scripts/setup.sh"
@@ -22,4 +30,7 @@ for t in "${targets[@]}"; do
   echo "== $t: ${seconds} s"
   (cd "$dir" && "$dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
      "$dir/corpus/$t" "$top/tests/fuzz/corpus/$t")
+  if [ $merge -eq 1 ]; then
+    (cd "$dir" && "$dir/tests/fuzz/fuzz_$t" -merge=1 "$top/tests/fuzz/corpus/$t" "$dir/corpus/$t")
+  fi
 done

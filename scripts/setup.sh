@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev
   fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev
+  clang libclang-rt-dev
   xvfb xauth xdotool x11-apps x11-xserver-utils x11-xkb-utils imagemagick
   desktop-file-utils man-db groff-base file gzip dpkg-dev lintian binutils
 )

@@ -66,9 +66,6 @@ void SetLockRefusal(LPCSTR message);
 #define TEXT_UNTYPEABLE 2   // a character that no key types at the lock
 UINT CheckTypeableText(LPCSTR text);
 
-// A line for whoever runs the program: code page 932 text, written to stderr.
-void OutputDebugString(LPCSTR text);
-
 // Monotonic milliseconds, wrapping at 2^32.
 DWORD GetTickCount();
 

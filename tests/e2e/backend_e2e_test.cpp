@@ -237,7 +237,7 @@ TEST_F(LockWindowTest, IconMenuOffersTheEditedSystemMenuInOrder) {
     const auto i = icon();
     ASSERT_TRUE(i);
     x_.click(i->x + i->width / 2, i->y + i->height / 2);
-    ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "no menu opened";
+    ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "no menu opened";
     for (int n = 0; n < downs; ++n) x_.key(XK_Down);
     x_.key(XK_Return);
     EXPECT_TRUE(Eventually([&] { return log_.hasLine(line); })) << line;

@@ -21,21 +21,22 @@ constexpr std::uint32_t kMini = 0xC800C8;     // slot 2: 200,0,200
 
 class ColourDialogE2ETest : public DialogsTest {
  protected:
-  // Opens the dialog from the icon and learns its dialog units from its size,
-  // 175 x 111 of them.
+  // Opens the dialog from the icon; it is its template's size, 175 x 111 dialog
+  // units, in whole base units.
   void openColour() {
     box_ = open(kColourItem, colour_);
-    bx_ = by_ = 0;
+    int bx = 0, by = 0;
     for (int u = 1; u < 64; ++u) {
-      if (175 * u / 4 == box_.width) bx_ = u;
-      if (111 * u / 8 == box_.height) by_ = u;
+      if (175 * u / 4 == box_.width) bx = u;
+      if (111 * u / 8 == box_.height) by = u;
     }
-    ASSERT_GT(bx_, 0) << "the dialog is not 175 units wide: " << box_.width;
-    ASSERT_GT(by_, 0) << "the dialog is not 111 units high: " << box_.height;
+    ASSERT_GT(bx, 0) << "the dialog is not 175 units wide: " << box_.width;
+    ASSERT_GT(by, 0) << "the dialog is not 111 units high: " << box_.height;
+    place_ = {box_, 175, 111};
   }
   // A point of the dialog in dialog units, on the screen.
-  int sx(int du) const { return box_.x + du * bx_ / 4; }
-  int sy(int du) const { return box_.y + du * by_ / 8; }
+  int sx(int du) const { return place_.x(du); }
+  int sy(int du) const { return place_.y(du); }
 
   // The one colour inside the swatch's frame (18, 37, 35 x 38 units); nothing when
   // it shows several.
@@ -96,7 +97,7 @@ class ColourDialogE2ETest : public DialogsTest {
 
   e2e::ProgramWindows colour_{x_, "色調整"};
   e2e::WindowInfo box_;
-  int bx_ = 0, by_ = 0;
+  e2e::DialogPlace place_;
 };
 
 TEST_F(ColourDialogE2ETest, TheChosenColourIsShownSavedAndDrawnAndCancelLeavesItAsItWas) {
@@ -136,7 +137,7 @@ TEST_F(ColourDialogE2ETest, TheChosenColourIsShownSavedAndDrawnAndCancelLeavesIt
 
   // Slot 1 from the list, a change, and Cancel.
   click(90, 19 + 2);
-  ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "the list did not open";
+  ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "the list did not open";
   x_.key(XK_Down);
   x_.key(XK_Return);
   // A click while the list's grab lasts would only close it.

@@ -52,6 +52,22 @@ class ProgramWindows {
   std::string title_;
 };
 
+// A popup of a program (a menu, a list's drop-down) has opened and takes the keys:
+// it is mapped, and the program has answered a ping sent after that, so its grab,
+// asked for with the map, is in place. Keys sent before would go elsewhere.
+inline bool PopupTakesKeys(XClient& x, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  unsigned long popup = 0;
+  if (!Eventually(
+          [&] {
+            const auto popups = x.viewableOverrideRedirectWindows();
+            popup = popups.empty() ? 0 : popups.front().id;
+            return popup != 0;
+          },
+          limit))
+    return false;
+  return x.ping(popup);
+}
+
 // A dialog on the screen and its template's size in dialog units: where a point
 // given in those units is.
 struct DialogPlace {

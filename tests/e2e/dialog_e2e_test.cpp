@@ -79,7 +79,7 @@ TEST_F(DialogViewTest, EveryControlNotifiesInOrderAndShowsWhatTheProgramSet) {
   // The list: opened, an item chosen with the keyboard, closed.
   std::size_t mark = log_.lines().size();
   x_.click(sx(60), sy(14));
-  ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "the list did not open";
+  ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "the list did not open";
   x_.key(XK_Down);
   x_.key(XK_Down);
   x_.key(XK_Return);
@@ -93,11 +93,11 @@ TEST_F(DialogViewTest, EveryControlNotifiesInOrderAndShowsWhatTheProgramSet) {
   ASSERT_TRUE(Eventually([&] { return log_.lines().size() >= mark + 5; }));
   EXPECT_EQ(log_.linesUntil(mark, "cmd 200 768"), (std::vector<std::string>{"cmd 100 4", "cmd 200 256", "cmd 200 768",
                                                                         "cmd 200 768", "cmd 200 768"}));
+  mark = log_.lines().size();
   x_.type(std::u32string(40, U'w'));
 
   // The check box: the core sets its mark at the click; Space toggles it back. The
   // click comes after the keys: its lines tell that all of them have been handled.
-  mark = log_.lines().size();
   x_.click(sx(20), sy(54));
   const auto typedAndClicked = log_.linesUntil(mark, "check 1");
   const auto changes = std::count(typedAndClicked.begin(), typedAndClicked.end(), "cmd 200 768");

@@ -53,9 +53,13 @@ const std::vector<std::string> kOneScreen{"-screen", "0", "1280x1024x24"};
 
 class LockGuardTest : public ::testing::Test {
  protected:
-  // The pattern file is made once, by a first start of the program.
-  static void SetUpTestSuite() {
-    patterns_ = std::make_unique<nkvl_test::TempDir>();
+  // The pattern file is made once, by a first start of the program: in the first
+  // test's SetUp, so that a failure there fails the test (a failed SetUpTestSuite
+  // is reported as skipped). The bounds leave room for a loaded sanitizer build.
+  static void SetUpTestSuite() { patterns_ = std::make_unique<nkvl_test::TempDir>(); }
+  static void TearDownTestSuite() { patterns_.reset(); }
+  void SetUp() override {
+    if (nkvl_test::ReadFile(patternFile()).size() == 109237u) return;
     e2e::XvfbServer server(kOneScreen);
     ASSERT_FALSE(server.display().empty()) << "no Xvfb";
     setenv("DISPLAY", server.display().c_str(), 1);
@@ -67,16 +71,18 @@ class LockGuardTest : public ::testing::Test {
       e2e::XClient x;
       e2e::ProgramWindows boxes(x, "Windows Korvel");
       e2e::ChildProcess first(NKVL_PROGRAM, {{"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "dummy"}});
-      ASSERT_TRUE(Eventually([&] { return boxes.box() && x.focusWindow() == boxes.box()->id; }, 15s));
+      EXPECT_TRUE(Eventually([&] { return boxes.box() && x.focusWindow() == boxes.box()->id; }, 60s))
+          << "no pattern message with the keyboard focus at the first start";
       x.key(XK_Return);
-      ASSERT_TRUE(
-          Eventually([&] { return nkvl_test::ReadFile(patternFile()).size() == 109237u; }, 15s));
+      EXPECT_TRUE(Eventually([&] { return nkvl_test::ReadFile(patternFile()).size() == 109237u; }, 60s))
+          << "the first start wrote no whole pattern file";
       kill(first.pid(), SIGTERM);
-      ASSERT_EQ(first.waitForExit(5s), 0);
+      EXPECT_EQ(first.waitForExit(5s), 0);
     }
+    // The test's own Windows directory and working directory again.
+    setenv("NKVL_WINDIR", nkvl_test::TestWindowsDir().c_str(), 1);
     ASSERT_EQ(chdir(cwd), 0);
   }
-  static void TearDownTestSuite() { patterns_.reset(); }
   static std::string patternFile() { return patterns_->file("nkvlbmp.dat"); }
 
   void TearDown() override {

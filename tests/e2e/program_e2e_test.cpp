@@ -198,11 +198,11 @@ TEST_F(ProgramTest, StartLockedShowsNoMessageAndPlaysNoSound) {
   setSound(3, "1" + nkvl_test::TestWorkDir() + "/deploy.wav");
   start({"-o"});
   ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s));
-  EXPECT_FALSE(boxes_.box());
-  EXPECT_FALSE(windows_.icon());
   EXPECT_FALSE(screenFree());
   // Past the lock's start: a press is handled after it (a wave plays no sound here).
   ASSERT_TRUE(lockHandledInput()) << "the lock took no press";
+  EXPECT_FALSE(boxes_.box());
+  EXPECT_FALSE(windows_.icon());
   EXPECT_EQ(nkvl_test::ReadCapture(capture_).loudest(0), 0) << "a sound played at a locked start";
 }
 
@@ -543,7 +543,10 @@ TEST_F(DialogsTest, TheAboutBoxClosesWithOkOrReturnAndTheIconIsInertMeanwhile) {
   const auto icon = windows_.icon();
   ASSERT_TRUE(icon);
   x_.doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
-  x_.click(box.x + 4, box.y + box.height - 4);  // back to the box, which the icon's click had left
+  // The icon takes the focus at its click: once it has handled the clicks, back
+  // to the box.
+  ASSERT_TRUE(x_.ping(icon->id)) << "the icon does not answer a ping";
+  x_.click(box.x + 4, box.y + box.height - 4);
   ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == box.id; })) << "the About box did not take the focus back";
   x_.key(XK_Escape);
   x_.requestClose(box.id);

@@ -80,7 +80,7 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon";
     const auto i = windows_.icon();
     x_.click(i->x + i->width / 2, i->y + i->height / 2);
-    ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "no menu opened";
+    ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "no menu opened";
     for (int n = 0; n <= item; ++n) x_.key(XK_Down);
     x_.key(XK_Return);
   }
@@ -88,7 +88,7 @@ class ProgramTest : public ::testing::Test {
     const auto i = windows_.icon();
     ASSERT_TRUE(i);
     x_.click(i->x + i->width / 2, i->y + i->height / 2);
-    ASSERT_TRUE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); })) << "no menu opened";
+    ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "no menu opened";
     x_.key(XK_Up);  // the last item: close
     x_.key(XK_Return);
   }
@@ -176,6 +176,12 @@ class DialogsTest : public ProgramTest {
              pointerFree();
     };
     EXPECT_TRUE(Eventually(settled)) << "the dialog did not open with the keyboard focus, or the menu stays";
+    // What the program had yet to handle by then (the focus handed back) it has
+    // handled once the dialog answers a ping: from then on the focus stays.
+    if (const auto box = dialog.box()) {
+      EXPECT_TRUE(x_.ping(box->id)) << "the dialog does not answer a ping";
+    }
+    EXPECT_TRUE(Eventually(settled)) << "the dialog lost the keyboard focus";
     return dialog.box().value_or(e2e::WindowInfo{});
   }
   bool closes(e2e::ProgramWindows& dialog) {

@@ -67,9 +67,13 @@ class SoundDialogE2eTest : public e2e::DialogsTest {
   // Opens the slot list and picks the entry below the one shown.
   void pickNext() {
     // The list's popup is as wide as the list, from its left edge (17 dialog units).
+    unsigned long shown = 0;
     const auto popup = [&] {
       for (const e2e::WindowInfo& w : x_.viewableOverrideRedirectWindows())
-        if (std::abs(w.x - dialog_.x(17)) <= 2) return true;
+        if (std::abs(w.x - dialog_.x(17)) <= 2) {
+          shown = w.id;
+          return true;
+        }
       return false;
     };
     // A click that lands while the dialog is still busy with the last one is
@@ -80,6 +84,8 @@ class SoundDialogE2eTest : public e2e::DialogsTest {
       opened = Eventually(popup, 5s);
     }
     ASSERT_TRUE(opened) << "the list did not open";
+    // Its grab, asked for with the map, is in place once the program answers.
+    ASSERT_TRUE(x_.ping(shown)) << "the list does not answer";
     x_.key(XK_Down);
     x_.key(XK_Return);
     ASSERT_TRUE(Eventually([&] { return !popup(); })) << "the list stays open";

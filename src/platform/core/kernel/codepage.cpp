@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/core/kernel/typed_text.h"
@@ -300,11 +299,6 @@ UINT CheckTypeableText(LPCSTR text) {
     case platform::Typeability::kUntypeable: break;
   }
   return TEXT_UNTYPEABLE;
-}
-
-void OutputDebugString(LPCSTR text) {
-  std::fprintf(stderr, "%s\n", platform::Cp932ToUtf8(text ? text : "").c_str());
-  std::fflush(stderr);
 }
 
 BOOL IsDBCSLeadByte(BYTE c) { return platform::IsCp932LeadByte(c) ? TRUE : FALSE; }

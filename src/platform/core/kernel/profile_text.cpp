@@ -62,6 +62,12 @@ struct Line {
   std::string_view end;  // "\n", "\r\n" or "" for a last line without one
 };
 
+// The line end given to a last line that has none: a CR that ends it is its own
+// byte, not the start of a CRLF that would take it away.
+std::string_view EndAfter(const Line& line, std::string_view newline) {
+  return !line.body.empty() && line.body.back() == '\r' ? "\r\n" : newline;
+}
+
 std::vector<Line> SplitLines(std::string_view text) {
   std::vector<Line> lines;
   std::size_t pos = 0;
@@ -203,7 +209,7 @@ std::optional<std::string> Edit(std::string_view text, std::string_view section,
   if (header == lines.size()) {
     if (!value) return std::string(text);
     out = text;
-    if (!out.empty() && out.back() != '\n') out += newline;
+    if (!lines.empty() && lines.back().end.empty()) out += EndAfter(lines.back(), newline);
     (((out += '[') += section) += ']') += newline;
     addEntry();
     return out;
@@ -227,7 +233,7 @@ std::optional<std::string> Edit(std::string_view text, std::string_view section,
   std::size_t last = end - 1;
   while (last > header && Trim(lines[last].body).empty()) --last;
   keep(0, last + 1);
-  if (lines[last].end.empty()) out += newline;
+  if (lines[last].end.empty()) out += EndAfter(lines[last], newline);
   addEntry();
   keep(last + 1, lines.size());
   return out;
