@@ -78,7 +78,7 @@ depends=$(dpkg-deb --field "$deb" Depends)
 recommends=$(dpkg-deb --field "$deb" Recommends)
 echo "Depends: $depends"
 echo "Recommends: $recommends"
-for dep in "fonts-ipafont-gothic | fonts-japanese-gothic" libqt6gui6 libqt6widgets6 libxcb1 libc6; do
+for dep in "fonts-ipafont-gothic | fonts-japanese-gothic" qt6-translations-l10n libqt6gui6 libqt6widgets6 libxcb1 libc6; do
   check "the package depends on $dep" grep -qF -- "$dep" <<<"$depends"
 done
 # Without the sound library the program runs silent.

@@ -8,10 +8,10 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxcb-shape0-dev
   libxcb-shm0-dev libx11-dev libx11-xcb-dev libxtst-dev libxcomposite-dev libxkbcommon-dev
   libsdl2-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-translations-l10n
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xauth xdotool x11-apps x11-xserver-utils x11-xkb-utils imagemagick
+  xvfb xauth xdotool x11-apps x11-xserver-utils x11-xkb-utils imagemagick openbox trayer
   desktop-file-utils man-db groff-base file gzip dpkg-dev lintian binutils
 )
 

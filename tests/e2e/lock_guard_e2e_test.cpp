@@ -633,7 +633,8 @@ TEST_F(LockGuardTest, AWaylandSessionIsNotLockedAndSaysWhy) {
     ASSERT_TRUE(Eventually([&] { return windows_->icon().has_value(); }, 15s));
     const auto icon = windows_->icon();
     x_->doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
-    ASSERT_TRUE(Eventually([&] { return windows_->box().has_value(); })) << "no message about the refused lock";
+    e2e::ProgramWindows boxes(*x_, "Windows Korvel");  // the program's title
+    ASSERT_TRUE(Eventually([&] { return boxes.box().has_value(); })) << "no message about the refused lock";
     EXPECT_FALSE(windows_->lockWindow());
     EXPECT_TRUE(windows_->icon());
     EXPECT_TRUE(screenFree());

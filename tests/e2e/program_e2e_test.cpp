@@ -418,18 +418,18 @@ TEST_F(ProgramTest, ARefusedLockSaysWhyAndTheIconStays) {
     ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 20s)) << "no icon";
     const auto i = windows_.icon();
     x_.doubleClick(i->x + i->width / 2, i->y + i->height / 2);
-    ASSERT_TRUE(Eventually([&] { return windows_.box() && x_.focusWindow() == windows_.box()->id; }))
+    ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }))
         << "no message with the keyboard focus";
     EXPECT_FALSE(windows_.lockWindow());
     x_.key(XK_Return);
-    ASSERT_TRUE(Eventually([&] { return !windows_.box(); })) << "the message stays";
+    ASSERT_TRUE(Eventually([&] { return !boxes_.box(); })) << "the message stays";
     x_.key(XK_Return);
     // Handled after that Return: the icon's double click refuses again.
     x_.doubleClick(i->x + i->width / 2, i->y + i->height / 2);
-    ASSERT_TRUE(Eventually([&] { return windows_.box() && x_.focusWindow() == windows_.box()->id; }))
+    ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }))
         << "no second message with the keyboard focus";
     x_.key(XK_Return);
-    ASSERT_TRUE(Eventually([&] { return !windows_.box(); })) << "the second message stays";
+    ASSERT_TRUE(Eventually([&] { return !boxes_.box(); })) << "the second message stays";
     EXPECT_FALSE(windows_.lockWindow());
     EXPECT_TRUE(windows_.icon());
     EXPECT_TRUE(screenFree());
@@ -534,14 +534,16 @@ TEST_F(DialogsTest, TheAboutBoxClosesWithOkOrReturnAndTheIconIsInertMeanwhile) {
   const e2e::WindowInfo box = open(kAboutItem, about_);
   screenshot(box, "about");
 
-  // While it is open the icon does nothing: its menu's commands and its double click.
-  // Escape and the frame's close give IDCANCEL, which the About box does not take.
-  // The program handles its input in order: the Return that closes the box comes
-  // after all of them, and the lock from the icon after that shows that none of
-  // them waits to act.
-  pickFromIconMenu(kPasswordItem);
+  // While it is open the icon does nothing: no menu opens, its double click does
+  // not lock. Escape and the frame's close give IDCANCEL, which the About box does
+  // not take. The program handles its input in order: the Return that closes the
+  // box comes after all of them, and the lock from the icon after that shows that
+  // none of them waits to act.
   const auto icon = windows_.icon();
   ASSERT_TRUE(icon);
+  x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+  EXPECT_FALSE(Eventually([&] { return !x_.viewableOverrideRedirectWindows().empty(); }, 1s))
+      << "the icon's menu opened under the About box";
   x_.doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
   // The icon takes the focus at its click: once it has handled the clicks, back
   // to the box.

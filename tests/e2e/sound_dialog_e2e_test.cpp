@@ -92,7 +92,7 @@ class SoundDialogE2eTest : public e2e::DialogsTest {
   }
 
   e2e::ProgramWindows sound_{x_, "効果音・ＢＧＭ"};
-  e2e::ProgramWindows fileDialog_{x_, "Open"};  // the platform's own title
+  e2e::ProgramWindows fileDialog_{x_, "開く"};  // the toolkit's own title, in Japanese
   e2e::DialogPlace dialog_;
 };
 

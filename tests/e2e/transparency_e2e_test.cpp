@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -141,6 +143,54 @@ TEST_F(WhatTheLockShowsTest, OpaqueLockShowsTheDesktopAsItWasUnderExactWaves) {
     EXPECT_EQ(x_.pixel(5, 5), kDesktop);
   }
 }
+
+// With Qt's scaling on, as a high-resolution screen has it, the lock is still the
+// screen in device pixels: exactly its size, each wave at the pointer, pixel for
+// pixel the unscaled frames; the password unlocks as ever.
+struct Scaling {
+  const char* name;
+  const char* scaleFactor;  // QT_SCALE_FACTOR, or null
+  const char* resources;    // X resources merged for the program's start, or null
+};
+
+class ScaledLockTest : public WhatTheLockShowsTest, public testing::WithParamInterface<Scaling> {
+ protected:
+  void TearDown() override {
+    if (GetParam().resources) {
+      EXPECT_EQ(std::system("xrdb -remove"), 0);
+    }
+  }
+};
+
+TEST_P(ScaledLockTest, TheLockIsTheScreenInDevicePixelsAndEachWaveIsExact) {
+  prepare();
+  if (GetParam().scaleFactor) env_["QT_SCALE_FACTOR"] = GetParam().scaleFactor;
+  if (GetParam().resources) {
+    ASSERT_EQ(std::system(("echo '" + std::string(GetParam().resources) + "' | xrdb -merge").c_str()), 0);
+  }
+  start();
+  // The icon tile scales with the rest: twice its unscaled 96 x 80.
+  ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
+  EXPECT_EQ(windows_.icon()->width, 192);
+  lock();  // found only at exactly the screen's size
+  const int cx = 1001, cy = 799;  // odd and even: no scaled coordinate lands there by chance
+  const e2e::ExpectedWaves waves = e2e::WavesAt(cx, cy, x_.screenWidth(), x_.screenHeight());
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    const ExactWave wave = pressAndCompare(waves, cx, cy, [](int, int) { return kDesktop; });
+    EXPECT_GE(wave.pictures, 2);
+    EXPECT_EQ(wave.unknownSteps, 0) << "a picture is no step of the unscaled waves at the pointer";
+    EXPECT_EQ(wave.wrongDesktop, 0);
+    EXPECT_TRUE(wave.cleanAfter);
+  }
+  unlockWith(U"");
+  EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow() && screenFree(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(HighDpi, ScaledLockTest,
+                         testing::Values(Scaling{"ScaleFactor2", "2", nullptr},
+                                         Scaling{"XftDpi192", nullptr, "Xft.dpi: 192"}),
+                         [](const testing::TestParamInfo<Scaling>& info) { return std::string(info.param.name); });
 
 // With --hide-desktop every lock, the early one and the next from the icon, is
 // black: no pixel of the desktop under it, the waves drawn exactly on black.

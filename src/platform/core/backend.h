@@ -132,6 +132,7 @@ struct FileDialogRequest {
   std::size_t maxBytes = 0;
   std::string tooLongText;
   std::string notCp932Text;
+  std::string refusalCaption;  // the program's title; empty: the dialog's
 };
 
 // Why a lock could not be had; the core tells the user. Unsupported: the display

@@ -52,5 +52,8 @@ enum class DialogKey { Tab, BackTab, Return, Escape, Space };
 void DialogKeyPressed(HWND hDlg, DialogKey key);
 // The file-open dialog closed: the chosen path, or nothing when cancelled.
 void FileDialogClosed(const std::optional<std::string>& utf8Path);
+// The dialog's window is gone (another client destroyed it): the dialog ends as if
+// cancelled, whatever runs over it.
+void DialogLost(HWND hDlg);
 
 }  // namespace platform::events

@@ -20,11 +20,13 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTimer>
 
 #include "platform/core/events.h"
 #include "platform/qt/key_input.h"
+#include "platform/qt/lost_window.h"
 #include "platform/qt/window_icon.h"
 #include "platform/user.h"
 
@@ -36,20 +38,29 @@ std::string Utf8(const QString& text) { return text.toStdString(); }
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-// The focus you can see on a button, as the original draws it: a dotted frame
-// around the label.
-template <class Button>
-class Focused : public Button {
+// Where the focus shows: around a button's label, around a list's shown item.
+QRect FocusRect(const QWidget& w) { return w.rect().adjusted(3, 3, -4, -4); }
+QRect FocusRect(const QComboBox& list) {
+  QStyleOptionComboBox opt;
+  opt.initFrom(&list);
+  opt.editable = false;
+  opt.subControls = QStyle::SC_All;
+  return list.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &list).adjusted(-2, 0, 0, -1);
+}
+
+// The focus you can see on a control, as the original draws it: a dotted frame.
+template <class Control>
+class Focused : public Control {
  public:
-  using Button::Button;
+  using Control::Control;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    Button::paintEvent(event);
+    Control::paintEvent(event);
     if (!this->hasFocus()) return;
     QPainter p(this);
     p.setPen(QPen(this->palette().color(QPalette::WindowText), 1, Qt::DotLine));
-    p.drawRect(this->rect().adjusted(3, 3, -4, -4));
+    p.drawRect(FocusRect(static_cast<const Control&>(*this)));
   }
 };
 
@@ -199,9 +210,9 @@ class EditView : public QLineEdit {
 
 // A drop-down list: opening and closing its list are reported too; the close comes
 // after the choice it made.
-class ListView : public QComboBox {
+class ListView : public Focused<QComboBox> {
  public:
-  ListView(HWND hCtl, QWidget* parent) : QComboBox(parent), hCtl_(hCtl) {
+  ListView(HWND hCtl, QWidget* parent) : Focused<QComboBox>(parent), hCtl_(hCtl) {
     QObject::connect(this, &QComboBox::activated, this, [this](int index) { events::ListPicked(hCtl_, index); });
   }
   void showPopup() override {
@@ -284,6 +295,8 @@ DialogView::DialogView(HWND hDlg, const DialogTraits& traits) : hDlg_(hDlg) {
   setFixedSize(rect.size());
   move(rect.topLeft());
   installEventFilter(this);
+  KeepRestored(*this);
+  WatchForLoss(*this, [hDlg] { events::DialogLost(hDlg); });
 }
 
 DialogView::~DialogView() = default;

@@ -3,19 +3,41 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/events.h"
+#include "platform/qt/lost_window.h"
 
 namespace platform::qt {
 namespace {
+
+// The list's sizes and dates in the program's language: Qt's file model gives
+// them in the system's locale.
+class LocalSizesAndDates : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    constexpr int kSizeColumn = 1, kDateColumn = 3;
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+    const QModelIndex file = mapToSource(index);
+    if (index.column() == kSizeColumn && !files->isDir(file)) return QLocale().formattedDataSize(files->size(file));
+    if (index.column() == kDateColumn) return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+    return QIdentityProxyModel::data(index, role);
+  }
+};
 
 class FileDialogView : public QFileDialog {
  public:
   FileDialogView(QWidget* parent, const FileDialogRequest& request) : QFileDialog(parent), request_(request) {
     setOption(QFileDialog::DontUseNativeDialog);  // the refusals below need our accept()
+    setProxyModel(new LocalSizesAndDates(this));
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -54,7 +76,9 @@ class FileDialogView : public QFileDialog {
 
  private:
   void refuse(const std::string& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromStdString(text), QMessageBox::Ok, this);
+    const QString caption =
+        request_.refusalCaption.empty() ? windowTitle() : QString::fromStdString(request_.refusalCaption);
+    auto* box = new QMessageBox(QMessageBox::Warning, caption, QString::fromStdString(text), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Without a window manager nobody hands the focus back once the box is gone.
     QObject::connect(box, &QDialog::finished, this, [this] { activateWindow(); });
@@ -69,7 +93,12 @@ class FileDialogView : public QFileDialog {
 void OpenFileDialog(QWidget* parent, const FileDialogRequest& request) {
   auto* dialog = new FileDialogView(parent, request);
   dialog->setWindowModality(Qt::WindowModal);
+  KeepRestored(*dialog);
+  WatchForLoss(*dialog, [cancel = QPointer<QFileDialog>(dialog)] {
+    if (cancel) cancel->reject();
+  });
   dialog->open();
+  dialog->setFixedSize(dialog->size());  // a dialog: neither resized nor maximised
   if (parent) dialog->move(parent->frameGeometry().center() - dialog->rect().center());  // over its owner
 }
 

@@ -4,22 +4,26 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
 
 #include <algorithm>
 
+#include "platform/qt/lost_window.h"
 #include "platform/user.h"
 
 namespace platform::qt {
 namespace {
 
+// Only the MB_ICON... types show an icon.
 QMessageBox::Icon IconFor(UINT type) {
   switch (type & 0xF0) {
     case MB_ICONHAND: return QMessageBox::Critical;
     case MB_ICONQUESTION: return QMessageBox::Question;
     case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    default: return QMessageBox::Information;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
   }
 }
 
@@ -46,7 +50,7 @@ void KeepCaptionWidth(QMessageBox& box, const QString& caption) {
 }  // namespace
 
 int RunMessageBox(const std::string& text, const std::string& caption, UINT type,
-                  const std::function<void(QWidget&)>& aboveLock) {
+                  const std::function<void(QWidget&)>& prepare) {
   QMessageBox box(IconFor(type), QString::fromStdString(caption), QString::fromStdString(text));
   // A box may show the password (the lock's reminder): whatever the style allows,
   // its text cannot be selected into the primary selection, which any client reads.
@@ -59,7 +63,11 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
-  if (aboveLock) aboveLock(box);
+  if (prepare) prepare(box);
+  KeepRestored(box);
+  WatchForLoss(box, [quit = QPointer<QMessageBox>(&box)] {
+    if (quit) quit->done(-1);  // as if closed without a button
+  });
   KeepCaptionWidth(box, box.windowTitle());
   switch (box.exec()) {
     case QMessageBox::Cancel: return IDCANCEL;

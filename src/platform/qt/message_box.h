@@ -10,9 +10,9 @@ class QWidget;
 
 namespace platform::qt {
 
-// Runs the box modally. aboveLock, when given, places the box (made, not shown yet)
-// above a lock window that covers the screen.
+// Runs the box modally. prepare readies the box (made, not shown yet): its owner,
+// its place above a lock window that covers the screen.
 int RunMessageBox(const std::string& text, const std::string& caption, UINT type,
-                  const std::function<void(QWidget&)>& aboveLock);
+                  const std::function<void(QWidget&)>& prepare);
 
 }  // namespace platform::qt

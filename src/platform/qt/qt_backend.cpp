@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 
 #include "platform/core/events.h"
+#include "platform/qt/desktop_look.h"
 #include "platform/qt/dialog_port.h"
 #include "platform/qt/dialog_view.h"
 #include "platform/qt/file_dialog.h"
@@ -45,6 +47,7 @@ QtBackend::QtBackend()
                                                                     [this] { rebuildLock(); }})) {
   // Our windows come and go with the program's states; only WinMain ends the run.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  SetUpDesktopLook();
   if (TerminationFd() >= 0) {
     termination_ = std::make_unique<QSocketNotifier>(TerminationFd(), QSocketNotifier::Read);
     QObject::connect(termination_.get(), &QSocketNotifier::activated, &context_, [this] { terminate(); });
@@ -181,7 +184,7 @@ bool QtBackend::holdInputAhead(bool hold) {
 void QtBackend::showLock(Entry& entry, bool snapshot) {
   const auto id = static_cast<xcb_window_t>(entry.window->winId());
   guard_->adopt(id, entry.traits.transparent);
-  entry.window->setGeometry(ToQRect(entry.rect));
+  entry.window->place();
   entry.window->appear(snapshot);
   guard_->guard(id, ToQRect(entry.rect));
   x11::RoundTrip();
@@ -223,7 +226,21 @@ void QtBackend::terminate() {
 
 void QtBackend::showIcon(HWND hWnd, Entry& entry) {
   if (!entry.icon) entry.icon = std::make_unique<WindowIcon>(hWnd, entry.traits.title, entry.traits.icon, entry.menu);
+  updateIcons();
   entry.icon->show();
+}
+
+void QtBackend::updateIcons() {
+  const bool busy = openBoxes_ > 0;
+  for (auto& [hWnd, entry] : windows_)
+    if (entry.icon) entry.icon->setInert(busy || !entry.enabled);
+}
+
+QWindow* QtBackend::transientParent(HWND owner) const {
+  auto it = windows_.find(owner);
+  if (it == windows_.end()) return nullptr;
+  if (owner == locked_) return it->second.window.get();
+  return it->second.icon ? it->second.icon->window() : nullptr;
 }
 
 void QtBackend::hideIcon(Entry& entry) {
@@ -241,23 +258,31 @@ void QtBackend::flush() {
   x11::RoundTrip();
 }
 
-int QtBackend::messageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
+int QtBackend::messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   showCursor();
   // Over a lock the box must stay visible and take the keys: it goes into the
   // lock's layer, and the guard keeps it and the lock under it above every other
   // window while it waits.
   xcb_window_t kept = XCB_NONE;
-  std::function<void(QWidget&)> aboveLock;
-  if (guard_->guarded() != XCB_NONE)
-    aboveLock = [this, &kept](QWidget& box) {
+  const bool locked = guard_->guarded() != XCB_NONE;
+  QWindow* parent = transientParent(owner);
+  const auto prepare = [this, locked, parent, &kept](QWidget& box) {
+    if (locked) {
       box.setWindowFlag(Qt::X11BypassWindowManagerHint);
       kept = static_cast<xcb_window_t>(box.winId());
       guard_->adopt(kept);
       guard_->keepAbove(kept);
       // A window that bypasses the window manager is given the focus by its owner.
       QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
-    };
-  const int answer = RunMessageBox(text, caption, type, aboveLock);
+    }
+    box.winId();
+    box.windowHandle()->setTransientParent(parent);
+  };
+  ++openBoxes_;
+  updateIcons();
+  const int answer = RunMessageBox(text, caption, type, prepare);
+  --openBoxes_;
+  updateIcons();
   if (kept != XCB_NONE) guard_->letGo(kept);
   return answer;
 }
@@ -303,10 +328,19 @@ namespace platform::qt {
 SIZE QtBackend::dialogBaseUnits() { return DialogView::BaseUnits(); }
 
 std::unique_ptr<DialogPort> QtBackend::createDialog(HWND hDlg, const DialogTraits& traits) {
-  return std::make_unique<DialogPortQt>(hDlg, traits);
+  auto port = std::make_unique<DialogPortQt>(hDlg, traits);
+  port->view()->winId();
+  port->view()->windowHandle()->setTransientParent(transientParent(traits.owner));
+  return port;
 }
 
-void QtBackend::windowEnabled(HWND, bool) {}  // the core drops the input of a disabled window
+void QtBackend::windowEnabled(HWND hWnd, bool enabled) {
+  // The core drops the input of a disabled window; its icon opens no menu either.
+  if (auto it = windows_.find(hWnd); it != windows_.end()) {
+    it->second.enabled = enabled;
+    updateIcons();
+  }
+}
 
 void QtBackend::openFileDialog(DialogPort* owner, const FileDialogRequest& request) {
   // Every dialog view this back end is asked about is one it made.

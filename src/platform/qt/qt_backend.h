@@ -10,6 +10,7 @@
 #include "platform/core/backend.h"
 
 class QSocketNotifier;
+class QWindow;
 
 namespace platform::qt {
 
@@ -54,6 +55,7 @@ class QtBackend : public Backend {
     std::vector<MenuEntry> menu;
     std::unique_ptr<SurfaceWindow> window;
     std::unique_ptr<WindowIcon> icon;  // made when the window is first minimised
+    bool enabled = true;
   };
 
   void restore(Entry& entry);
@@ -71,11 +73,19 @@ class QtBackend : public Backend {
   // SIGTERM: frees the screen, takes every window away and ends the program.
   [[noreturn]] void terminate();
 
+  // What a dialog or box of this owner is transient for: the lock while it holds
+  // the screen, else the owner's icon on the screen; null for none.
+  QWindow* transientParent(HWND owner) const;
+  // The icons take no input while their window is disabled (a modal dialog or box
+  // of its own is open) or any box of the program runs.
+  void updateIcons();
+
   std::map<HWND, Entry> windows_;
   std::unique_ptr<StackingGuard> guard_;
   HWND locked_ = nullptr;  // the lock window while it holds the lock
   std::unique_ptr<QSocketNotifier> termination_;
   QObject context_;  // ties the signal connections to this back end's life
+  int openBoxes_ = 0;  // message boxes running
   bool waitCursor_ = false;  // shown
   bool wantWait_ = false;    // asked for
   std::chrono::steady_clock::time_point cursorAsked_{};

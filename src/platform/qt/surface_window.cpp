@@ -23,6 +23,12 @@
 namespace platform::qt {
 namespace {
 
+// A box of device pixels in the window's scaled units, covering all of it.
+QRect Logical(const QRect& device, qreal ratio) {
+  return QRectF(device.x() / ratio, device.y() / ratio, device.width() / ratio, device.height() / ratio)
+      .toAlignedRect();
+}
+
 void SelectEvents(xcb_window_t window, std::uint32_t mask) {
   if (xcb_connection_t* c = x11::Connection()) xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
 }
@@ -56,7 +62,15 @@ void SurfaceWindow::setSurface(const RECT& rect, const SurfaceView& surface) {
     store_ = std::make_unique<QBackingStore>(this);
   }
   if (transparent_) shape_.resize(surface);
-  setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  rect_ = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  place();
+}
+
+void SurfaceWindow::place() {
+  // Qt places the window at its nearest guess in its own units; the X window then
+  // goes exactly where the core has it.
+  setGeometry(Logical(rect_, devicePixelRatio()));
+  if (native_ != XCB_NONE) x11::Place(native_, rect_);
 }
 
 xcb_window_t SurfaceWindow::nativeWindow() {
@@ -64,6 +78,7 @@ xcb_window_t SurfaceWindow::nativeWindow() {
   xcb_connection_t* c = x11::Connection();
   if (id == native_ || !c) return id;
   native_ = id;
+  x11::Place(native_, rect_);
   // Without a background the server paints nothing where the window appears: the
   // screen keeps what it showed, which is what the snapshot holds.
   x11::SetBlackBackground(native_, black_);
@@ -78,9 +93,9 @@ xcb_window_t SurfaceWindow::nativeWindow() {
 }
 
 void SurfaceWindow::snapshotThroughQt() {
-  const QRect area = geometry();
-  const QImage shot = QGuiApplication::primaryScreen()
-                          ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = Logical(rect_, screen->devicePixelRatio());
+  const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                           .toImage()
                           .convertToFormat(QImage::Format_RGB32);
   events::DesktopSnapshot(hWnd_, reinterpret_cast<const std::uint32_t*>(shot.constBits()), shot.width(),
@@ -89,7 +104,7 @@ void SurfaceWindow::snapshotThroughQt() {
 
 void SurfaceWindow::appear(bool snapshot) {
   const xcb_window_t window = nativeWindow();
-  const QRect area = geometry();
+  const QRect& area = rect_;
   const QRect screen = x11::RootRect(x11::Root());
   const bool onScreen = screen.contains(area);
   const bool direct = shared_ && snapshot && onScreen;
@@ -153,7 +168,7 @@ void SurfaceWindow::present(const QRect& box) {
   if (shared_) SelectEvents(native_, eventMask_);
 }
 
-void SurfaceWindow::presentAll() { present(QRect(QPoint(0, 0), size())); }
+void SurfaceWindow::presentAll() { present(QRect(QPoint(0, 0), rect_.size())); }
 
 void SurfaceWindow::push(const QRect& box) {
   if (shared_) {
@@ -162,16 +177,18 @@ void SurfaceWindow::push(const QRect& box) {
   }
   if (!store_ || !isExposed()) return;
   if (store_->size() != size()) store_->resize(size());
-  const QRect area = box & QRect(0, 0, surface_.width, surface_.height) & QRect(QPoint(0, 0), size());
+  const QRect area = box & QRect(0, 0, surface_.width, surface_.height) & QRect(QPoint(0, 0), rect_.size());
   if (area.isEmpty()) return;
   // The surface's 0x00RRGGBB words are RGB32 pixels whose unused byte is zero.
   const QImage image(reinterpret_cast<const uchar*>(surface_.pixels), surface_.width, surface_.height,
                      static_cast<qsizetype>(surface_.stride) * 4, QImage::Format_RGB32);
-  const QRegion region(area);
+  const qreal ratio = devicePixelRatio();
+  const QRegion region(Logical(area, ratio));
   store_->beginPaint(region);
   {
     QPainter painter(store_->paintDevice());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.scale(1 / ratio, 1 / ratio);  // the store's pixels are device pixels: 1:1
     painter.drawImage(area.topLeft(), image, area);
   }
   store_->endPaint();
@@ -215,7 +232,7 @@ void SurfaceWindow::mousePressEvent(QMouseEvent* event) {
     case Qt::MiddleButton: button = events::Button::Middle; break;
     default: return;
   }
-  const QPoint at = event->position().toPoint();
+  const QPoint at = (event->position() * devicePixelRatio()).toPoint();
   events::MousePressed(hWnd_, button, at.x(), at.y());
 }
 

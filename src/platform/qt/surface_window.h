@@ -2,7 +2,8 @@
 // core handed down and reports mouse presses and typed keys. When the surface's
 // memory is shared with the X server, pushes go from it straight to the window
 // and this class answers the window's exposures itself; otherwise Qt's backing
-// store draws it.
+// store draws it. Its place, its pixels and its presses are in device pixels, 1:1
+// with the surface, whatever Qt's scale factor: the frames are pixel art.
 #pragma once
 #include <QAbstractNativeEventFilter>
 #include <QBackingStore>
@@ -31,6 +32,11 @@ class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
   bool isLock() const { return lock_; }
 
   void setSurface(const RECT& rect, const SurfaceView& surface);
+  // Puts the X window exactly on its rectangle again (device pixels).
+  void place();
+  // The window's place in device pixels: the surface's pixels 1:1, whatever Qt's
+  // scale factor (Qt's own geometry is in its scaled units).
+  const QRect& deviceRect() const { return rect_; }
   // Maps the window on top. With snapshot set, the desktop under it is first taken
   // into its surface: then the screen already shows the surface and nothing is
   // pushed (a transparent window shows none of it yet).
@@ -57,6 +63,7 @@ class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
   void push(const QRect& box);
 
   HWND hWnd_;
+  QRect rect_;
   bool lock_;
   bool transparent_;
   bool black_;  // a window with a background: black until painted, never what lay under it

@@ -1,5 +1,6 @@
 #include "platform/qt/window_icon.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,11 +13,13 @@
 #include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
 
 #include "platform/core/events.h"
+#include "platform/qt/lost_window.h"
 #include "platform/qt/x11.h"
 #include "platform/user.h"
 
@@ -51,6 +54,7 @@ class DesktopIconWindow : public QWidget {
   DesktopIconWindow(std::function<void(const QPoint&)> onPress, std::function<void()> onClose)
       : onPress_(std::move(onPress)), onClose_(std::move(onClose)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    KeepRestored(*this);  // it stands for a minimised window: never minimised itself
   }
 
   // It stands for a minimised window: no entry of its own in task bars and pagers.
@@ -145,8 +149,11 @@ WindowIcon::WindowIcon(HWND hWnd, const std::string& title, const std::shared_pt
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
     tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setContextMenu(&menu_);
+    // A tray reports a double click's second press as the double click alone; its
+    // context-menu click opens the menu at once.
     QObject::connect(tray_.get(), &QSystemTrayIcon::activated, &menu_, [this](QSystemTrayIcon::ActivationReason r) {
       if (r == QSystemTrayIcon::Trigger) pressed(QCursor::pos());
+      if (r == QSystemTrayIcon::DoubleClick) doubleClicked();
     });
   } else {
     desktop_ = std::make_unique<DesktopIconWindow>([this](const QPoint& at) { pressed(at); },
@@ -185,13 +192,33 @@ void WindowIcon::setTitle(const std::string& title) {
 }
 
 void WindowIcon::pressed(const QPoint& globalPos) {
-  if (clickTimer_.isActive()) {
-    clickTimer_.stop();
-    events::SystemCommand(hWnd_, SC_RESTORE);
-    return;
-  }
+  if (inert_) return;
+  if (clickTimer_.isActive()) return doubleClicked();
   pressPos_ = globalPos;
   clickTimer_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}
+
+void WindowIcon::doubleClicked() {
+  clickTimer_.stop();
+  if (!inert_) events::SystemCommand(hWnd_, SC_RESTORE);
+}
+
+void WindowIcon::setInert(bool inert) {
+  inert_ = inert;
+  if (inert) {
+    clickTimer_.stop();
+    menu_.hide();
+  }
+  if (tray_) tray_->setContextMenu(inert ? nullptr : &menu_);
+}
+
+QWindow* WindowIcon::window() const {
+  if (desktop_) return desktop_->isVisible() ? desktop_->windowHandle() : nullptr;
+  if (!tray_ || !tray_->isVisible()) return nullptr;
+  // The tray icon's window is Qt's own, a top-level widget of the application.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QSystemTrayIconSys") && w->isVisible()) return w->windowHandle();
+  return nullptr;
 }
 
 void WindowIcon::setMenu(const std::vector<MenuEntry>& items) {

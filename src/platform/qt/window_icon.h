@@ -1,7 +1,8 @@
 // A minimised window on the desktop: a tray icon where a system tray exists,
 // otherwise a small icon window at the bottom left of the screen, each with the
 // program's icon and the window's title. A click opens the window's system menu, a
-// double click restores the window.
+// double click restores the window (the menu waits for the double-click interval,
+// so that a double click does not also open it).
 #pragma once
 #include <QIcon>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "platform/core/backend.h"
 
 class QSystemTrayIcon;
+class QWindow;
 
 namespace platform::qt {
 
@@ -38,15 +40,23 @@ class WindowIcon {
   // The desktop icon follows the pointer until a click puts it down (Escape takes
   // it back); a tray icon has no place of its own to move.
   void beginMove();
+  // While a box or dialog of the program is open the icon does nothing: no menu,
+  // no restore.
+  void setInert(bool inert);
+  // The icon's own window on the screen (the tile, or the icon in the tray), for
+  // dialogs to be transient for; null while there is none.
+  QWindow* window() const;
 
  private:
   void pressed(const QPoint& globalPos);
+  void doubleClicked();
 
   HWND hWnd_;
   QIcon icon_;
   QMenu menu_;
   QTimer clickTimer_;  // a press opens the menu only once no second press followed
   QPoint pressPos_;
+  bool inert_ = false;
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::unique_ptr<DesktopIconWindow> desktop_;
 };

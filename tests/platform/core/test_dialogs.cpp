@@ -321,6 +321,34 @@ TEST_F(DialogTest, ReturnEscapeAndCloseGiveTheirCommands) {
   }
 }
 
+// A dialog whose window another client destroyed ends as if cancelled: its
+// procedure hears IDCANCEL, and one that does not take it ends with IDCANCEL all
+// the same, even while a box of its own runs over it.
+TEST_F(DialogTest, ALostDialogEndsAsCancelled) {
+  struct Case {
+    const char* name;
+    bool takesCancel;
+    bool boxOverIt;
+  } cases[] = {
+      {"a dialog that takes Cancel", true, false},
+      {"a dialog that ignores Cancel", false, false},
+      {"a dialog lost under its own box", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_log.clear();
+    g_command = [&c](HWND dlg, int id, int) {
+      if (c.takesCancel && id == IDCANCEL) EndDialog(dlg, 7);
+    };
+    then([&](HWND dlg) {
+      platform::events::DialogLost(dlg);
+      if (c.boxOverIt) MessageBox(dlg, "box", "caption", MB_OK);
+    });
+    EXPECT_EQ(run(kDefaultDialog), c.takesCancel ? 7 : IDCANCEL);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "cmd 2 CLICKED"), 1) << "the procedure did not hear Cancel once";
+  }
+}
+
 // The notifications of each control, in order, as the user makes them.
 TEST_F(DialogTest, EachControlNotifiesInItsOrder) {
   g_init = [](HWND dlg) {
@@ -608,6 +636,7 @@ TEST_F(DialogTest, TheFileDialogTakesOnlyAPathThatFitsWhole) {
   EXPECT_EQ(r.maxBytes, 15u);
   EXPECT_EQ(r.directory, nkvl_test::TestWorkDir()) << "starts in the current directory";
   EXPECT_FALSE(r.tooLongText.empty());
+  EXPECT_EQ(r.refusalCaption, "Windows Korvel");
   EXPECT_TRUE(IsWindowEnabled(owner));
 }
 

@@ -181,7 +181,7 @@ TEST(LockPolicy, ARefusedLockStaysAnIconAndSaysWhy) {
   EXPECT_TRUE(IsIconic(lock));
   ASSERT_EQ(backend.boxes.size(), 1u);
   EXPECT_EQ(backend.boxes[0].text, "パスワード");
-  EXPECT_EQ(backend.boxes[0].caption, "");  // the lock window's title
+  EXPECT_EQ(backend.boxes[0].caption, "Windows Korvel");  // the program's title
   EXPECT_EQ(backend.boxes[0].owner, lock);
   EXPECT_EQ(backend.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONHAND));
   restoreFromIcon(lock);

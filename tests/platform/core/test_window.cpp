@@ -140,7 +140,7 @@ TEST(Windows, ARefusedLockStaysAnIconAndSaysWhy) {
     EXPECT_FALSE(backend.anyLocked());
     ASSERT_EQ(backend.boxes.size(), 1u);
     EXPECT_EQ(backend.boxes[0].text, c.text);
-    EXPECT_EQ(backend.boxes[0].caption, "Windows K.V.L");
+    EXPECT_EQ(backend.boxes[0].caption, "Windows Korvel");  // the program's title
     EXPECT_EQ(backend.boxes[0].owner, h);
   }
   backend.lockFailure = platform::LockFailure::None;

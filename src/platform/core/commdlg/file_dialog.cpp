@@ -49,6 +49,7 @@ FileDialogRequest RequestOf(const OPENFILENAME& ofn) {
   r.maxBytes = ofn.nMaxFile - 1;
   r.tooLongText = Text(IDS_PATH_TOO_LONG);
   r.notCp932Text = Text(IDS_PATH_NOT_CP932);
+  r.refusalCaption = Text(IDS_PROGRAM_TITLE);
   return r;
 }
 

@@ -22,9 +22,13 @@ void RefuseLock(HWND hWnd, const std::string& reason, const std::string& forTerm
     PostQuitMessage(1);
     return;
   }
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  const std::string caption = rec ? rec->title : std::string();
-  MessageBox(hWnd, reason.c_str(), caption.c_str(), MB_OK | icon);
+  // The program's title; a program that names none gets the window's.
+  char caption[128];
+  if (LoadString(nullptr, IDS_PROGRAM_TITLE, caption, sizeof caption) == 0) {
+    const WindowRecord* rec = FindWindowRecord(hWnd);
+    std::snprintf(caption, sizeof caption, "%s", rec ? rec->title.c_str() : "");
+  }
+  MessageBox(hWnd, reason.c_str(), caption, MB_OK | icon);
 }
 
 void ReportLockFailure(HWND hWnd, LockFailure failure) {

@@ -84,5 +84,6 @@ inline constexpr UINT kMsgListClosed = 0x7F04;
 inline constexpr UINT kMsgScrolled = 0x7F05;  // wParam the code, lParam the position
 inline constexpr UINT kMsgFocusGained = 0x7F06;
 inline constexpr UINT kMsgDialogKey = 0x7F07;  // wParam the events::DialogKey
+inline constexpr UINT kMsgDialogLost = 0x7F08;  // the dialog's window is gone
 
 }  // namespace platform

@@ -109,6 +109,13 @@ LRESULT CALLBACK DialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     DialogKey(hDlg, *d, static_cast<events::DialogKey>(wParam));
     return 0;
   }
+  if (msg == kMsgDialogLost) {
+    // Nobody can answer it any more: the procedure hears Cancel, and a dialog that
+    // does not take it ends with IDCANCEL all the same.
+    Command(hDlg, IDCANCEL);
+    if (DialogRecord* still = FindDialog(hDlg); still && !still->ended) EndDialog(hDlg, IDCANCEL);
+    return 0;
+  }
   if (msg == WM_NCDESTROY) {
     FindWindowRecord(hDlg)->dialog.reset();
     auto& running = Running();
@@ -235,6 +242,10 @@ namespace events {
 
 void DialogKeyPressed(HWND hDlg, DialogKey key) {
   if (FindDialog(hDlg) && TakesInput(hDlg)) PostMessage(hDlg, kMsgDialogKey, static_cast<WPARAM>(key), 0);
+}
+
+void DialogLost(HWND hDlg) {
+  if (FindDialog(hDlg)) PostMessage(hDlg, kMsgDialogLost, 0, 0);
 }
 
 }  // namespace events

@@ -1,0 +1,327 @@
+// The program on the desktops people use, each on a private X server of its own:
+// a system tray (trayer) holds its icon, a window manager (openbox) frames its
+// dialogs and boxes.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "desktop.h"
+#include "program_fixture.h"
+#include "xvfb_server.h"
+
+// After every header of the tests: Xlib's macros (None, Status ...) would break them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Eventually;
+
+// Started before the fixture's X client connects: everything of the test runs on
+// this server.
+class PrivateServer {
+ protected:
+  PrivateServer() : server_({"-screen", "0", "1280x1024x24"}) {
+    if (const char* d = std::getenv("DISPLAY")) before_ = d;
+    if (!server_.display().empty()) setenv("DISPLAY", server_.display().c_str(), 1);
+  }
+  ~PrivateServer() {
+    if (before_) {
+      setenv("DISPLAY", before_->c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+
+  e2e::XvfbServer server_;
+  std::optional<std::string> before_;
+};
+
+// What the test reads of the windows itself: their window-manager properties.
+class Properties {
+ public:
+  Properties() : d_(XOpenDisplay(nullptr)) {}
+  ~Properties() {
+    if (d_) XCloseDisplay(d_);
+  }
+  Properties(const Properties&) = delete;
+  Properties& operator=(const Properties&) = delete;
+
+  std::vector<std::string> atoms(unsigned long window, const char* property) {
+    std::vector<std::string> names;
+    for (unsigned long atom : items(window, property, XA_ATOM))
+      if (char* name = XGetAtomName(d_, atom)) {
+        names.emplace_back(name);
+        XFree(name);
+      }
+    return names;
+  }
+  unsigned long transientFor(unsigned long window) {
+    Window parent = None;
+    return XGetTransientForHint(d_, window, &parent) ? parent : None;
+  }
+  bool selectionOwned(const char* selection) {
+    return XGetSelectionOwner(d_, XInternAtom(d_, selection, False)) != None;
+  }
+  // The window manager has framed the window and shows it.
+  bool framed(unsigned long window) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d_, window, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    XWindowAttributes a;
+    return parent != root && XGetWindowAttributes(d_, window, &a) && a.map_state == IsViewable &&
+           !items(window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM).empty();
+  }
+  // The window a window manager names on the root exists while it runs.
+  bool windowManagerRuns() {
+    const std::vector<unsigned long> check = items(DefaultRootWindow(d_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    XWindowAttributes a;
+    return !check.empty() && XGetWindowAttributes(d_, check.front(), &a);
+  }
+
+  // Our icon in the tray: a viewable window of the program inside another client's.
+  std::optional<e2e::WindowInfo> trayIcon() {
+    std::optional<e2e::WindowInfo> found;
+    std::function<void(Window, bool)> walk = [&](Window parent, bool nested) {
+      Window root = 0, up = 0, *children = nullptr;
+      unsigned n = 0;
+      if (!XQueryTree(d_, parent, &root, &up, &children, &n)) return;
+      for (unsigned i = 0; i < n && !found; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d_, children[i], &a) || a.map_state != IsViewable) continue;
+        XClassHint hint{};
+        const bool ours = XGetClassHint(d_, children[i], &hint) && hint.res_name && std::string(hint.res_name) == "nkvl";
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+        if (ours && nested) {
+          e2e::WindowInfo w;
+          w.id = children[i];
+          Window child = 0;
+          XTranslateCoordinates(d_, children[i], DefaultRootWindow(d_), 0, 0, &w.x, &w.y, &child);
+          w.width = a.width;
+          w.height = a.height;
+          found = w;
+        }
+        walk(children[i], true);
+      }
+      if (children) XFree(children);
+    };
+    walk(DefaultRootWindow(d_), false);
+    return found;
+  }
+
+  // Asks the window manager to minimise the window, as a pager or the frame's
+  // button does; "back" once the window was unmapped and mapped again after it.
+  std::string minimisedComesBack(unsigned long window) {
+    XSelectInput(d_, window, StructureNotifyMask);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d_, "WM_CHANGE_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = IconicState;
+    XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(d_, False);
+    bool unmapped = false, back = false;
+    Eventually([&] {
+      while (XCheckWindowEvent(d_, window, StructureNotifyMask, &e)) {
+        unmapped = unmapped || e.type == UnmapNotify;
+        back = back || (unmapped && e.type == MapNotify);
+      }
+      return back;
+    });
+    XSelectInput(d_, window, NoEventMask);
+    return back ? "back" : unmapped ? "minimised" : "never minimised";
+  }
+
+ private:
+  std::vector<unsigned long> items(unsigned long window, const char* property, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(d_, window, XInternAtom(d_, property, False), 0, 1024, False, type, &actual, &format, &n,
+                           &after, &data) == Success &&
+        data && format == 32)
+      out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + n);
+    if (data) XFree(data);
+    return out;
+  }
+
+  Display* d_;
+};
+
+class DesktopTest : protected PrivateServer, public e2e::DialogsTest {
+ protected:
+  void SetUp() override {
+    if (server_.display().empty()) GTEST_SKIP() << "no private X server could be started";
+    e2e::DialogsTest::SetUp();
+  }
+  // A desktop program of the user's session, beside ours (a full path: it is not looked up).
+  void startPeer(const std::string& program, const std::vector<std::string>& args) {
+    peers_.push_back(std::make_unique<e2e::ChildProcess>(program, std::map<std::string, std::string>{}, args,
+                                                         e2e::ChildProcess::Output{"/dev/null", "/dev/null"}));
+    ASSERT_TRUE(peers_.back()->started()) << program;
+  }
+  bool popupShown() { return !x_.viewableOverrideRedirectWindows().empty(); }
+  // A window manager takes over the windows already shown, as at a login, and
+  // lets them go again.
+  void startWindowManager() {
+    startPeer("/usr/bin/openbox", {});
+    ASSERT_TRUE(Eventually([&] { return props_.windowManagerRuns(); })) << "openbox did not start";
+  }
+  void stopWindowManager() {
+    peers_.pop_back();
+    ASSERT_TRUE(Eventually([&] { return !props_.windowManagerRuns(); }));
+  }
+  // The window manager gives the focus back to the pointer when it goes: the keys
+  // go to the dialog under it.
+  void focusAgain(e2e::ProgramWindows& dialog) {
+    ASSERT_TRUE(Eventually([&] { return dialog.box().has_value(); }));
+    const e2e::WindowInfo w = *dialog.box();  // where the window manager left it
+    x_.move(w.x + 4, w.y + w.height - 4);
+    constexpr unsigned long kPointerRoot = 1;
+    ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == w.id || x_.focusWindow() == kPointerRoot; }));
+  }
+  // A window manager knows it for a dialog it may neither resize nor maximise,
+  // transient for the program's icon, and loses it to no minimise.
+  void expectDialog(const e2e::WindowInfo& w, unsigned long icon, const char* what) {
+    SCOPED_TRACE(what);
+    const std::vector<std::string> type = props_.atoms(w.id, "_NET_WM_WINDOW_TYPE");
+    ASSERT_FALSE(type.empty());
+    EXPECT_EQ(type.front(), "_NET_WM_WINDOW_TYPE_DIALOG");
+    const std::vector<std::string> actions = props_.atoms(w.id, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_FALSE(actions.empty()) << "the window manager does not manage it";
+    for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+      EXPECT_EQ(std::count(actions.begin(), actions.end(), refused), 0) << refused;
+    EXPECT_EQ(props_.transientFor(w.id), icon);
+    EXPECT_EQ(props_.minimisedComesBack(w.id), "back");
+  }
+
+  Properties props_;
+  std::vector<std::unique_ptr<e2e::ChildProcess>> peers_;
+};
+
+TEST_F(DesktopTest, InATrayTheDoubleClickLocksAndASingleClickOpensTheMenu) {
+  prepare();
+  startPeer("/usr/bin/trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                       "--height", "32"});
+  ASSERT_TRUE(Eventually([&] { return props_.selectionOwned("_NET_SYSTEM_TRAY_S0"); })) << "no tray";
+  start();
+  ASSERT_TRUE(Eventually([&] { return props_.trayIcon().has_value(); }, 15s)) << "no icon in the tray";
+  EXPECT_FALSE(windows_.icon()) << "a desktop tile beside the tray icon";
+  auto icon = props_.trayIcon();
+  x_.doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "the double click did not lock";
+  EXPECT_FALSE(screenFree());
+
+  unlockWith(U"");
+  ASSERT_TRUE(Eventually([&] { return !windows_.lockWindow() && props_.trayIcon() && screenFree(); }))
+      << "the icon is not back in the tray";
+  EXPECT_FALSE(popupShown()) << "the double click opened the menu too";
+  icon = props_.trayIcon();
+  x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+  EXPECT_TRUE(Eventually([&] { return popupShown(); })) << "a click opened no menu";
+  x_.key(XK_Escape);
+  EXPECT_TRUE(Eventually([&] { return !popupShown(); }));
+}
+
+// Each dialog and box, taken over by a window manager: a dialog it may neither
+// resize nor maximise, that no minimise loses.
+TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseLoses) {
+  prepare();
+  start();
+  ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
+  const unsigned long icon = windows_.icon()->id;
+  e2e::ProgramWindows colour{x_, "色調整"}, sound{x_, "効果音・ＢＧＭ"};
+  const struct {
+    const char* name;
+    int item;
+    e2e::ProgramWindows& dialog;
+  } dialogs[] = {{"About", kAboutItem, about_},
+                 {"password", kPasswordItem, password_},
+                 {"colours", kColourItem, colour},
+                 {"sounds", kSoundItem, sound}};
+  for (const auto& d : dialogs) {
+    const e2e::WindowInfo w = open(d.item, d.dialog);
+    startWindowManager();
+    ASSERT_TRUE(Eventually([&] { return props_.framed(w.id); }));
+    expectDialog(w, icon, d.name);
+    stopWindowManager();
+    focusAgain(d.dialog);
+    x_.key(d.item == kAboutItem ? XK_Return : XK_Escape);
+    ASSERT_TRUE(closes(d.dialog)) << d.name;
+  }
+
+  // The lock's reminder: a plain MB_OK box, no icon beside its text.
+  e2e::ProgramWindows reminder{x_, "Confirm Password"};
+  pickFromIconMenu(kLockItem);
+  ASSERT_TRUE(Eventually([&] { return reminder.box() && x_.focusWindow() == reminder.box()->id; }));
+  const e2e::WindowInfo box = *reminder.box();
+  screenshot(box, "reminder");
+  const std::vector<std::uint32_t> band = x_.image(box.x, box.y, 28, box.height);
+  EXPECT_TRUE(std::all_of(band.begin(), band.end(), [&](std::uint32_t p) { return p == band.front(); }))
+      << "something is drawn left of the box's text";
+  startWindowManager();
+  ASSERT_TRUE(Eventually([&] { return props_.framed(box.id); }));
+  expectDialog(box, icon, "reminder");
+  stopWindowManager();
+  focusAgain(reminder);
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }));
+  unlockWith(U"");
+  ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
+}
+
+// While the About box is open the icon opens no menu; another client destroys
+// the box: it ends as if cancelled and the program goes on.
+TEST_F(DesktopTest, ADestroyedAboutBoxEndsAndTheIconWorksAgain) {
+  prepare();
+  start();
+  const e2e::WindowInfo about = open(kAboutItem, about_);
+  const auto icon = windows_.icon();
+  ASSERT_TRUE(icon);
+  x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+  EXPECT_FALSE(Eventually([&] { return popupShown(); }, 1s)) << "the icon's menu opened under the About box";
+  x_.destroy(about.id);
+  ASSERT_TRUE(closes(about_)) << "the About box stays";
+  open(kPasswordItem, password_);
+  x_.key(XK_Escape);
+  EXPECT_TRUE(closes(password_));
+}
+
+// The file-open dialog speaks Japanese like the rest of the program, and ends
+// as cancelled when another client destroys it.
+TEST_F(DesktopTest, TheFileDialogIsJapaneseAndADestroyedOneIsCancelled) {
+  prepare();
+  start();
+  e2e::ProgramWindows sound{x_, "効果音・ＢＧＭ"};
+  const e2e::WindowInfo dialog = open(kSoundItem, sound);
+  // 参照 (browse), at 166, 55 dialog units of the 196 x 119 dialog.
+  x_.click(dialog.x + dialog.width * 166 / 196, dialog.y + dialog.height * 55 / 119);
+  e2e::ProgramWindows files{x_, "開く"};
+  ASSERT_TRUE(Eventually([&] { return files.box().has_value(); })) << "no file dialog titled in Japanese";
+  screenshot(*files.box(), "file-open");
+  x_.destroy(files.box()->id);
+  EXPECT_TRUE(closes(files));
+  // The sound dialog takes input again: Escape cancels it.
+  x_.click(dialog.x + 4, dialog.y + dialog.height - 4);
+  ASSERT_TRUE(Eventually([&] { return sound.box() && x_.focusWindow() == sound.box()->id; }));
+  x_.key(XK_Escape);
+  EXPECT_TRUE(closes(sound));
+}
+
+}  // namespace
