@@ -57,7 +57,9 @@ DWORD GetCurrentDirectory(DWORD size, LPSTR out);
 // stands tells that reason (a box, or stderr and exit code 1 before the message
 // loop runs) and leaves the window as it is. The layer's own reason: the profile
 // could not be read (its values may be stand-ins). The program's own reason (a
-// stored password the lock cannot take, code page 932); null clears it.
+// stored password the lock cannot take): a code page 932 text, or
+// MAKEINTRESOURCE of one in its string table, which stderr then gets in the
+// terminal's language; null clears it.
 void SetLockRefusal(LPCSTR message);
 
 // What a lock can receive of a text (one WM_CHAR per code page 932 byte).

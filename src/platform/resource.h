@@ -71,6 +71,11 @@ struct DialogResource {
 #define IDS_PATH_TOO_LONG 0xF120
 #define IDS_PATH_NOT_CP932 0xF121
 
+// Why the stored password cannot be taken, for the program's SetLockRefusal.
+#define IDS_PASSWORD_TOO_LONG 0xF130
+#define IDS_PASSWORD_NOT_CP932 0xF131
+#define IDS_PASSWORD_UNTYPEABLE 0xF132
+
 // Defined by the program, ended by an entry with a null text. Weak: a program
 // without a string table links too, and the layer falls back on English.
 extern "C" const platform::StringResource nkvl_string_resources[] __attribute__((weak));

@@ -80,3 +80,4 @@ struct MSG {
   static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(lo)) | (static_cast<DWORD>(static_cast<WORD>(hi)) << 16))
 #define MAKELPARAM(lo, hi) static_cast<LPARAM>(MAKELONG(lo, hi))
 #define MAKEINTRESOURCE(i) reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(i)))
+#define IS_INTRESOURCE(p) ((reinterpret_cast<std::uintptr_t>(p) >> 16) == 0)

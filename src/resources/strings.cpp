@@ -23,5 +23,8 @@ extern "C" const platform::StringResource nkvl_string_resources[] = {
     {IDS_MENU_CLOSE, texts::kMenuClose},
     {IDS_PATH_TOO_LONG, texts::kMsgPathTooLong},
     {IDS_PATH_NOT_CP932, texts::kMsgPathNotCp932},
+    {IDS_PASSWORD_TOO_LONG, texts::kMsgPasswordTooLong},
+    {IDS_PASSWORD_NOT_CP932, texts::kMsgPasswordNotCp932},
+    {IDS_PASSWORD_UNTYPEABLE, texts::kMsgPasswordUntypeable},
     {0, nullptr},
 };

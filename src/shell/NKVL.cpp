@@ -6,6 +6,7 @@
 
 #include "dialogs/NKVLDLG.h"
 #include "palette/APPALDLG.h"
+#include "platform/resource.h"
 #include "resources/texts.h"
 #include "shell/profile_keys.h"
 #include "shell/profile_save.h"
@@ -288,8 +289,10 @@ bool MainWindow::ReadPassword() {
   // bytes even when a double-byte character, which is never split, straddles the end.
   char stored[sizeof Password + 2];
   GetProfileString(profile::kSection, profile::kPasswordKey, "", stored, sizeof stored);
-  static const char* const kRefusals[] = {nullptr, texts::kMsgPasswordTooLong, texts::kMsgPasswordNotCp932,
-                                          texts::kMsgPasswordUntypeable};
+  // String-table texts: a refused start tells them in the terminal's language.
+  static const char* const kRefusals[] = {nullptr, MAKEINTRESOURCE(IDS_PASSWORD_TOO_LONG),
+                                          MAKEINTRESOURCE(IDS_PASSWORD_NOT_CP932),
+                                          MAKEINTRESOURCE(IDS_PASSWORD_UNTYPEABLE)};
   const PasswordProblem problem = CheckPassword(stored);
   std::snprintf(Password, sizeof Password, "%s", problem == PasswordProblem::kNone ? stored : "");
   SecureZeroMemory(stored, sizeof stored);

@@ -337,8 +337,7 @@ struct RefusalCase {
   const char* name;
   std::function<void(const std::string& ini)> make;
   std::string reason;   // part of the message
-  std::string english;  // the same in an English terminal: the layer's own reasons
-                        // speak it, the program's are as it gave them
+  std::string english;  // the same in an English terminal
 };
 
 // The profile of a first start (every key there, so that a start writes nothing)
@@ -367,11 +366,11 @@ std::vector<RefusalCase> RefusalCases(const std::string& prepared) {
        },
        unreadable + "(1 MB を超えています)", unreadableEn + " (larger than 1 MB)"},
       {"a password of 120 bytes", password(std::string(120, 'p')), "DefaultPassword が 99 バイトを超えています",
-       "DefaultPassword が 99 バイトを超えています"},
+       "DefaultPassword in win.ini is longer than 99 bytes"},
       {"a password written as UTF-8", password("パスワード"), "DefaultPassword がコードページ 932 の文字ではありません",
-       "DefaultPassword がコードページ 932 の文字ではありません"},
+       "DefaultPassword in win.ini is not in code page 932"},
       {"a password in hiragana, which no key types", password("\x82\xA0\x82\xA2\x82\xA4"),  // あいう
-       "DefaultPassword にキーで入力できない文字があります", "DefaultPassword にキーで入力できない文字があります"},
+       "DefaultPassword にキーで入力できない文字があります", "DefaultPassword in win.ini holds a character no key types"},
   };
 }
 

@@ -30,6 +30,15 @@ constexpr EnglishText kEnglish[] = {
     {IDS_FMT_WINDOWS_DIRECTORY,
      "The Windows directory %s cannot be made. The screen is not locked until it is mended and the program "
      "started again."},
+    {IDS_PASSWORD_TOO_LONG,
+     "DefaultPassword in win.ini is longer than 99 bytes. The screen is not locked until the password is "
+     "mended."},
+    {IDS_PASSWORD_NOT_CP932,
+     "DefaultPassword in win.ini is not in code page 932 (was it saved as UTF-8?). The screen is not locked "
+     "until the password is mended."},
+    {IDS_PASSWORD_UNTYPEABLE,
+     "DefaultPassword in win.ini holds a character no key types. The screen is not locked until the password is "
+     "mended."},
     {IDS_NO_WINDOWS_DIRECTORY,
      "There is no Windows directory (HOME is not set). The screen is not locked until it is set and the program "
      "started again."},

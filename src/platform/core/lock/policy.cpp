@@ -15,7 +15,7 @@ namespace {
 
 struct Policy {
   std::optional<std::pair<std::string, ProfileProblem>> profile;  // latched for the run
-  std::optional<std::string> program;
+  std::optional<ProgramRefusal> program;
 };
 
 Policy& State() {
@@ -60,16 +60,18 @@ void NoteProfileUnreadable(const std::string& path, ProfileProblem problem) {
 
 bool ProfileWasUnreadable() { return State().profile.has_value(); }
 
-void SetProgramRefusal(std::optional<std::string> message) { State().program = std::move(message); }
+void SetProgramRefusal(std::optional<ProgramRefusal> reason) { State().program = std::move(reason); }
 
 std::optional<std::string> LockRefusal() {
   if (const auto& p = State().profile) return ProfileMessage(p->first, p->second, Text);
-  return State().program;
+  if (const auto& r = State().program) return r->id ? Text(r->id) : r->text;
+  return std::nullopt;
 }
 
 std::optional<std::string> LockRefusalForTerminal() {
   if (const auto& p = State().profile) return ProfileMessage(p->first, p->second, TerminalText);
-  return State().program;
+  if (const auto& r = State().program) return r->id ? TerminalText(r->id) : r->text;
+  return std::nullopt;
 }
 
 bool MayRestore(HWND hWnd) {
@@ -86,5 +88,7 @@ void ResetLockPolicy() { State() = Policy{}; }
 }  // namespace platform
 
 void SetLockRefusal(LPCSTR message) {
-  platform::SetProgramRefusal(message ? std::optional<std::string>(message) : std::nullopt);
+  if (!message) return platform::SetProgramRefusal(std::nullopt);
+  if (IS_INTRESOURCE(message)) return platform::SetProgramRefusal(platform::ProgramRefusal{{}, LOWORD(reinterpret_cast<std::uintptr_t>(message))});
+  platform::SetProgramRefusal(platform::ProgramRefusal{message, 0});
 }

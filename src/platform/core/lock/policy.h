@@ -21,8 +21,13 @@ void NoteProfileUnreadable(const std::string& path, ProfileProblem problem);
 // would write back (the values it read) may be those stand-ins.
 bool ProfileWasUnreadable();
 
-// The program's own reason (code page 932); null clears it.
-void SetProgramRefusal(std::optional<std::string> message);
+// The program's own reason: a text (code page 932), or a string-table id (told in
+// the reader's language); none clears it.
+struct ProgramRefusal {
+  std::string text;
+  UINT id = 0;  // not 0: the text is the string table's
+};
+void SetProgramRefusal(std::optional<ProgramRefusal> reason);
 
 // The first reason that stands, as its message (code page 932): the layer's first.
 std::optional<std::string> LockRefusal();
