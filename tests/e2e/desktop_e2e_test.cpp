@@ -318,6 +318,13 @@ TEST_F(DesktopTest, ADestroyedDialogOrBoxEndsAndTheProgramGoesOn) {
   EXPECT_FALSE(Eventually([&] { return popupShown(); }, 1s)) << "the icon's menu opened under the About box";
   x_.destroy(about.id);
   ASSERT_TRUE(closes(about_)) << "the About box stays";
+  // The icon works again once the program has ended the lost box: its menu opens.
+  ASSERT_TRUE(Eventually([&] {
+    x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+    return e2e::PopupTakesKeys(x_, 500ms);
+  })) << "the icon stays inert";
+  x_.key(XK_Escape);
+  ASSERT_TRUE(Eventually([&] { return !popupShown(); }));
   open(kPasswordItem, password_);
   x_.key(XK_Escape);
   EXPECT_TRUE(closes(password_));
