@@ -469,9 +469,13 @@ void BM_PressToFirstFrame(benchmark::State& state) {
   state.counters["max_ms"] = latency.back();
   if (!Session::get().capturing() || SoundMs() == 0) return;
   std::sort(sound.begin(), sound.end());
-  state.counters["sound_ms"] = sound.empty() ? -1 : sound[sound.size() / 2];
-  state.counters["sound_max_ms"] = sound.empty() ? -1 : sound.back();
   state.counters["sound_missed"] = static_cast<double>(state.iterations() - sound.size());
+  if (sound.empty()) {
+    std::printf("BM_PressToFirstFrame: sound_ms missing (no press's sound started in time)\n");
+    return;
+  }
+  state.counters["sound_ms"] = sound[sound.size() / 2];
+  state.counters["sound_max_ms"] = sound.back();
 }
 
 void BM_Wave(benchmark::State& state, Type type) {

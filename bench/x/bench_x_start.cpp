@@ -429,7 +429,7 @@ void Header(const std::vector<std::unique_ptr<Server>>& servers) {
 
 // Each locker's figure on every server, with its ratio to the least median there.
 void Rows(const char* title, const std::vector<Locker>& lockers, const std::vector<std::unique_ptr<Server>>& servers,
-         Samples StartFigures::*figure, const char* unit) {
+         Samples StartFigures::*figure, const char* unit, int decimals = 1) {
   std::printf("%s\n", title);
   for (std::size_t i = 0; i < lockers.size(); ++i) {
     std::printf("  %-*s", kName - 2, lockers[i].name.c_str());
@@ -438,7 +438,7 @@ void Rows(const char* title, const std::vector<Locker>& lockers, const std::vect
       for (const StartFigures& f : s->starts)
         if (auto m = (f.*figure).median(); m && (!best || *m < *best)) best = m;
       const Samples& mine = s->starts[i].*figure;
-      std::string cell = mine.text(unit);
+      std::string cell = mine.text(unit, decimals);
       if (mine.median() && best && *best > 0) {
         char ratio[24];
         std::snprintf(ratio, sizeof ratio, " x%.2f", *mine.median() / *best);
@@ -519,15 +519,15 @@ int main(int argc, char** argv) {
     const auto stall = s.starts.front().stall.median();
     return Number(stall && s.frameCopyMs ? std::optional<double>(*stall / *s.frameCopyMs) : std::nullopt, "%.2f");
   });
-  Rows("memory, locked (resident + shared segments)", lockers, servers, &StartFigures::memoryKb, "kB");
-  Row("  nkvl -o shared segments", servers, [](const Server& s) { return s.starts.front().segmentsKb.text("kB"); });
+  Rows("memory, locked (resident + shared segments)", lockers, servers, &StartFigures::memoryKb, "kB", 0);
+  Row("  nkvl -o shared segments", servers, [](const Server& s) { return s.starts.front().segmentsKb.text("kB", 0); });
   Row("nkvl icon double click -> covered", servers, [](const Server& s) { return s.clickCover.text("ms"); });
   Row("xwd -root", servers, [](const Server& s) { return s.xwdMs.text("ms"); });
   Row("  ratio (medians)", servers, [](const Server& s) {
     const auto a = s.clickCover.median(), b = s.xwdMs.median();
     return Number(a && b ? std::optional<double>(*a / *b) : std::nullopt, "%.2f");
   });
-  Row("nkvl memory, iconic", servers, [](const Server& s) { return s.iconicKb.text("kB"); });
+  Row("nkvl memory, iconic", servers, [](const Server& s) { return s.iconicKb.text("kB", 0); });
   for (std::size_t i = 0; i < lockers.size(); ++i)
     for (auto& s : servers)
       if (s->starts[i].failed)

@@ -25,11 +25,11 @@ struct Samples {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   }
-  std::string text(const char* unit) const {
+  std::string text(const char* unit, int decimals = 1) const {
     if (values.empty()) return "missing";
     const auto [least, most] = std::minmax_element(values.begin(), values.end());
     char out[96];
-    std::snprintf(out, sizeof out, "%.1f (%.1f-%.1f) %s", *median(), *least, *most, unit);
+    std::snprintf(out, sizeof out, "%.*f (%.*f-%.*f) %s", decimals, *median(), decimals, *least, decimals, *most, unit);
     return out;
   }
 };
