@@ -65,6 +65,10 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLi
   Main::hInstance = hInstance;
   Main::hPrevInstance = hPrevInstance;
   Main::nCmdShow = nCmdShow;
+  // Started locked, the input is held first, before the class, the settings, the
+  // icon and the frames.
+  const int options = ScanOptions(lpszCmdLine);
+  if (options & kStartLocked) LockAtStart();
 
   if (!hPrevInstance) {
     WNDCLASS wc{};
@@ -81,8 +85,6 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLi
     if (!RegisterClass(&wc)) return 0;
   }
 
-  const int options = ScanOptions(lpszCmdLine);
-  if (options & kStartLocked) LockAtStart();  // before the settings, the icon and the frames
   MainWindow mainWindow(options);
   if (!mainWindow.hWnd) return 0;
   return Main::MessageLoop();

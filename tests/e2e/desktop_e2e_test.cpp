@@ -287,8 +287,8 @@ TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseL
 }
 
 // While the About box is open the icon opens no menu; another client destroys
-// the box: it ends as if cancelled and the program goes on.
-TEST_F(DesktopTest, ADestroyedAboutBoxEndsAndTheIconWorksAgain) {
+// the box: it ends as if cancelled and the program goes on. So does a message box.
+TEST_F(DesktopTest, ADestroyedDialogOrBoxEndsAndTheProgramGoesOn) {
   prepare();
   start();
   const e2e::WindowInfo about = open(kAboutItem, about_);
@@ -301,6 +301,16 @@ TEST_F(DesktopTest, ADestroyedAboutBoxEndsAndTheIconWorksAgain) {
   open(kPasswordItem, password_);
   x_.key(XK_Escape);
   EXPECT_TRUE(closes(password_));
+
+  // A destroyed box answers as closed: the lock's reminder (MB_OK) gives OK, and
+  // the lock comes.
+  e2e::ProgramWindows reminder{x_, "Confirm Password"};
+  pickFromIconMenu(kLockItem);
+  ASSERT_TRUE(Eventually([&] { return reminder.box().has_value(); })) << "no reminder";
+  x_.destroy(reminder.box()->id);
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "the program waits for the lost box";
+  unlockWith(U"");
+  EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
 }
 
 // The file-open dialog speaks Japanese like the rest of the program, and ends

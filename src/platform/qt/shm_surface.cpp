@@ -1,7 +1,5 @@
 #include "platform/qt/shm_surface.h"
 
-#include <QtGlobal>
-
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -75,7 +73,7 @@ xcb_gcontext_t PushContext(xcb_connection_t* c) {
 
 void Log(const char* what, xcb_generic_error_t* error) {
   if (!error) return;
-  qWarning("X error in %s: code %d, request %d.%d", what, error->error_code, error->major_code, error->minor_code);
+  x11::LogError(what, *error);  // the layer's one log, rate-limited
   std::free(error);
 }
 
