@@ -66,13 +66,12 @@ TEST(KeyComposer, DeadKeysAndComposeSequencesAsTheLocaleComposesThem) {
       {"compose key, o, o", {{XKB_KEY_Multi_key, ""}, {XKB_KEY_o, ""}, {XKB_KEY_o, QString::fromUtf8("°")}}},
       {"a key that ends no sequence acts as itself",
        {{XKB_KEY_dead_circumflex, ""}, {XKB_KEY_q, std::nullopt}, {XKB_KEY_a, std::nullopt}}},
-      {"a key event without a keysym", {{XKB_KEY_NoSymbol, std::nullopt}}},
+      {"a key without a keysym", {{XKB_KEY_NoSymbol, std::nullopt}}},
   };
   for (const auto& c : cases) {
     platform::qt::KeyComposer composer;
     for (const Press& p : c.presses) {
-      const QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, 0, p.keysym, 0);
-      EXPECT_EQ(composer.compose(event), p.result) << c.name << ", keysym " << std::hex << p.keysym;
+      EXPECT_EQ(composer.compose(p.keysym), p.result) << c.name << ", keysym " << std::hex << p.keysym;
     }
   }
 }

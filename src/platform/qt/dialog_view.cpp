@@ -143,7 +143,7 @@ class EditView : public QLineEdit {
   }
   void keyPressEvent(QKeyEvent* event) override {
     if (!testAttribute(Qt::WA_InputMethodEnabled)) {
-      if (const std::optional<QString> composed = composer_.compose(*event)) {
+      if (const std::optional<QString> composed = composer_.compose(event->nativeVirtualKey())) {
         if (composed->isEmpty()) return;
         QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, *composed);
         return edit(&typed);

@@ -65,8 +65,7 @@ xkb_compose_table* ComposeTable() {
 
 KeyComposer::~KeyComposer() { xkb_compose_state_unref(state_); }
 
-std::optional<QString> KeyComposer::compose(const QKeyEvent& event) {
-  const xkb_keysym_t keysym = event.nativeVirtualKey();
+std::optional<QString> KeyComposer::compose(unsigned keysym) {
   if (keysym == XKB_KEY_NoSymbol) return std::nullopt;  // not from the keyboard
   if (!state_) {
     xkb_compose_table* table = ComposeTable();

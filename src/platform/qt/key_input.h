@@ -1,6 +1,5 @@
 // Typed keys as the program's WM_CHAR bytes (code page 932).
 #pragma once
-#include <QKeyEvent>
 #include <QString>
 #include <Qt>
 
@@ -29,10 +28,11 @@ class KeyComposer {
   KeyComposer(const KeyComposer&) = delete;
   KeyComposer& operator=(const KeyComposer&) = delete;
 
-  // What a key press types through the sequences: nothing (nullopt) when the key
-  // acts as itself, outside a sequence or as the key that broke one off; else the
-  // text it completes, empty while a sequence goes on.
-  std::optional<QString> compose(const QKeyEvent& event);
+  // What a key press (its keysym, a key event's native virtual key) types through
+  // the sequences: nothing (nullopt) when the key acts as itself, outside a
+  // sequence or as the key that broke one off; else the text it completes, empty
+  // while a sequence goes on.
+  std::optional<QString> compose(unsigned keysym);
 
  private:
   xkb_compose_state* state_ = nullptr;

@@ -239,7 +239,7 @@ void SurfaceWindow::mousePressEvent(QMouseEvent* event) {
 void SurfaceWindow::keyPressEvent(QKeyEvent* event) {
   // No input method here (a plain window accepts none of its queries): the keys
   // are composed as the dialogs' keys-only edits compose them.
-  if (const std::optional<QString> composed = composer_.compose(*event)) {
+  if (const std::optional<QString> composed = composer_.compose(event->nativeVirtualKey())) {
     if (!composed->isEmpty()) events::Typed(hWnd_, TypedBytes(0, Qt::NoModifier, *composed));
     return;
   }
