@@ -43,11 +43,12 @@ constexpr std::uint32_t kField = 0xFF8800;    // the default field colour
 constexpr char kSection[] = "Windows-Korvel";
 constexpr char kPassword[] = "kvl";
 constexpr int kGrabSuccess = 0;
-// One frame at 60 Hz: what a person could see at all.
-// The lock is put back within one frame (16.7 ms) on a quiet machine; a test that
-// shares the machine with others only checks that it comes back promptly, and
-// records the time it took.
-constexpr auto kPromptly = std::chrono::milliseconds(500);
+// The lock is put back within one frame (16.7 ms, what a person could see at all)
+// on a quiet machine, as the guard benchmark measures. A test shares the machine
+// with others (a loaded CI runner, builds on every other core): it checks that the
+// lock comes back within a bound no load of that kind reaches (700 ms were seen
+// with every other core building), and records the time it took.
+constexpr auto kPromptly = std::chrono::milliseconds(2000);
 
 const std::vector<std::string> kOneScreen{"-screen", "0", "1280x1024x24"};
 
@@ -146,7 +147,7 @@ class LockGuardTest : public ::testing::Test {
   std::optional<std::chrono::microseconds> timeUntilHidden(std::uint32_t colour) {
     const auto t0 = std::chrono::steady_clock::now();
     const int w = x_->screenWidth(), h = x_->screenHeight();
-    while (std::chrono::steady_clock::now() - t0 < 2s) {
+    while (std::chrono::steady_clock::now() - t0 < kPromptly + 1s) {
       bool seen = false;
       for (int gy = 0; gy < 5 && !seen; ++gy)
         for (int gx = 0; gx < 5 && !seen; ++gx) seen = x_->pixel(gx * (w - 1) / 4, gy * (h - 1) / 4) == colour;
