@@ -107,6 +107,7 @@ void StackingGuard::takeLayer(bool seeThrough) {
 void StackingGuard::takeOverlay(Screen& s) {
   s.overlay = x11::TakeOverlay(s.root);
   if (s.overlay == XCB_NONE) return;
+  givenBack_.erase(std::remove(givenBack_.begin(), givenBack_.end(), s.overlay), givenBack_.end());
   x11::SelectMore(s.overlay, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   x11::SelectShape(s.overlay);
 }
@@ -115,11 +116,15 @@ void StackingGuard::giveBackLayer() {
   const std::vector<Screen> screens = std::move(screens_);
   screens_.clear();  // what these windows report from now on is no longer ours to mend
   boxes_.clear();
+  givenBack_.clear();
   watchStack();
   for (const Screen& s : screens) {
     if (s.cover != XCB_NONE) x11::Destroy(s.cover);
     if (s.base != XCB_NONE) x11::Destroy(s.base);
-    if (s.overlay != XCB_NONE) x11::ReleaseOverlay(s.root);
+    if (s.overlay != XCB_NONE) {
+      x11::ReleaseOverlay(s.root);
+      givenBack_.push_back(s.overlay);
+    }
     x11::SelectLess(s.root, s.watched);
   }
 }
@@ -204,7 +209,11 @@ bool StackingGuard::nativeEventFilter(const QByteArray& eventType, void* message
 bool StackingGuard::filter(xcb_generic_event_t* event) {
   const std::uint8_t type = event->response_type & 0x7F;
   if (type == 0) {
-    x11::LogError("a request", *reinterpret_cast<const xcb_generic_error_t*>(event));
+    const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+    // A request about an overlay given back meets a window that is gone: no failure.
+    const bool gone = error->error_code == XCB_WINDOW &&
+                      std::find(givenBack_.begin(), givenBack_.end(), error->resource_id) != givenBack_.end();
+    if (!gone) x11::LogError("a request", *error);
     return true;  // not written again by Qt
   }
   if (screenChange_ != 0 && type == screenChange_) {

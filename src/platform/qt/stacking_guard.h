@@ -118,6 +118,9 @@ class StackingGuard : public QAbstractNativeEventFilter {
   xcb_window_t lock_ = XCB_NONE;
   QRect rect_;
   std::vector<xcb_window_t> boxes_;  // kept above the lock, the top one last
+  // Overlays given back: the server destroys one nobody holds, while Qt may still
+  // name it in requests made for events it had queued before.
+  std::vector<xcb_window_t> givenBack_;
   std::unique_ptr<RaiseWatch> watch_;  // made at the first lock among the root's children
   std::uint8_t screenChange_ = 0;
   std::uint8_t shapeChange_ = 0;
