@@ -1,6 +1,7 @@
 // Program entry, the window framework and the lock window.
 #include "shell/NKVL.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -296,7 +297,10 @@ bool MainWindow::ReadPassword() {
                                           MAKEINTRESOURCE(IDS_PASSWORD_NOT_CP932),
                                           MAKEINTRESOURCE(IDS_PASSWORD_UNTYPEABLE)};
   const PasswordProblem problem = CheckPassword(stored);
-  std::snprintf(Password, sizeof Password, "%s", problem == PasswordProblem::kNone ? stored : "");
+  // A password that passed holds at most 99 bytes; the bound says so to the compiler too.
+  const std::size_t length = problem == PasswordProblem::kNone ? std::min(std::strlen(stored), sizeof Password - 1) : 0;
+  std::memcpy(Password, stored, length);
+  Password[length] = '\0';
   SecureZeroMemory(stored, sizeof stored);
   SetLockRefusal(kRefusals[static_cast<int>(problem)]);
   return problem == PasswordProblem::kNone;
