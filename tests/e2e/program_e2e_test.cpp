@@ -516,11 +516,7 @@ TEST_F(DialogsTest, ThePasswordDialogSetsSavesOrChangesNothing) {
   EXPECT_EQ(profilePassword(), "kvl");
 
   // Save writes the profile at once.
-  open(kPasswordItem, password_);
-  x_.type(U"saved");
-  x_.key(XK_Tab);
-  x_.key(XK_Tab);
-  x_.key(XK_Return);  // on the focused 保存
+  savePassword(U"saved");
   ASSERT_TRUE(closes(password_));
   EXPECT_TRUE(Eventually([&] { return profilePassword() == "saved"; }));
   closeFromIconMenu();
@@ -605,11 +601,7 @@ TEST_F(DialogsTest, EveryCommandOfTheIconsMenuWorks) {
   ASSERT_TRUE(Eventually([&] { return x_.viewableOverrideRedirectWindows().empty(); }));
 
   // パスワードの変更 → a new password → 保存.
-  open(kPasswordItem, password_);
-  x_.type(U"zq7");
-  x_.key(XK_Tab);
-  x_.key(XK_Tab);
-  x_.key(XK_Return);  // on the focused 保存
+  savePassword(U"zq7");
   ASSERT_TRUE(closes(password_));
   EXPECT_TRUE(Eventually([&] { return profilePassword() == "zq7"; }));
 

@@ -184,6 +184,15 @@ class DialogsTest : public ProgramTest {
     EXPECT_TRUE(Eventually(settled)) << "the dialog lost the keyboard focus";
     return dialog.box().value_or(e2e::WindowInfo{});
   }
+  // Opens the password dialog, types the text and presses 保存 (two tab stops on).
+  e2e::WindowInfo savePassword(const std::u32string& text) {
+    const e2e::WindowInfo dialog = open(kPasswordItem, password_);
+    x_.type(text);
+    x_.key(XK_Tab);  // 設定
+    x_.key(XK_Tab);  // 保存
+    x_.key(XK_Return);
+    return dialog;
+  }
   bool closes(e2e::ProgramWindows& dialog) {
     return Eventually([&] { return !dialog.box(); }, 2s);
   }

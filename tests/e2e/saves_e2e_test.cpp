@@ -101,11 +101,7 @@ TEST_F(SavesTest, ThePasswordIsNeverOfferedThroughASelectionAndIsStoredOwnerOnly
   ASSERT_TRUE(closes(sound));
 
   EXPECT_EQ(FileMode(ini), 0644u);
-  open(kPasswordItem, password_);
-  x_.type(U"n3w");
-  x_.key(XK_Tab);
-  x_.key(XK_Tab);
-  x_.key(XK_Return);  // on the focused 保存
+  savePassword(U"n3w");
   ASSERT_TRUE(closes(password_));
   ASSERT_TRUE(Eventually([&] { return profilePassword() == "n3w"; }));
   EXPECT_EQ(FileMode(ini), 0600u);
@@ -144,15 +140,10 @@ TEST_F(SavesTest, ASaveTheDiskRefusesIsSaidAndWinIniStaysWhole) {
     x_.key(XK_Return);
     ASSERT_TRUE(Eventually([&] { return !titled.box(); })) << "the message stays";
   };
-  const auto savePassword = [&](const std::u32string& text, const std::string& shot) {
-    const e2e::WindowInfo d = open(kPasswordItem, password_);
-    x_.type(text);
-    x_.key(XK_Tab);
-    x_.key(XK_Tab);
-    x_.key(XK_Return);  // on the focused 保存
-    answerBox(password_, d.id, shot);
+  const auto saveRefused = [&](const std::u32string& text, const std::string& shot) {
+    answerBox(password_, savePassword(text).id, shot);
   };
-  savePassword(U"neu7", "save-failed-disk-full");
+  saveRefused(U"neu7", "save-failed-disk-full");
   EXPECT_EQ(nkvl_test::ReadFile(ini), before);
 
   e2e::ProgramWindows colour{x_, "色調整"};
@@ -174,7 +165,7 @@ TEST_F(SavesTest, ASaveTheDiskRefusesIsSaidAndWinIniStaysWhole) {
   EXPECT_EQ(nkvl_test::ReadFile(ini), before);
 
   ASSERT_TRUE(disk.makeReadOnly());
-  savePassword(U"neu7", "save-failed-read-only");
+  saveRefused(U"neu7", "save-failed-read-only");
   EXPECT_EQ(nkvl_test::ReadFile(ini), before);
   EXPECT_EQ(profilePassword(), "kvl");
 
