@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dialogs/dialog_support.h"
 #include "resources/texts.h"
 
 namespace {
@@ -31,11 +32,7 @@ PasswordInfo pwinfo;
 
 AboutDialog::AboutDialog(HINSTANCE hinst, HWND hwnd) : hInstance(hinst), hWnd(hwnd) {}
 
-void AboutDialog::Execute() {
-  const FARPROC proc = MakeProcInstance(DLGProc, hInstance);
-  DialogBox(hInstance, "AppAbout", hWnd, proc);
-  FreeProcInstance(proc);
-}
+void AboutDialog::Execute() { RunDialog(hInstance, "AppAbout", hWnd, DLGProc); }
 
 BOOL CALLBACK AboutDialog::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, long) {
   switch (msg) {
@@ -53,11 +50,9 @@ BOOL CALLBACK AboutDialog::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, lon
 PasswordDialog::PasswordDialog(HINSTANCE hinst, HWND hwnd) : hInstance(hinst), hWnd(hwnd) {}
 
 int PasswordDialog::Execute(char* pass) {
-  const FARPROC proc = MakeProcInstance(DLGProc, hInstance);
   CopyPassword(pwinfo.password, pass);
   pwinfo.save = 0;
-  const int r = DialogBox(hInstance, "AppPassword", hWnd, proc);
-  FreeProcInstance(proc);
+  const int r = RunDialog(hInstance, "AppPassword", hWnd, DLGProc);
   if (r != 0) CopyPassword(pass, pwinfo.password);  // a failed dialog (-1) gives back the copy
   SecureZeroMemory(pwinfo.password, sizeof pwinfo.password);  // nothing reads it before the next run fills it
   return pwinfo.save;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dialogs/dialog_support.h"
 #include "resources/texts.h"
 #include "shell/profile_keys.h"
 #include "shell/profile_save.h"
@@ -338,15 +339,13 @@ BOOL Scroll(AppPalette* apal, HWND hwnd, unsigned code, long lParam) {
 }  // namespace
 
 int AppPalette::ChangeDialog() {
-  const FARPROC proc = MakeProcInstance(DLGProc, hInstance);
   auto* Backup = new PaletteSet[PalNum];
   std::copy(NowUse, NowUse + PalNum, Backup);
   APDLG_LONG = reinterpret_cast<LONG_PTR>(this);
   hbr = CreateSolidBrush(RGB(255, 0, 0));
   hbg = CreateSolidBrush(RGB(0, 255, 0));
   hbb = CreateSolidBrush(RGB(0, 0, 255));
-  const int result = DialogBox(hInstance, "AppPalette", hWnd, proc);
-  FreeProcInstance(proc);
+  const int result = RunDialog(hInstance, "AppPalette", hWnd, DLGProc);
   for (HBRUSH* brush : {&hbr, &hbg, &hbb}) {
     DeleteObject(*brush);
     *brush = nullptr;
@@ -363,15 +362,11 @@ int AppPalette::ChangeDialog() {
 }
 
 BOOL CALLBACK AppPalette::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, long lParam) {
-  auto* apal = reinterpret_cast<AppPalette*>(GetWindowLongPtr(hwnd, DWL_USER));
+  auto* apal = DialogObject<AppPalette>(hwnd, msg, APDLG_LONG);
   if (msg == WM_INITDIALOG) {
-    SetWindowLongPtr(hwnd, DWL_USER, APDLG_LONG);
-    apal = reinterpret_cast<AppPalette*>(GetWindowLongPtr(hwnd, DWL_USER));
     if (!apal) return FALSE;
     apal->ownrect = RECT{};  // this dialog's swatch has had no owner-draw request yet
-    for (int i = 0; i < apal->PalNum; ++i)
-      SendDlgItemMessage(hwnd, kSlotList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(apal->NowUse[i].PaletteName));
-    SendDlgItemMessage(hwnd, kSlotList, CB_SETCURSEL, static_cast<WPARAM>(apal->dlgnow), 0);
+    FillSlotList(hwnd, kSlotList, apal->PalNum, apal->dlgnow, [apal](int i) { return apal->NowUse[i].PaletteName; });
     SetScroll(apal, hwnd);
     return TRUE;
   }

@@ -1,7 +1,11 @@
 // The desktop start-up: the layer's own command-line words, a check that the X
-// display opens, a Qt application on X11 with the Qt and SDL back ends installed,
-// then the program's WinMain with the rest of the command line.
-#include <QApplication>
+// display opens, the Qt and SDL back ends installed, then the program's WinMain
+// with the rest of the command line. Qt starts when the program first needs the
+// desktop: a start locked holds the input before that (on the connection of the
+// display's check).
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -116,8 +120,8 @@ const StartTexts& Texts() { return platform::TerminalSpeaksJapanese() ? kJapanes
 // Qt's option that takes the display's name (also spelt with two dashes).
 bool IsDisplayOption(std::string_view arg) { return arg == "-display" || arg == "--display"; }
 
-// The program's command line: the words Qt leaves, one space between them. Before
-// Qt has taken its own out, the display's option and name are left out here.
+// The program's command line: every word but the display's option and name, one
+// space between them (Qt, started later, reads its own options from argv).
 std::string ProgramCommandLine(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {
@@ -172,11 +176,16 @@ DisplayChoice ChosenDisplay(int argc, char** argv) {
 }
 
 // Qt ends the process with an abort when its display does not open: ask first.
+// The connection stays for a start locked's first grabs.
 bool DisplayOpens(const char* name) {
-  xcb_connection_t* connection = xcb_connect(name, nullptr);
-  const bool ok = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return ok;
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(name, &screen);
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  platform::qt::KeepStartConnection(connection, screen);
+  return true;
 }
 
 }  // namespace
@@ -239,12 +248,10 @@ int main(int argc, char** argv) {
   }
 
   g_qtHandler = qInstallMessageHandler(FilterQtMessage);
-  QApplication app(argc, argv);  // takes its own options (-display, ...) out of argv
-
-  platform::qt::QtBackend backend;
+  std::string cmdLine = ProgramCommandLine(argc, argv);
+  platform::qt::QtBackend backend(argc, argv);
   platform::SetBackend(&backend);
   platform::SetHideDesktop(hideDesktop);
-  std::string cmdLine = ProgramCommandLine(argc, argv);
   platform::audio::SdlSoundBackend sound;
   platform::SetSoundBackend(&sound);
   platform::SetExitAfterUnlock(exitAfterUnlock);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "dialogs/dialog_support.h"
 #include "resources/texts.h"
 #include "shell/profile_keys.h"
 #include "shell/profile_save.h"
@@ -169,11 +170,9 @@ void Refuse(HWND hwnd, const char* why) {
 int SoundEffect::ChangeDialog() {
   SoundFile* backup = new (std::nothrow) SoundFile[SoundNum];
   if (!backup) return 0;
-  const FARPROC proc = MakeProcInstance(DLGProc, hInstance);
   SEDLG_LONG = reinterpret_cast<LONG_PTR>(this);
   for (int i = 0; i < SoundNum; ++i) CopySetting(backup[i], soundSet[i]);
-  const int result = DialogBox(hInstance, "SoundEffect", hWnd, proc);
-  FreeProcInstance(proc);
+  const int result = RunDialog(hInstance, "SoundEffect", hWnd, DLGProc);
   if (result != 0) {
     const BOOL saved = SaveSoundSetting();
     if (AllStop) PlaySound(-1);  // a test sound that still plays
@@ -205,16 +204,12 @@ void SoundEffect::ChangeCombo(HWND hwnd, SoundEffect* snd, int newn) {
 }
 
 BOOL CALLBACK SoundEffect::DLGProc(HWND hwnd, unsigned msg, unsigned wParam, long) {
-  auto* snd = reinterpret_cast<SoundEffect*>(GetWindowLongPtr(hwnd, DWL_USER));
+  auto* snd = DialogObject<SoundEffect>(hwnd, msg, SEDLG_LONG);
   if (msg == WM_INITDIALOG) {
-    SetWindowLongPtr(hwnd, DWL_USER, SEDLG_LONG);
-    snd = reinterpret_cast<SoundEffect*>(SEDLG_LONG);
-    // Unsorted: the list position is the slot index.
-    for (int i = 0; i < snd->SoundNum; ++i) {
+    FillSlotList(hwnd, kSlotList, snd->SoundNum, snd->dlgnow, [snd](int i) {
       const char* name = snd->soundSet[i].SoundName;
-      SendDlgItemMessage(hwnd, kSlotList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name ? name : ""));
-    }
-    SendDlgItemMessage(hwnd, kSlotList, CB_SETCURSEL, static_cast<WPARAM>(snd->dlgnow), 0);
+      return name ? name : "";
+    });
     SendDlgItemMessage(hwnd, kDisableAllCheck, BM_SETCHECK, snd->AllStop ? 1 : 0, 0);
     // Nothing is stored from the still empty fields.
     const int shown = snd->dlgnow;

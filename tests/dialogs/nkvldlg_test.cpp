@@ -7,38 +7,16 @@
 #include <string>
 
 #include "dialogs/NKVLDLG.h"
-#include "platform/headless/headless_backend.h"
-#include "support/test_window.h"
+#include "support/dialog_test.h"
 
 namespace {
 
 using platform::events::DialogKey;
 
-class SmallDialogsTest : public ::testing::Test {
+class SmallDialogsTest : public nkvl_test::DialogTest {
  public:
-  void SetUp() override {
-    owner = nkvl_test::MakeTestWindow(640, 480);
-    ASSERT_NE(owner, nullptr);
-  }
-  void TearDown() override { DestroyWindow(owner); }
-
-  platform::headless::HeadlessBackend& backend() { return platform::headless::Instance(); }
-  // A step of the user's once the dialog is up; a failed step closes it (Escape),
-  // so that the loop does not wait for ever.
-  void then(std::function<void(HWND)> step) {
-    backend().then([this, step] {
-      const HWND dlg = backend().topDialog();
-      step(dlg);
-      if (HasFailure()) {
-        backend().script.clear();
-        EndDialog(dlg, 0);
-      }
-    });
-  }
   HWND edit(HWND dlg) { return GetDlgItem(dlg, 101); }
   std::string shown(HWND ctl) { return backend().controls[ctl].state.text; }
-
-  HWND owner = nullptr;
 };
 
 // The outcome table: what Execute gives and what becomes of the password.

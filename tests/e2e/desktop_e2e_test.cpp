@@ -1,6 +1,6 @@
 // The program on the desktops people use, each on a private X server of its own:
-// a system tray (trayer) holds its icon, a window manager (openbox) frames its
-// dialogs and boxes.
+// a system tray (trayer) holds its icon, a window manager (openbox) runs from the
+// start of the session and frames its dialogs and boxes.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -83,6 +83,18 @@ class Properties {
     XWindowAttributes a;
     return parent != root && XGetWindowAttributes(d_, window, &a) && a.map_state == IsViewable &&
            !items(window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM).empty();
+  }
+  // What Motif's hints ask of a window manager: flags, functions, decorations.
+  std::vector<unsigned long> motifHints(unsigned long window) {
+    return items(window, "_MOTIF_WM_HINTS", XInternAtom(d_, "_MOTIF_WM_HINTS", False));
+  }
+  // A window of ours becomes the session's desktop: a window manager keeps it at
+  // the bottom, unframed, as a file manager's desktop window.
+  void makeDesktop(unsigned long window) {
+    const Atom type = XInternAtom(d_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(d_, window, XInternAtom(d_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    XSync(d_, False);
   }
   // The window a window manager names on the root exists while it runs.
   bool windowManagerRuns() {
@@ -177,28 +189,26 @@ class DesktopTest : protected PrivateServer, public e2e::DialogsTest {
     ASSERT_TRUE(peers_.back()->started()) << program;
   }
   bool popupShown() { return !x_.viewableOverrideRedirectWindows().empty(); }
-  // A window manager takes over the windows already shown, as at a login, and
-  // lets them go again.
+  // A window manager runs the session before the program starts, as after a login;
+  // the fixture's desktop window is the session's desktop.
   void startWindowManager() {
+    props_.makeDesktop(desktop_);
     startPeer("/usr/bin/openbox", {});
     ASSERT_TRUE(Eventually([&] { return props_.windowManagerRuns(); })) << "openbox did not start";
   }
-  void stopWindowManager() {
-    peers_.pop_back();
-    ASSERT_TRUE(Eventually([&] { return !props_.windowManagerRuns(); }));
-  }
-  // The window manager gives the focus back to the pointer when it goes: the keys
-  // go to the dialog under it.
-  void focusAgain(e2e::ProgramWindows& dialog) {
-    ASSERT_TRUE(Eventually([&] { return dialog.box().has_value(); }));
-    const e2e::WindowInfo w = *dialog.box();  // where the window manager left it
-    x_.move(w.x + 4, w.y + w.height - 4);
-    constexpr unsigned long kPointerRoot = 1;
-    ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == w.id || x_.focusWindow() == kPointerRoot; }));
+  // The window manager shows the dialog in a frame of its own, with the focus.
+  e2e::WindowInfo framedWithFocus(e2e::ProgramWindows& dialog) {
+    EXPECT_TRUE(Eventually([&] {
+      return dialog.box() && props_.framed(dialog.box()->id) && x_.focusWindow() == dialog.box()->id;
+    })) << "not framed, or without the focus";
+    return dialog.box().value_or(e2e::WindowInfo{});
   }
   // A window manager knows it for a dialog it may neither resize nor maximise,
-  // transient for the program's icon, and loses it to no minimise.
-  void expectDialog(const e2e::WindowInfo& w, unsigned long icon, const char* what) {
+  // transient for its owner (the program's icon, or the dialog it came from), and
+  // loses it to no minimise. No window manager is asked for a minimise or maximise
+  // button (Motif's hints); openbox offers the minimise of every dialog whatever
+  // they say, and the dialog comes back from it.
+  void expectDialog(const e2e::WindowInfo& w, unsigned long owner, const char* what) {
     SCOPED_TRACE(what);
     const std::vector<std::string> type = props_.atoms(w.id, "_NET_WM_WINDOW_TYPE");
     ASSERT_FALSE(type.empty());
@@ -207,8 +217,30 @@ class DesktopTest : protected PrivateServer, public e2e::DialogsTest {
     EXPECT_FALSE(actions.empty()) << "the window manager does not manage it";
     for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
       EXPECT_EQ(std::count(actions.begin(), actions.end(), refused), 0) << refused;
-    EXPECT_EQ(props_.transientFor(w.id), icon);
+    constexpr unsigned long kFunctions = 1, kDecorations = 2, kAll = 1, kMinimise = 8, kMaximise = 16, kDecorMinimise = 32,
+                            kDecorMaximise = 64;
+    const std::vector<unsigned long> motif = props_.motifHints(w.id);
+    ASSERT_GE(motif.size(), 3u) << "no Motif hints";
+    EXPECT_TRUE((motif[0] & kFunctions) && !(motif[1] & (kAll | kMinimise | kMaximise))) << "functions " << motif[1];
+    EXPECT_TRUE((motif[0] & kDecorations) && !(motif[2] & (kAll | kDecorMinimise | kDecorMaximise)))
+        << "decorations " << motif[2];
+    EXPECT_EQ(props_.transientFor(w.id), owner);
     EXPECT_EQ(props_.minimisedComesBack(w.id), "back");
+  }
+  // Drawn: more than one colour (an unpainted window is its background alone) and,
+  // given the screen before it came, not what was there (a window without a
+  // background keeps showing it).
+  bool painted(const e2e::WindowInfo& w, const std::vector<std::uint32_t>& screenBefore = {}) {
+    const std::vector<std::uint32_t> pixels = x_.image(w.x, w.y, w.width, w.height);
+    if (pixels.empty() || std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p == pixels.front(); }))
+      return false;
+    if (screenBefore.empty()) return true;
+    for (int y = 0; y < w.height; ++y)
+      for (int x = 0; x < w.width; ++x)
+        if (pixels[static_cast<std::size_t>(y * w.width + x)] !=
+            screenBefore[static_cast<std::size_t>((w.y + y) * x_.screenWidth() + w.x + x)])
+          return true;
+    return false;
   }
 
   Properties props_;
@@ -256,9 +288,10 @@ TEST_F(DesktopTest, InATrayTheDoubleClickLocksEitherClickOpensTheMenuAndItsDialo
   EXPECT_TRUE(closes(about_));
 }
 
-// Each dialog and box, taken over by a window manager: a dialog it may neither
+// A session under a window manager: each dialog and box is a dialog it may neither
 // resize nor maximise, that no minimise loses.
 TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseLoses) {
+  startWindowManager();
   prepare();
   start();
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
@@ -273,12 +306,11 @@ TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseL
                  {"colours", kColourItem, colour},
                  {"sounds", kSoundItem, sound}};
   for (const auto& d : dialogs) {
-    const e2e::WindowInfo w = open(d.item, d.dialog);
-    startWindowManager();
-    ASSERT_TRUE(Eventually([&] { return props_.framed(w.id); }));
+    open(d.item, d.dialog);
+    const e2e::WindowInfo w = framedWithFocus(d.dialog);
     expectDialog(w, icon, d.name);
-    stopWindowManager();
-    focusAgain(d.dialog);
+    screenshot(w, std::string("framed-") + d.name);
+    ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == w.id; })) << d.name << " lost the focus";
     x_.key(d.item == kAboutItem ? XK_Return : XK_Escape);
     ASSERT_TRUE(closes(d.dialog)) << d.name;
   }
@@ -286,32 +318,31 @@ TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseL
   // The lock's reminder: a plain MB_OK box, no icon beside its text.
   e2e::ProgramWindows reminder{x_, "Confirm Password"};
   pickFromIconMenu(kLockItem);
-  ASSERT_TRUE(Eventually([&] { return reminder.box() && x_.focusWindow() == reminder.box()->id; }));
-  const e2e::WindowInfo box = *reminder.box();
-  screenshot(box, "reminder");
+  const e2e::WindowInfo box = framedWithFocus(reminder);
   // Once painted (not black), the band left of the text is the box's ground alone.
   const auto plainBand = [&] {
     const std::vector<std::uint32_t> band = x_.image(box.x, box.y, 28, box.height);
     return band.front() != 0 && std::all_of(band.begin(), band.end(), [&](std::uint32_t p) { return p == band.front(); });
   };
   EXPECT_TRUE(Eventually(plainBand)) << "something is drawn left of the box's text";
-  startWindowManager();
-  ASSERT_TRUE(Eventually([&] { return props_.framed(box.id); }));
+  screenshot(box, "reminder");
   expectDialog(box, icon, "reminder");
-  stopWindowManager();
-  focusAgain(reminder);
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == box.id; }));
   x_.key(XK_Return);
   ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }));
   unlockWith(U"");
   ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
 }
 
-// While the About box is open the icon opens no menu; another client destroys
-// the box: it ends as if cancelled and the program goes on. So does a message box.
+// Under a window manager, while the About box is open the icon opens no menu;
+// another client destroys the box: it ends as if cancelled and the program goes
+// on. So does a message box.
 TEST_F(DesktopTest, ADestroyedDialogOrBoxEndsAndTheProgramGoesOn) {
+  startWindowManager();
   prepare();
   start();
-  const e2e::WindowInfo about = open(kAboutItem, about_);
+  open(kAboutItem, about_);
+  const e2e::WindowInfo about = framedWithFocus(about_);
   const auto icon = windows_.icon();
   ASSERT_TRUE(icon);
   x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
@@ -326,6 +357,7 @@ TEST_F(DesktopTest, ADestroyedDialogOrBoxEndsAndTheProgramGoesOn) {
   x_.key(XK_Escape);
   ASSERT_TRUE(Eventually([&] { return !popupShown(); }));
   open(kPasswordItem, password_);
+  framedWithFocus(password_);
   x_.key(XK_Escape);
   EXPECT_TRUE(closes(password_));
 
@@ -340,19 +372,45 @@ TEST_F(DesktopTest, ADestroyedDialogOrBoxEndsAndTheProgramGoesOn) {
   EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
 }
 
-// The file-open dialog speaks Japanese like the rest of the program, and ends
-// as cancelled when another client destroys it.
-TEST_F(DesktopTest, TheFileDialogIsJapaneseAndADestroyedOneIsCancelled) {
+// The file-open dialog, under a window manager: it speaks Japanese like the rest
+// of the program, it is a dialog of the sound dialog and so is its own box for a
+// file that is not there (painted), and it ends as cancelled when another client
+// destroys it.
+TEST_F(DesktopTest, TheFileDialogIsAJapaneseDialogAndADestroyedOneIsCancelled) {
+  startWindowManager();
   prepare();
   start();
   e2e::ProgramWindows sound{x_, "効果音・ＢＧＭ"};
-  const e2e::WindowInfo dialog = open(kSoundItem, sound);
+  open(kSoundItem, sound);
+  const e2e::WindowInfo dialog = framedWithFocus(sound);
   // 参照 (browse), at 166, 55 dialog units of the 196 x 119 dialog.
   x_.click(dialog.x + dialog.width * 166 / 196, dialog.y + dialog.height * 55 / 119);
   e2e::ProgramWindows files{x_, "開く"};
-  ASSERT_TRUE(Eventually([&] { return files.box().has_value(); })) << "no file dialog titled in Japanese";
-  screenshot(*files.box(), "file-open");
-  x_.destroy(files.box()->id);
+  const e2e::WindowInfo opened = framedWithFocus(files);
+  ASSERT_NE(opened.id, 0u) << "no file dialog titled in Japanese";
+  ASSERT_TRUE(Eventually([&] { return painted(opened); }));
+  screenshot(opened, "file-open");
+  expectDialog(opened, dialog.id, "file-open");
+
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == opened.id; }));
+  x_.type(U"missing.wav");
+  const std::vector<std::uint32_t> before = x_.image(0, 0, x_.screenWidth(), x_.screenHeight());
+  x_.key(XK_Return);
+  // The box says so in Japanese too, under the dialog's title.
+  std::optional<e2e::WindowInfo> missing;
+  ASSERT_TRUE(Eventually([&] {
+    for (const e2e::WindowInfo& w : x_.viewableWindows("開く"))
+      if (w.id != opened.id && props_.framed(w.id) && x_.focusWindow() == w.id) missing = w;
+    return missing.has_value();
+  })) << "no box for a file that is not there";
+  EXPECT_TRUE(Eventually([&] { return painted(*missing, before); })) << "the box is never painted";
+  screenshot(*missing, "file-not-found");
+  expectDialog(*missing, opened.id, "file not found");
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == missing->id; }));
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return x_.viewableWindows("開く").size() == 1; })) << "the box stays";
+
+  x_.destroy(opened.id);
   EXPECT_TRUE(closes(files));
   // The sound dialog takes input again: Escape cancels it.
   x_.click(dialog.x + 4, dialog.y + dialog.height - 4);
@@ -360,5 +418,4 @@ TEST_F(DesktopTest, TheFileDialogIsJapaneseAndADestroyedOneIsCancelled) {
   x_.key(XK_Escape);
   EXPECT_TRUE(closes(sound));
 }
-
 }  // namespace

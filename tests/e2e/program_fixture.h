@@ -41,7 +41,11 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(x_.connected());
     desktop_ = x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kDesktop, false);
     capture_ = nkvl_test::TestWorkDir() + "/capture.raw";
-    env_ = {{"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_}};
+    // Qt keeps its own settings (the file dialog's) under $XDG_CONFIG_HOME: the test's, not the user's.
+    env_ = {{"QT_QPA_PLATFORM", "xcb"},
+            {"SDL_AUDIODRIVER", "disk"},
+            {"SDL_DISKAUDIOFILE", capture_},
+            {"XDG_CONFIG_HOME", nkvl_test::TestWorkDir() + "/config"}};
   }
 
   // Starts the program in the test's Windows directory and working directory. On

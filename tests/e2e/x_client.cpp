@@ -132,8 +132,12 @@ std::vector<WindowInfo> XClient::viewableWindows(const std::string& title) {
 std::vector<WindowInfo> XClient::viewableOverrideRedirectWindows() {
   Display* d = D(display_);
   std::vector<WindowInfo> out;
+  // A window manager's check window is one too, mapped off the screen for good.
+  const std::vector<unsigned long> wm = PropertyItems(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
   ForEachViewable(d, [&](Window w, const XWindowAttributes& a) {
-    if (a.override_redirect && std::find(own_.begin(), own_.end(), w) == own_.end()) out.push_back(Info(d, w, a));
+    if (a.override_redirect && std::find(own_.begin(), own_.end(), w) == own_.end() &&
+        std::find(wm.begin(), wm.end(), w) == wm.end())
+      out.push_back(Info(d, w, a));
   });
   return out;
 }

@@ -34,7 +34,8 @@ class XClient {
 
   // Viewable top-level windows titled so (_NET_WM_NAME, else WM_NAME).
   std::vector<WindowInfo> viewableWindows(const std::string& title);
-  // Viewable override-redirect windows that this client did not make.
+  // Viewable override-redirect windows that this client did not make (a window
+  // manager's check window aside): popups, menus.
   std::vector<WindowInfo> viewableOverrideRedirectWindows();
   // The sizes (width, height) of the pictures in a window's _NET_WM_ICON.
   std::vector<std::pair<int, int>> iconSizes(unsigned long window);

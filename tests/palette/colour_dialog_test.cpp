@@ -16,6 +16,7 @@
 #include "resources/texts.h"
 #include "shell/NKVL.h"
 #include "shell/profile_keys.h"
+#include "support/dialog_test.h"
 #include "support/field.h"
 #include "support/profile.h"
 #include "support/temp_dir.h"
@@ -48,16 +49,8 @@ void ExpectEntry(const AppPalette& p, int i, const Rgb& c) {
 std::string Key(int slot) { return nkvl_test::SlotKey(profile::kColorKeyFormat, slot); }
 std::string Stored(int slot) { return nkvl_test::ProfileValue(Key(slot), "<none>"); }
 
-class ColourDialogTest : public ::testing::Test {
+class ColourDialogTest : public nkvl_test::DialogTest {
  protected:
-  void SetUp() override {
-    owner = nkvl_test::MakeTestWindow(640, 480);
-    ASSERT_NE(owner, nullptr);
-  }
-  void TearDown() override { DestroyWindow(owner); }
-
-  platform::headless::HeadlessBackend& backend() { return platform::headless::Instance(); }
-
   // The object as the lock window makes it, after the profile has these colours.
   std::unique_ptr<AppPalette> Make(const std::vector<const char*>& stored = {}) {
     for (std::size_t i = 0; i < stored.size(); ++i) WriteProfileString(kSection, Key(static_cast<int>(i)).c_str(), stored[i]);
@@ -65,20 +58,6 @@ class ColourDialogTest : public ::testing::Test {
     auto* set = new PaletteSet[3];
     for (int i = 0; i < 3; ++i) set[i] = PaletteSet{names[i], KVLCR, KVLCG, KVLCB};
     return std::make_unique<AppPalette>(nullptr, owner, kSection, set, 3);
-  }
-
-  // A step of the user's once the dialog is up; a failed step closes the dialog, so
-  // that the loop does not wait for ever.
-  void then(std::function<void(HWND)> step) {
-    backend().then([this, step] {
-      const HWND dlg = backend().topDialog();
-      ASSERT_NE(dlg, nullptr);
-      step(dlg);
-      if (HasFailure()) {
-        backend().script.clear();
-        EndDialog(dlg, 0);
-      }
-    });
   }
 
   const platform::ControlState& shown(HWND dlg, int id) { return backend().controls[GetDlgItem(dlg, id)].state; }
@@ -102,8 +81,6 @@ class ColourDialogTest : public ::testing::Test {
     }
     EXPECT_EQ(swatch(dlg), Pixel(c)) << "swatch";
   }
-
-  HWND owner = nullptr;
 };
 
 TEST_F(ColourDialogTest, OpensOnTheShownSlotWithColouredBarsAndTheListFocused) {
@@ -237,44 +214,50 @@ TEST_F(ColourDialogTest, TextTypedWhileTheFieldsAreRefilledIsWhatTheFieldShows) 
 }
 
 // The slot shown follows the list and survives the dialog, whether it ends with
-// set or cancel; a list without a selection leaves the shown slot.
+// set, cancel or the frame's close; a list without a selection leaves the shown
+// slot. Each round opens where the one before left the dialog.
 TEST_F(ColourDialogTest, TheShownSlotFollowsTheListAndIsRemembered) {
+  constexpr int kNoSelection = -1, kClose = -1;
+  const struct {
+    const char* what;
+    int opensOn;
+    Rgb opensShowing;
+    int pick;  // the list item chosen, or kNoSelection: a notification with none
+    int shownSlot;
+    Rgb shows;
+    int endWith;  // the button clicked, or kClose
+    int result;
+  } rounds[] = {
+      {"the third slot, then cancel", 0, {1, 2, 3}, 2, 2, {7, 8, 9}, IDCANCEL, 0},
+      {"the second slot, then set", 2, {7, 8, 9}, 1, 1, {4, 5, 6}, kSet, 1},
+      {"no selection, then the close", 1, {4, 5, 6}, kNoSelection, 1, {4, 5, 6}, kClose, 0},
+  };
   auto pal = Make({"1,2,3", "4,5,6", "7,8,9"});
-  then([&](HWND d) { backend().pick(GetDlgItem(d, kList), 2); });
-  then([&](HWND d) {
-    EXPECT_EQ(pal->dlgnow, 2);
-    expectShows(d, {7, 8, 9});
-    backend().click(GetDlgItem(d, IDCANCEL));
-  });
-  EXPECT_EQ(pal->ChangeDialog(), 0);
-  EXPECT_EQ(pal->dlgnow, 2);
-  EXPECT_EQ(pal->status, 0);
-
-  then([&](HWND d) {
-    EXPECT_EQ(shown(d, kList).selection, 2);
-    expectShows(d, {7, 8, 9});
-    backend().pick(GetDlgItem(d, kList), 1);
-  });
-  then([&](HWND d) {
-    expectShows(d, {4, 5, 6});
-    backend().click(GetDlgItem(d, kSet));
-  });
-  EXPECT_EQ(pal->ChangeDialog(), 1);
-  EXPECT_EQ(pal->dlgnow, 1);
-  EXPECT_EQ(pal->status, 1);
-
-  then([&](HWND d) {
-    EXPECT_EQ(shown(d, kList).selection, 1);
-    SendDlgItemMessage(d, kList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    platform::events::ListOpened(GetDlgItem(d, kList));  // a notification with no selection
-  });
-  then([&](HWND d) {
-    EXPECT_EQ(pal->dlgnow, 1);
-    expectShows(d, {4, 5, 6});
-    platform::events::CloseRequested(d);
-  });
-  EXPECT_EQ(pal->ChangeDialog(), 0);
-  EXPECT_EQ(pal->dlgnow, 1);
+  for (const auto& r : rounds) {
+    SCOPED_TRACE(r.what);
+    then([&](HWND d) {
+      EXPECT_EQ(shown(d, kList).selection, r.opensOn);
+      expectShows(d, r.opensShowing);
+      if (r.pick != kNoSelection) {
+        backend().pick(GetDlgItem(d, kList), r.pick);
+      } else {
+        SendDlgItemMessage(d, kList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        platform::events::ListOpened(GetDlgItem(d, kList));
+      }
+    });
+    then([&](HWND d) {
+      EXPECT_EQ(pal->dlgnow, r.shownSlot);
+      expectShows(d, r.shows);
+      if (r.endWith == kClose) {
+        platform::events::CloseRequested(d);
+      } else {
+        backend().click(GetDlgItem(d, r.endWith));
+      }
+    });
+    EXPECT_EQ(pal->ChangeDialog(), r.result);
+    EXPECT_EQ(pal->dlgnow, r.shownSlot);
+    EXPECT_EQ(pal->status, r.result);
+  }
 }
 
 // "Default" puts every slot back at once, swatch included; "Cancel" then brings

@@ -19,6 +19,7 @@
 #include "shell/profile_keys.h"
 #include "sound/SNDEFECT.h"
 #include "support/audio_capture.h"
+#include "support/dialog_test.h"
 #include "support/lock_harness.h"
 #include "support/profile.h"
 #include "support/recording_sound_backend.h"
@@ -46,16 +47,15 @@ const Slots kLoaded = {"1/snd/a.wav", "0/snd/b.wav", "0/snd/c.wav", "1", "0"};
 
 std::string SlotKey(int i) { return nkvl_test::SlotKey(profile::kSoundKeyFormat, i); }
 
-class SoundDialogTest : public ::testing::Test {
+class SoundDialogTest : public nkvl_test::DialogTest {
  public:
   void SetUp() override {
-    owner = nkvl_test::MakeTestWindow(640, 480);
-    ASSERT_NE(owner, nullptr);
-    Reset();
+    nkvl_test::DialogTest::SetUp();
+    if (!HasFatalFailure()) Reset();
   }
   void TearDown() override {
     effect.reset();
-    DestroyWindow(owner);
+    nkvl_test::DialogTest::TearDown();
   }
 
   // The profile as kStored and a sound object freshly loaded from it.
@@ -69,21 +69,6 @@ class SoundDialogTest : public ::testing::Test {
     backend().fileDialogs.clear();
   }
 
-  platform::headless::HeadlessBackend& backend() { return platform::headless::Instance(); }
-  // A step of the user's once the dialog is up; a step that fails closes it, so
-  // that the loop does not wait for ever.
-  void then(std::function<void(HWND)> step) {
-    backend().then([this, step] {
-      const HWND dlg = backend().topDialog();
-      const int before = Results();
-      step(dlg);
-      if (Results() != before) {
-        backend().script.clear();
-        EndDialog(dlg, 0);
-      }
-    });
-  }
-  static int Results() { return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
   std::string shown(HWND dlg, int id) { return backend().controls[GetDlgItem(dlg, id)].state.text; }
   int check(HWND dlg, int id) { return backend().controls[GetDlgItem(dlg, id)].state.check; }
   int selection(HWND dlg) { return backend().controls[GetDlgItem(dlg, kList)].state.selection; }
@@ -109,7 +94,6 @@ class SoundDialogTest : public ::testing::Test {
     return texts;
   }
 
-  HWND owner = nullptr;
   std::unique_ptr<SoundEffect> effect;
   std::string stored;  // win.ini before the dialog
 };

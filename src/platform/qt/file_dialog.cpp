@@ -97,9 +97,13 @@ void OpenFileDialog(QWidget* parent, const FileDialogRequest& request) {
   WatchForLoss(*dialog, [cancel = QPointer<QFileDialog>(dialog)] {
     if (cancel) cancel->reject();
   });
-  dialog->open();
-  dialog->setFixedSize(dialog->size());  // a dialog: neither resized nor maximised
+  // A dialog: neither resized nor maximised. Fixed before it is shown, so that a
+  // window manager takes it for one from the start (openbox lays out a frame once).
+  dialog->setSizeGripEnabled(false);
+  dialog->adjustSize();
+  dialog->setFixedSize(dialog->size());
   if (parent) dialog->move(parent->frameGeometry().center() - dialog->rect().center());  // over its owner
+  dialog->open();
 }
 
 }  // namespace platform::qt

@@ -13,8 +13,8 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/resource.h"
 #include "platform/win.h"
+#include "support/dialog_test.h"
 #include "support/temp_dir.h"
-#include "support/test_window.h"
 
 namespace {
 
@@ -121,7 +121,9 @@ const DialogItemResource kWithDefault[] = {
 const DialogResource kDefaultDialog{"default", 0x80C80080u, 0, 0, 100, 40, "", kWithDefault, 3};
 const DialogResource kPlainDialog{"plain", 0x80C80080u, 0, 0, 100, 40, "", kWithDefault, 1};  // the edit alone
 
-class DialogTest : public ::testing::Test {
+// Each test starts with an empty log and no answers of its own; its last step ends
+// the dialog.
+class DialogTest : public nkvl_test::DialogTest {
  protected:
   void SetUp() override {
     g_log.clear();
@@ -129,28 +131,10 @@ class DialogTest : public ::testing::Test {
     g_command = nullptr;
     g_barBrush = nullptr;
     g_draws = 0;
-    owner = nkvl_test::MakeTestWindow(640, 480);
-    ASSERT_NE(owner, nullptr);
-  }
-  void TearDown() override { DestroyWindow(owner); }
-
-  platform::headless::HeadlessBackend& backend() { return platform::headless::Instance(); }
-  // Lays out what the user does once the dialog is up; the last step ends it.
-  void then(std::function<void(HWND)> step) {
-    backend().then([this, step] {
-      const HWND dlg = backend().topDialog();
-      step(dlg);
-      // A failed step ends the dialog, or the loop would wait for ever.
-      if (HasFailure()) {
-        backend().script.clear();
-        EndDialog(dlg, -2);
-      }
-    });
+    nkvl_test::DialogTest::SetUp();
   }
   int run(const DialogResource& res) { return DialogBoxIndirect(nullptr, &res, owner, LoggingProc); }
   void logMark(const std::string& mark) { g_log.push_back(mark); }
-
-  HWND owner = nullptr;
 };
 
 TEST_F(DialogTest, MissingTemplatesAndControlsTheLayerLacksGiveMinusOne) {
