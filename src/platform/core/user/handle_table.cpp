@@ -43,13 +43,6 @@ void HandleTable::remove(HandleKind kind, std::uintptr_t value) {
   free_.push_back(slot);
 }
 
-std::vector<std::uintptr_t> HandleTable::live(HandleKind kind) const {
-  std::vector<std::uintptr_t> out;
-  for (std::uintptr_t slot = kFirstSlot; slot < slots_.size(); ++slot)
-    if (slots_[slot].record && slots_[slot].kind == kind) out.push_back(Value(slot, slots_[slot].generation));
-  return out;
-}
-
 HandleTable& Handles() {
   static HandleTable table;
   return table;

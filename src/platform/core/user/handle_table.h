@@ -36,9 +36,6 @@ class HandleTable {
   // Frees the record of a live handle of that kind.
   void remove(HandleKind kind, std::uintptr_t value);
 
-  // Every live value of a kind, in slot order.
-  std::vector<std::uintptr_t> live(HandleKind kind) const;
-
  private:
   using Owned = std::unique_ptr<void, void (*)(void*)>;
   struct Slot {

@@ -14,7 +14,6 @@
 #include "platform/core/lock/policy.h"
 #include "platform/core/lock/refusal.h"
 #include "platform/core/lock/sleep_lock.h"
-#include "platform/core/user/handle_table.h"
 #include "platform/core/user/menu.h"
 #include "platform/core/user/message_queue.h"
 #include "platform/core/user/presentation.h"
@@ -143,7 +142,7 @@ BOOL DestroyWindow(HWND hWnd) {
   if (topLevel) platform::CurrentBackend().windowDestroyed(hWnd);
   platform::DiscardMessagesFor(hWnd);
   if (WindowRecord* gone = FindWindowRecord(hWnd)) platform::DestroyMenuRecord(gone->systemMenu);
-  platform::Handles().remove(platform::HandleKind::Window, platform::HandleValue(hWnd));
+  platform::RemoveWindowRecord(hWnd);
   return TRUE;
 }
 

@@ -7,12 +7,34 @@
 #include "platform/core/user/handle_table.h"
 
 namespace platform {
+namespace {
 
-HWND AddWindowRecord(std::unique_ptr<WindowRecord> record) {
+// The live windows but the desktop, in the order they were made: the handle table
+// holds the drawing engine's objects too, far more of them.
+std::vector<HWND>& Windows() {
+  static std::vector<HWND> windows;
+  return windows;
+}
+
+HWND Insert(std::unique_ptr<WindowRecord> record) {
   WindowRecord* rec = record.get();
   const HWND hWnd = MakeHandle<HWND>(Handles().add(HandleKind::Window, std::move(record)));
   if (hWnd) rec->handle = hWnd;
   return hWnd;
+}
+
+}  // namespace
+
+HWND AddWindowRecord(std::unique_ptr<WindowRecord> record) {
+  const HWND hWnd = Insert(std::move(record));
+  if (hWnd) Windows().push_back(hWnd);
+  return hWnd;
+}
+
+void RemoveWindowRecord(HWND hWnd) {
+  auto& windows = Windows();
+  windows.erase(std::remove(windows.begin(), windows.end(), hWnd), windows.end());
+  Handles().remove(HandleKind::Window, HandleValue(hWnd));
 }
 
 WindowRecord* FindWindowRecord(HWND hWnd) {
@@ -34,18 +56,12 @@ HWND DesktopHandle() {
     auto rec = std::make_unique<WindowRecord>();
     rec->className = "#desktop";
     rec->state = WindowState::Restored;
-    return AddWindowRecord(std::move(rec));
+    return Insert(std::move(rec));
   }();
   return desktop;
 }
 
-std::vector<HWND> AllWindows() {
-  std::vector<HWND> out;
-  const HWND desktop = DesktopHandle();
-  for (std::uintptr_t v : Handles().live(HandleKind::Window))
-    if (MakeHandle<HWND>(v) != desktop) out.push_back(MakeHandle<HWND>(v));
-  return out;
-}
+std::vector<HWND> AllWindows() { return Windows(); }
 
 bool TakesInput(HWND hWnd) {
   const WindowRecord* rec = FindWindowRecord(hWnd);

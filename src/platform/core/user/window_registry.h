@@ -105,6 +105,8 @@ struct WindowRecord {
 // Puts a record into the handle table and gives its handle (the record learns it);
 // null when every handle is in use.
 HWND AddWindowRecord(std::unique_ptr<WindowRecord> record);
+// Takes the window's record out of the table, and frees it.
+void RemoveWindowRecord(HWND hWnd);
 
 // Null for a handle that is not a live window.
 WindowRecord* FindWindowRecord(HWND hWnd);
@@ -113,7 +115,7 @@ DialogRecord* FindDialog(HWND hDlg);
 ControlRecord* FindControl(HWND hCtl);
 // The desktop: a window of its own that no program creates.
 HWND DesktopHandle();
-// Every live window but the desktop.
+// Every live window but the desktop, in the order they were made.
 std::vector<HWND> AllWindows();
 
 // Whether input for the window is taken: it and its dialog are enabled.
