@@ -1,12 +1,13 @@
 # The layering rules, checked on every build (cmake -DSRC=<src dir> -P CheckLayering.cmake):
 # the program and the layer's core include no window-system header, nor does an
 # API header; the layer includes nothing of the program; the core includes no back
-# end, no back end another, and no back end reads the core's window records.
+# end, no back end another, and no back end reads the core's window records
+# (nothing of core/user/: what a back end needs of it is in backend.h and events.h).
 set(window_system "#include[ \t]*[<\"](Q[A-Za-z]*|xcb/|X11/|SDL|wayland)")
 set(program_dirs shell patterns animation palette sound dialogs resources)
 string(JOIN "|" program_alt ${program_dirs})
 set(program_include "#include[ \t]*\"(${program_alt})/")
-set(core_records "#include[ \t]*\"platform/core/user/(window_registry|window_internal|dialog_internal)\\.h\"")
+set(core_records "#include[ \t]*\"platform/core/user/")
 set(program_platform "#include[ \t]*\"platform/(core|qt|audio|headless)/")
 set(backends qt audio headless)
 string(JOIN "|" backend_alt ${backends})

@@ -77,16 +77,14 @@ class Session {
  private:
   Session() : d_(XOpenDisplay(nullptr)) {
     if (!std::getenv("DISPLAY") || !d_ || !x_.connected()) {
-      error_ = "needs an X display in $DISPLAY (bench/x/run.sh starts a private one)";
+      error_ = bench::kNeedsDisplay;
       return;
     }
-    // The program's Windows directory and working directory are ours, never the user's.
-    char dir[] = "/tmp/nkvl-xbench-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) {
+    dir_ = bench::EnterTemporaryDirectory();
+    if (dir_.empty()) {
       error_ = "no temporary directory";
       return;
     }
-    dir_ = dir;
     x_.mapWindow(0, 0, x_.screenWidth(), x_.screenHeight(), kBackground, false);
     if (!firstStart()) return;
     program_ = start();

@@ -325,7 +325,7 @@ class Session {
  private:
   Session() {
     if (!std::getenv("DISPLAY")) {
-      error_ = "needs an X display in $DISPLAY (bench/x/run.sh starts a private one)";
+      error_ = bench::kNeedsDisplay;
       return;
     }
     if (!x_.connected()) {
@@ -336,15 +336,13 @@ class Session {
       error_ = "the X server offers no shared-memory images of 32 bits per pixel";
       return;
     }
-    // The program's Windows directory and working directory are ours, never the user's.
-    char dir[] = "/tmp/nkvl-xbench-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) {
+    dir_ = bench::EnterTemporaryDirectory();
+    if (dir_.empty()) {
       error_ = "no temporary directory";
       return;
     }
-    dir_ = dir;
     // Our own profile calls (the sound slots) go to the program's Windows directory.
-    setenv("NKVL_WINDIR", dir, 1);
+    setenv("NKVL_WINDIR", dir_.c_str(), 1);
     if (AudioDriver() == "disk") capture_ = dir_ + "/capture.raw";
     cx_ = x_.screenWidth() / 2;
     cy_ = x_.screenHeight() / 2;

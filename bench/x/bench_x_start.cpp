@@ -8,7 +8,11 @@
 //                           client saw during the start (from the launch until
 //                           300 ms after the cover), beside the longest one
 //                           while nothing starts (what the machine's load
-//                           gives) and one full-screen shared-memory copy
+//                           gives) and one full-screen shared-memory copy;
+//                           then what each start adds to the floor of its own
+//                           round (the probe runs at a raised priority where
+//                           the system allows it, so that less of the floor is
+//                           its own waiting for a processor)
 //   memory, locked          what the locker holds once locked: its resident pages,
 //                           and the System V shared segments whole (the X server
 //                           writes those for it, so the resident size alone would
@@ -32,6 +36,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ipc.h>
+#include <sys/resource.h>
 #include <sys/shm.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -98,6 +103,7 @@ long MemoryKb(pid_t pid, long* segmentsKb = nullptr) {
 // wait for one between start and stop is the longest stall any client saw.
 class StallProbe {
  public:
+  static constexpr int kProbeNice = -10;
   explicit StallProbe(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
   ~StallProbe() {
     stop();
@@ -112,6 +118,7 @@ class StallProbe {
     longest_ = 0;
     running_ = true;
     thread_ = std::thread([this] {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kProbeNice);  // best effort
       while (running_) {
         const auto t0 = Clock::now();
         std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
@@ -282,10 +289,10 @@ std::optional<Locker> ParseLocker(const std::string& word) {
 }
 
 struct StartFigures {
-  Samples grabs, covered, stall, memoryKb, segmentsKb;
+  Samples grabs, covered, stall, excess, memoryKb, segmentsKb;
   int failed = 0;
   void clear() {
-    for (Samples* s : {&grabs, &covered, &stall, &memoryKb, &segmentsKb}) s->clear();
+    for (Samples* s : {&grabs, &covered, &stall, &excess, &memoryKb, &segmentsKb}) s->clear();
     failed = 0;
   }
 };
@@ -353,6 +360,8 @@ class Server {
     f.grabs.add(Ms(std::max(*seen.keyboard, *seen.pointer) - t0));
     f.covered.add(Ms(*seen.covered - t0));
     f.stall.add(stall);
+    // What the start added to the load's own stalls of this round.
+    if (!quietStall.values.empty()) f.excess.add(std::max(0.0, stall - quietStall.values.back()));
     long segments = 0;
     const long kb = MemoryKb(app->pid(), &segments);
     if (kb >= 0) {
@@ -515,10 +524,15 @@ int main(int argc, char** argv) {
   Rows("longest stall of another client", lockers, servers, &StartFigures::stall, "ms");
   Row("  nothing started (the floor)", servers, [](const Server& s) { return s.quietStall.text("ms"); });
   Row("  one full-screen shared copy", servers, [](const Server& s) { return Number(s.frameCopyMs, "%.2f ms"); });
-  Row("  nkvl -o stall in copies", servers, [](const Server& s) {
-    const auto stall = s.starts.front().stall.median();
-    return Number(stall && s.frameCopyMs ? std::optional<double>(*stall / *s.frameCopyMs) : std::nullopt, "%.2f");
-  });
+  const auto inCopies = [](Samples StartFigures::*figure) {
+    return [figure](const Server& s) {
+      const auto stall = (s.starts.front().*figure).median();
+      return Number(stall && s.frameCopyMs ? std::optional<double>(*stall / *s.frameCopyMs) : std::nullopt, "%.2f");
+    };
+  };
+  Row("  nkvl -o stall in copies", servers, inCopies(&StartFigures::stall));
+  Rows("stall over the floor of its round", lockers, servers, &StartFigures::excess, "ms", 2);
+  Row("  nkvl -o over the floor in copies", servers, inCopies(&StartFigures::excess));
   Rows("memory, locked (resident + shared segments)", lockers, servers, &StartFigures::memoryKb, "kB", 0);
   Row("  nkvl -o shared segments", servers, [](const Server& s) { return s.starts.front().segmentsKb.text("kB", 0); });
   Row("nkvl icon double click -> covered", servers, [](const Server& s) { return s.clickCover.text("ms"); });

@@ -41,6 +41,13 @@ for size in 1280x1024 3840x2160 7680x4320; do
   displays+=("$display")
 done
 
+# The servers ahead of the machine's other work where that is allowed: the stall
+# figures then show less of the load and more of what the lockers ask of them.
+if renice -n -10 -p "${servers[@]}" >/dev/null 2>&1; then
+  echo "X servers at nice -10"
+else
+  echo "X servers at the default priority (renice not allowed)"
+fi
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 lockers=("slock=$slock" "xsecurelock=$(command -v xsecurelock)" "i3lock -n=$(command -v i3lock) -n")
 [ -n "$before" ] && lockers=("nkvl -o, before=$before -o" "${lockers[@]}")

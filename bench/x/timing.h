@@ -1,7 +1,11 @@
-// What the X benchmarks share: a duration in milliseconds, and a set of samples
-// told as its median with the least and the most ("missing" when there is none:
-// a figure that could not be measured is never printed as a number).
+// What the X benchmarks share: a duration in milliseconds, a set of samples told
+// as its median with the least and the most ("missing" when there is none: a
+// figure that could not be measured is never printed as a number), and the
+// benchmark's own directory.
 #pragma once
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,5 +37,17 @@ struct Samples {
     return out;
   }
 };
+
+// Why a benchmark that drives the program cannot run without a server.
+inline constexpr char kNeedsDisplay[] = "needs an X display in $DISPLAY (bench/x/run.sh starts a private one)";
+
+// A new temporary directory, made the working directory: the program's Windows
+// directory and working directory are the benchmark's own, never the user's.
+// Empty when none can be had.
+inline std::string EnterTemporaryDirectory() {
+  char dir[] = "/tmp/nkvl-xbench-XXXXXX";
+  if (!mkdtemp(dir) || chdir(dir) != 0) return {};
+  return dir;
+}
 
 }  // namespace bench

@@ -1,13 +1,19 @@
 // The desktop start-up: the layer's own command-line words, a check that the X
-// display opens, a Qt application on X11 with the Qt and SDL back ends installed,
-// then the program's WinMain with the rest of the command line.
-#include <QApplication>
+// display opens, the Qt and SDL back ends installed, then the program's WinMain
+// with the rest of the command line. Qt starts when the program first needs the
+// desktop: a start locked holds the input before that (on the connection of the
+// display's check).
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -116,13 +122,33 @@ const StartTexts& Texts() { return platform::TerminalSpeaksJapanese() ? kJapanes
 // Qt's option that takes the display's name (also spelt with two dashes).
 bool IsDisplayOption(std::string_view arg) { return arg == "-display" || arg == "--display"; }
 
-// The program's command line: the words Qt leaves, one space between them. Before
-// Qt has taken its own out, the display's option and name are left out here.
+// Qt's own options (its application's, its widgets' and the X11 platform's, with
+// the X11 spellings), which it takes out of argv when it starts. Those that take a
+// value take the next word, whatever it looks like, unless given as -name=value.
+struct ToolkitOption {
+  std::string_view name;
+  bool takesValue;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"-display", true},       {"--display", true},     {"-platform", true},        {"-platformpluginpath", true},
+    {"-platformtheme", true}, {"-plugin", true},       {"-qwindowgeometry", true}, {"-geometry", true},
+    {"-qwindowicon", true},   {"-icon", true},         {"-qwindowtitle", true},    {"-title", true},
+    {"-session", true},       {"-style", true},        {"-stylesheet", true},      {"-qmljsdebugger", true},
+    {"-reverse", false},      {"-widgetcount", false},
+};
+
+// The program's command line: every word but Qt's options and their values, one
+// space between them, as Qt, started later, leaves argv. (A word such as a
+// window title's "/tmp" would otherwise read as the program's -t.)
 std::string ProgramCommandLine(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {
-    if (IsDisplayOption(argv[i]) && i + 1 < argc) {
-      ++i;
+    const std::string_view arg = argv[i];
+    const std::string_view name = arg.substr(0, arg.find('='));
+    const auto option = std::find_if(std::begin(kToolkitOptions), std::end(kToolkitOptions),
+                                     [&](const ToolkitOption& o) { return o.name == name; });
+    if (option != std::end(kToolkitOptions)) {
+      if (option->takesValue && name.size() == arg.size() && i + 1 < argc) ++i;
       continue;
     }
     if (!line.empty()) line += ' ';
@@ -130,7 +156,6 @@ std::string ProgramCommandLine(int argc, char** argv) {
   }
   return line;
 }
-
 
 // Qt warnings that report nothing wrong in this program's use, by category and the
 // start of the text. Everything else still goes to Qt's own handler.
@@ -172,11 +197,16 @@ DisplayChoice ChosenDisplay(int argc, char** argv) {
 }
 
 // Qt ends the process with an abort when its display does not open: ask first.
+// The connection stays for a start locked's first grabs.
 bool DisplayOpens(const char* name) {
-  xcb_connection_t* connection = xcb_connect(name, nullptr);
-  const bool ok = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return ok;
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(name, &screen);
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  platform::qt::KeepStartConnection(connection, screen);
+  return true;
 }
 
 }  // namespace
@@ -239,12 +269,10 @@ int main(int argc, char** argv) {
   }
 
   g_qtHandler = qInstallMessageHandler(FilterQtMessage);
-  QApplication app(argc, argv);  // takes its own options (-display, ...) out of argv
-
-  platform::qt::QtBackend backend;
+  std::string cmdLine = ProgramCommandLine(argc, argv);
+  platform::qt::QtBackend backend(argc, argv);
   platform::SetBackend(&backend);
   platform::SetHideDesktop(hideDesktop);
-  std::string cmdLine = ProgramCommandLine(argc, argv);
   platform::audio::SdlSoundBackend sound;
   platform::SetSoundBackend(&sound);
   platform::SetExitAfterUnlock(exitAfterUnlock);

@@ -31,8 +31,13 @@ class SavesTest : public e2e::DialogsTest {
     const int px = dialog.x + x * dialog.width / 159, py = dialog.y + y * dialog.height / 36;
     twice ? x_.doubleClick(px, py) : x_.click(px, py);
   }
-  // Whether either selection gives the text to whoever asks.
-  // Asked once the program has handled what was done before.
+  // Whether either selection gives the text to whoever asks, once the program
+  // answers. Its toolkit answers the ping as it reads it, but hands a key read
+  // before it to the widget from a queue of its own, at times only after many
+  // more pings: what a key sets off may come later still. A key's copy is caught
+  // by the next look (a selection stays offered until it is taken back), and at
+  // the latest once the dialog has gone, which the program does only after every
+  // key before it.
   ::testing::AssertionResult offered(const std::string& secret, unsigned long window) {
     if (!x_.ping(window)) return ::testing::AssertionSuccess() << "the program does not answer";
     for (const char* name : {"PRIMARY", "CLIPBOARD"}) {
@@ -75,6 +80,7 @@ TEST_F(SavesTest, ThePasswordIsNeverOfferedThroughASelectionAndIsStoredOwnerOnly
   EXPECT_FALSE(offered("kvl5secret", dialog.id)) << "after Ctrl+X";
   x_.key(XK_Escape);
   ASSERT_TRUE(closes(password_));
+  EXPECT_FALSE(offered("kvl5secret", windows_.icon().value_or(e2e::WindowInfo{}).id)) << "once the dialog has gone";
 
   // The lock's reminder shows it too: a drag over its text and Ctrl+C copy nothing.
   e2e::ProgramWindows reminder{x_, "Confirm Password"};
@@ -96,7 +102,8 @@ TEST_F(SavesTest, ThePasswordIsNeverOfferedThroughASelectionAndIsStoredOwnerOnly
   const e2e::WindowInfo sd = open(kSoundItem, sound);
   x_.click(sd.x + 84 * sd.width / 196, sd.y + 55 * sd.height / 119);  // into the path field
   x_.key(XK_a, false, true);
-  EXPECT_TRUE(offered("/tmp/probe-in-the-field.wav", sd.id)) << "the path field offers nothing either";
+  EXPECT_TRUE(Eventually([&] { return static_cast<bool>(offered("/tmp/probe-in-the-field.wav", sd.id)); }))
+      << "the path field offers nothing either";
   x_.key(XK_Escape);
   ASSERT_TRUE(closes(sound));
 

@@ -14,14 +14,15 @@
 
 namespace {
 
-// A new surface is written by the server in bands before its first snapshot: every
-// word ends zero, whatever it held, and the snapshot then fills it all with the
-// screen. The height is no multiple of a band's rows, so the last band is short.
-TEST(ShmSurface, PreparedSurfaceIsZeroAllOverAndItsSnapshotFillsIt) {
+// A new surface is written by the server in bands before its first snapshot:
+// nothing of what it held is left, and the snapshot then fills it all with the
+// screen, every word's top byte clear. The height is no multiple of a band's rows,
+// so the last band is short.
+TEST(ShmSurface, PreparedSurfaceIsWrittenAllOverAndItsSnapshotFillsIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display in $DISPLAY";
   e2e::XClient x;
   ASSERT_TRUE(x.connected());
-  constexpr std::uint32_t kColour = 0x336699;
+  constexpr std::uint32_t kColour = 0x336699, kHeld = 0xABCDEF01u;
   const unsigned long screen = x.mapWindow(0, 0, x.screenWidth(), x.screenHeight(), kColour, true);
   ASSERT_TRUE(e2e::Eventually([&] { return x.pixel(x.screenWidth() - 1, x.screenHeight() - 1) == kColour; }));
 
@@ -33,13 +34,18 @@ TEST(ShmSurface, PreparedSurfaceIsZeroAllOverAndItsSnapshotFillsIt) {
   const auto surface = platform::qt::ShmSurface::Create(width, height);
   ASSERT_TRUE(surface) << "the server shares no memory of the core's words";
   const std::span<std::uint32_t> words(surface->words(), static_cast<std::size_t>(width) * height);
+  const auto colours = [&] {
+    return std::count_if(words.begin(), words.end(), [](std::uint32_t w) { return (w & 0xFFFFFFu) == kColour; });
+  };
 
-  std::fill(words.begin(), words.end(), 0xABCDEF01u);
+  std::fill(words.begin(), words.end(), kHeld);
   surface->prepare();
-  EXPECT_EQ(std::count(words.begin(), words.end(), 0u), std::ssize(words)) << "words the server did not clear";
+  EXPECT_EQ(colours(), std::ssize(words)) << "words the server did not write";
 
+  std::fill(words.begin(), words.end(), kHeld);
   ASSERT_TRUE(surface->snapshotTaken(surface->requestSnapshot(0, 0)));
-  EXPECT_EQ(std::count(words.begin(), words.end(), kColour), std::ssize(words)) << "words the snapshot missed";
+  EXPECT_EQ(std::count(words.begin(), words.end(), kColour), std::ssize(words))
+      << "words the snapshot missed, or a top byte left";
   x.destroy(screen);
 }
 

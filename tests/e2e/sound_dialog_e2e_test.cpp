@@ -97,12 +97,6 @@ class SoundDialogE2eTest : public e2e::DialogsTest {
 };
 
 TEST_F(SoundDialogE2eTest, AFileChosenAndSetPlaysAtTheNextPress) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Qt's list popup and file dialog, several times slower under the sanitizers, take
-  // XTEST's keys before they are ready; the plain build runs this, and the dialog's
-  // procedure runs under the sanitizers headless (tests/sound/sound_dialog_test.cpp).
-  GTEST_SKIP() << "driven at XTEST speed through Qt's popups: plain build only";
-#endif
   const std::string wave = nkvl_test::TestWorkDir() + "/impact.wav";
   nkvl_test::WriteSquareWave(wave, 400, 20000);
   start({}, true);

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_backend.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -42,21 +43,32 @@ QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.b
 
 }  // namespace
 
-QtBackend::QtBackend()
-    : guard_(std::make_unique<StackingGuard>(StackingGuard::Hooks{[] { events::DesktopChanged(); },
-                                                                    [this] { rebuildLock(); }})) {
+QtBackend::QtBackend() { start(); }
+
+QtBackend::QtBackend(int& argc, char** argv) : argc_(&argc), argv_(argv) {}
+
+QtBackend::~QtBackend() = default;
+
+void QtBackend::start() {
+  if (started_) return;
+  started_ = true;
+  if (!QCoreApplication::instance()) app_ = std::make_unique<QApplication>(*argc_, argv_);
   // Our windows come and go with the program's states; only WinMain ends the run.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   SetUpDesktopLook();
+  guard_ = std::make_unique<StackingGuard>(
+      StackingGuard::Hooks{[] { events::DesktopChanged(); }, [this] { rebuildLock(); }});
   if (TerminationFd() >= 0) {
     termination_ = std::make_unique<QSocketNotifier>(TerminationFd(), QSocketNotifier::Read);
     QObject::connect(termination_.get(), &QSocketNotifier::activated, &context_, [this] { terminate(); });
   }
+  // What the start's connection held passes to Qt's at once; should it be lost
+  // meanwhile, the lock's own grab finds out and refuses.
+  if (EndStartConnection() && x11::Connection()) x11::GrabInput(kGrabPatience);
 }
 
-QtBackend::~QtBackend() = default;
-
 void QtBackend::processEvents(bool block) {
+  start();
   showCursor();
   QCoreApplication::processEvents(block ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                         : QEventLoop::AllEvents);
@@ -65,6 +77,7 @@ void QtBackend::processEvents(bool block) {
 }
 
 RECT QtBackend::desktopRect() {
+  start();
   // The root's size: every monitor lies inside it, and the parts of it that no
   // monitor shows are covered all the same.
   QRect r = x11::RootRect(x11::Root());
@@ -76,11 +89,13 @@ RECT QtBackend::desktopRect() {
 }
 
 std::unique_ptr<SurfaceMemory> QtBackend::allocateSurface(int width, int height) {
+  start();
   if (std::unique_ptr<ShmSurface> shared = ShmSurface::Create(width, height)) return shared;
   return Backend::allocateSurface(width, height);
 }
 
 void QtBackend::windowCreated(HWND hWnd, const WindowTraits& traits) {
+  start();
   // The program's icon, from its first window that has one, marks every window it
   // shows: message boxes, dialogs and the desktop icon included.
   if (traits.icon && QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(ToQIcon(traits.icon));
@@ -174,10 +189,14 @@ LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
 bool QtBackend::holdInputAhead(bool hold) {
   // The core asks for the release only of grabs it had from here.
   if (!hold) {
+    if (!started_) EndStartConnection();
     x11::UngrabInput();
     return false;
   }
-  if (!x11::Connection() || WaylandSession()) return false;
+  if (WaylandSession()) return false;
+  // Before Qt is up, on the start's connection; Qt's takes them over when it starts.
+  if (!started_) return HoldInputEarly(kGrabPatience);
+  if (!x11::Connection()) return false;
   return x11::GrabInput(kGrabPatience) == x11::GrabOutcome::Taken;
 }
 
@@ -253,12 +272,14 @@ void QtBackend::present(HWND hWnd, const RECT& dirty) {
 }
 
 void QtBackend::flush() {
+  start();
   // Long work that pushes what it draws shows the cursor asked for before it.
   if (std::chrono::steady_clock::now() - cursorAsked_ >= kCursorPatience) showCursor();
   x11::RoundTrip();
 }
 
 int QtBackend::messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  start();
   showCursor();
   // Over a lock the box must stay visible and take the keys: it goes into the
   // lock's layer, and the guard keeps it and the lock under it above every other
@@ -312,6 +333,7 @@ void QtBackend::showCursor() {
 }
 
 void QtBackend::invalidateScreen() {
+  start();
   // A lock among the root's children stays as it is, with the cover just under it;
   // one in the overlay is above every root child anyway. Our own windows under the
   // cover are exposed like every other and repaint too.
@@ -325,9 +347,13 @@ void QtBackend::invalidateScreen() {
 
 namespace platform::qt {
 
-SIZE QtBackend::dialogBaseUnits() { return DialogView::BaseUnits(); }
+SIZE QtBackend::dialogBaseUnits() {
+  start();
+  return DialogView::BaseUnits();
+}
 
 std::unique_ptr<DialogPort> QtBackend::createDialog(HWND hDlg, const DialogTraits& traits) {
+  start();
   auto port = std::make_unique<DialogPortQt>(hDlg, traits);
   port->view()->winId();
   port->view()->windowHandle()->setTransientParent(transientParent(traits.owner));
@@ -343,6 +369,7 @@ void QtBackend::windowEnabled(HWND hWnd, bool enabled) {
 }
 
 void QtBackend::openFileDialog(DialogPort* owner, const FileDialogRequest& request) {
+  start();
   // Every dialog view this back end is asked about is one it made.
   OpenFileDialog(owner ? static_cast<DialogPortQt*>(owner)->view() : nullptr, request);
 }

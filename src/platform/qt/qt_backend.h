@@ -1,5 +1,8 @@
 // The desktop back end: Qt 6 windows on X11, with the lock's grabs and stacking
-// done on Qt's xcb connection. Needs a QApplication (xcb platform) to exist.
+// done on Qt's xcb connection. Made with the command line, it starts its own
+// QApplication (xcb platform) when the program first needs the desktop, so that a
+// start locked holds the input (on the start's own connection, session.h) before
+// Qt is up; made without, it needs one to exist already.
 #pragma once
 #include <QObject>
 
@@ -9,6 +12,7 @@
 
 #include "platform/core/backend.h"
 
+class QApplication;
 class QSocketNotifier;
 class QWindow;
 
@@ -21,6 +25,8 @@ class StackingGuard;
 class QtBackend : public Backend {
  public:
   QtBackend();
+  // argc and argv outlive the back end; Qt takes its own options out of them.
+  QtBackend(int& argc, char** argv);
   ~QtBackend() override;
   QtBackend(const QtBackend&) = delete;
   QtBackend& operator=(const QtBackend&) = delete;
@@ -58,6 +64,8 @@ class QtBackend : public Backend {
     bool enabled = true;
   };
 
+  // Qt is up from here on, and holds what the start's connection held.
+  void start();
   void restore(Entry& entry);
   LockFailure lock(HWND hWnd, Entry& entry);
   // Puts the lock window into the lock's layer, shows it and guards it.
@@ -80,6 +88,10 @@ class QtBackend : public Backend {
   // of its own is open) or any box of the program runs.
   void updateIcons();
 
+  int* argc_ = nullptr;  // with argv_: for the QApplication made here
+  char** argv_ = nullptr;
+  std::unique_ptr<QApplication> app_;  // first made, last gone
+  bool started_ = false;
   std::map<HWND, Entry> windows_;
   std::unique_ptr<StackingGuard> guard_;
   HWND locked_ = nullptr;  // the lock window while it holds the lock

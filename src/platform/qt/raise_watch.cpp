@@ -1,6 +1,7 @@
 #include "platform/qt/raise_watch.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/qt/x11.h"
 
@@ -75,51 +76,46 @@ bool RaiseWatch::ours(xcb_window_t window) const { return (window & ~qtMask_) ==
 
 void RaiseWatch::run() {
   while (xcb_generic_event_t* event = xcb_wait_for_event(c_)) {
-    const std::uint8_t type = event->response_type & 0x7F;
-    bool stop = false;
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      const xcb_window_t lock = stack_.empty() ? XCB_NONE : stack_.front();
-      switch (type) {
-        case XCB_MAP_NOTIFY: {
-          const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-          if (e->event == root_ && !ours(e->window)) restack();
-          break;
-        }
-        case XCB_CONFIGURE_NOTIFY: {
-          const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-          if ((e->event == root_ && !ours(e->window)) || (e->window == lock && e->event == lock)) restack();
-          break;
-        }
-        case XCB_CIRCULATE_NOTIFY: {
-          const auto* e = reinterpret_cast<const xcb_circulate_notify_event_t*>(event);
-          if (e->event == root_ && !ours(e->window)) restack();
-          break;
-        }
-        case XCB_UNMAP_NOTIFY: {
-          const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
-          if (lock != XCB_NONE && e->window == lock && e->event == lock) {
-            xcb_map_window(c_, lock);
-            restack();
-          }
-          break;
-        }
-        case XCB_VISIBILITY_NOTIFY: {
-          // Under a box of ours the lock is obscured on purpose.
-          const auto* e = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
-          if (e->window == lock && e->state != XCB_VISIBILITY_UNOBSCURED && stack_.size() == 1) restack();
-          break;
-        }
-        case XCB_CLIENT_MESSAGE:
-          stop = reinterpret_cast<const xcb_client_message_event_t*>(event)->window == wake_;
-          break;
-        case 0: x11::LogError("the raise watch", *reinterpret_cast<const xcb_generic_error_t*>(event)); break;
-        default: break;
-      }
-    }
+    const bool going = answer(*event);
     std::free(event);
-    if (stop) return;
+    if (!going) return;
   }
+}
+
+bool RaiseWatch::answer(const xcb_generic_event_t& event) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  const xcb_window_t lock = stack_.empty() ? XCB_NONE : stack_.front();
+  const std::uint8_t type = event.response_type & 0x7F;
+  switch (type) {
+    case XCB_MAP_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY: {
+      // These four begin alike: the window told (the root, for its children), then
+      // the window that changed.
+      xcb_window_t told = XCB_NONE, changed = XCB_NONE;
+      const auto* bytes = reinterpret_cast<const char*>(&event);
+      std::memcpy(&told, bytes + 4, sizeof told);
+      std::memcpy(&changed, bytes + 8, sizeof changed);
+      // Another client's window mapped or restacked next to the lock (one unmapped
+      // uncovers nothing), or the lock itself moved in the stack or unmapped.
+      const bool theirs = told == root_ && !ours(changed) && type != XCB_UNMAP_NOTIFY;
+      const bool itself = lock != XCB_NONE && told == lock && changed == lock;
+      if (itself && type == XCB_UNMAP_NOTIFY) xcb_map_window(c_, lock);
+      if (theirs || itself) restack();
+      break;
+    }
+    case XCB_VISIBILITY_NOTIFY: {
+      // Under a box of ours the lock is obscured on purpose.
+      const auto& e = reinterpret_cast<const xcb_visibility_notify_event_t&>(event);
+      if (e.window == lock && e.state != XCB_VISIBILITY_UNOBSCURED && stack_.size() == 1) restack();
+      break;
+    }
+    case XCB_CLIENT_MESSAGE: return reinterpret_cast<const xcb_client_message_event_t&>(event).window != wake_;
+    case 0: x11::LogError("the raise watch", reinterpret_cast<const xcb_generic_error_t&>(event)); break;
+    default: break;
+  }
+  return true;
 }
 
 }  // namespace platform::qt

@@ -30,6 +30,8 @@ class RaiseWatch {
 
  private:
   void run();
+  // Answers one event; false when it asks the thread to end.
+  bool answer(const xcb_generic_event_t& event);
   void restack();  // with mutex_ held
   bool ours(xcb_window_t window) const;
 

@@ -9,10 +9,19 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/qt/x11.h"
+
 namespace platform::qt {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+
+struct StartConnection {
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t root = XCB_NONE;
+  bool held = false;
+};
+StartConnection g_start;
 
 void OnTerminate(int) {
   const int saved = errno;
@@ -42,6 +51,28 @@ void PrepareSession() {
 }
 
 int TerminationFd() { return g_pipe[0]; }
+
+void KeepStartConnection(xcb_connection_t* connection, int screenNumber) {
+  EndStartConnection();
+  auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (; it.rem && screenNumber > 0; --screenNumber) xcb_screen_next(&it);
+  g_start = {connection, it.rem ? it.data->root : xcb_window_t{XCB_NONE}, false};
+}
+
+bool HoldInputEarly(std::chrono::milliseconds patience) {
+  if (!g_start.connection || g_start.root == XCB_NONE) return false;
+  g_start.held = g_start.held || x11::GrabInput(g_start.connection, g_start.root, patience) == x11::GrabOutcome::Taken;
+  return g_start.held;
+}
+
+bool EndStartConnection() {
+  if (!g_start.connection) return false;
+  const bool held = g_start.held;
+  if (held) x11::UngrabInput(g_start.connection);  // answered: let go by the time this returns
+  xcb_disconnect(g_start.connection);
+  g_start = {};
+  return held;
+}
 
 bool WaylandSession() {
   const char* display = std::getenv("WAYLAND_DISPLAY");

@@ -2,6 +2,9 @@
 // QT_QPA_PLATFORM says, no death by the terminal's signals, and SIGTERM turned
 // into an event that the back end's loop reads.
 #pragma once
+#include <xcb/xcb.h>
+
+#include <chrono>
 
 namespace platform::qt {
 
@@ -11,6 +14,16 @@ namespace platform::qt {
 // and take no password) and SIGPIPE (stderr on a pipe whose reader has gone: a
 // write fails instead of ending the lock); SIGTERM makes TerminationFd readable.
 void PrepareSession();
+
+// The connection main opened to check the display, kept until Qt has its own: a
+// start locked takes the keyboard and the pointer on it (on the root of its
+// screen) long before Qt is up (its plugins, its connection's set-up, the keyboard
+// map). HoldInputEarly says whether both are held (else none is). EndStartConnection
+// closes it, its grabs let go once the server has handled that, and says whether
+// it held them: Qt's connection then takes them at once.
+void KeepStartConnection(xcb_connection_t* connection, int screenNumber);
+bool HoldInputEarly(std::chrono::milliseconds patience);
+bool EndStartConnection();
 
 // Readable once SIGTERM has come; -1 before PrepareSession.
 int TerminationFd();

@@ -14,6 +14,8 @@
 namespace platform::qt {
 namespace {
 
+constexpr std::uint32_t kAllPlanes = ~std::uint32_t{0};
+
 // Never destroyed: surfaces may go after every static, when the program exits from
 // within its start.
 std::map<const std::uint32_t*, ShmSurface*>& Registry() {
@@ -41,16 +43,19 @@ bool ScreenTakesWords(xcb_connection_t* c) {
   return false;
 }
 
-// Asked once per connection.
-bool TakesWords(xcb_connection_t* c) {
+// What a connection's server is asked once (a later connection asks again).
+template <class T, T (*Ask)(xcb_connection_t*)>
+T OncePerConnection(xcb_connection_t* c) {
   static xcb_connection_t* asked = nullptr;
-  static bool takes = false;
+  static T value{};
   if (asked != c) {
     asked = c;
-    takes = ScreenTakesWords(c);
+    value = Ask(c);
   }
-  return takes;
+  return value;
 }
+
+bool TakesWords(xcb_connection_t* c) { return OncePerConnection<bool, ScreenTakesWords>(c); }
 
 // Sharing needs the extension too.
 bool Shareable(xcb_connection_t* c) {
@@ -58,18 +63,15 @@ bool Shareable(xcb_connection_t* c) {
   return shm && shm->present && TakesWords(c);
 }
 
-// One context serves every push: all our windows share the root's depth.
-xcb_gcontext_t PushContext(xcb_connection_t* c) {
-  static xcb_connection_t* made = nullptr;
-  static xcb_gcontext_t gc = XCB_NONE;
-  if (made != c) {
-    made = c;
-    gc = xcb_generate_id(c);
-    const std::uint32_t noExposures = 0;
-    xcb_create_gc(c, gc, x11::Root(), XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-  }
+xcb_gcontext_t MakePushContext(xcb_connection_t* c) {
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  const std::uint32_t noExposures = 0;
+  xcb_create_gc(c, gc, x11::Root(), XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
   return gc;
 }
+
+// One context serves every push: all our windows share the root's depth.
+xcb_gcontext_t PushContext(xcb_connection_t* c) { return OncePerConnection<xcb_gcontext_t, MakePushContext>(c); }
 
 void Log(const char* what, xcb_generic_error_t* error) {
   if (!error) return;
@@ -136,14 +138,14 @@ void ShmSurface::prepare() {
   const std::size_t band = BandBytes(bytes);
   const int rows = std::max(1, static_cast<int>(band / (static_cast<std::size_t>(width_) * 4)));
   // Band after band, each answered before the next is asked for, so that other
-  // clients are served in between. No plane is read (mask 0): the server writes
-  // zeros wherever the surface lies on the screen or not.
+  // clients are served in between. What lies there is read whole: a plane mask
+  // would have the server clear the band and then merge into it, twice the work.
   for (int y = 0; y < height_; y += rows) {
     xcb_generic_error_t* error = nullptr;
     std::free(xcb_shm_get_image_reply(
         c,
         xcb_shm_get_image(c, x11::Root(), 0, 0, static_cast<std::uint16_t>(width_),
-                          static_cast<std::uint16_t>(std::min(rows, height_ - y)), 0, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          static_cast<std::uint16_t>(std::min(rows, height_ - y)), kAllPlanes, XCB_IMAGE_FORMAT_Z_PIXMAP,
                           segment_, static_cast<std::uint32_t>(static_cast<std::size_t>(y) * width_ * 4)),
         &error));
     if (error) return Log("surface preparation", error);
@@ -151,9 +153,10 @@ void ShmSurface::prepare() {
 }
 
 xcb_shm_get_image_cookie_t ShmSurface::requestSnapshot(int x, int y) {
-  // Only the colour planes: the top byte of every word stays zero.
+  // Every plane: the server's plain copy, the least it can hold the others for (a
+  // mask costs it a clear and a merge). The top byte is cleared afterwards.
   return xcb_shm_get_image(x11::Connection(), x11::Root(), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                           static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_), 0x00FFFFFFu,
+                           static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_), kAllPlanes,
                            XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0);
 }
 
@@ -163,6 +166,10 @@ bool ShmSurface::snapshotTaken(xcb_shm_get_image_cookie_t cookie) {
   const bool taken = reply && !error;
   Log("desktop snapshot", error);
   std::free(reply);
+  // What a depth-24 screen keeps above its colours is no part of them.
+  if (taken)
+    for (std::uint32_t *w = words_, *end = words_ + static_cast<std::size_t>(width_) * height_; w != end; ++w)
+      *w &= 0x00FFFFFFu;
   return taken;
 }
 

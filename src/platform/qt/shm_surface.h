@@ -28,13 +28,14 @@ class ShmSurface : public SurfaceMemory {
   ShmSurface& operator=(const ShmSurface&) = delete;
   std::uint32_t* words() override { return words_; }
 
-  // Has the server write zeros all over the surface, once, in bands that other
-  // clients are served between: its first write of each page costs far more than
-  // a copy, and a snapshot in one request (inside a server grab) then costs no
-  // more than the copy. For a surface on the screen that a snapshot is to fill.
+  // Has the server write all over the surface, once, in bands that other clients
+  // are served between: its first write of each page costs far more than a copy,
+  // and a snapshot in one request (inside a server grab) then costs no more than
+  // the copy. For a surface on the screen that a snapshot is to fill.
   void prepare();
   // Asks the server for the screen at (x, y), as large as the surface, written into
-  // it; snapshotTaken waits for the answer, so other requests can be sent between.
+  // it; snapshotTaken waits for the answer, so other requests can be sent between,
+  // and clears the top byte of every word.
   xcb_shm_get_image_cookie_t requestSnapshot(int x, int y);
   bool snapshotTaken(xcb_shm_get_image_cookie_t cookie);
   // Pushes a box of the surface (window coordinates, clipped to the surface) to the

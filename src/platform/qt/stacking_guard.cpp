@@ -34,8 +34,9 @@ void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
   rect_ = rect;
   watchStack();
   if (window == XCB_NONE) return;
-  x11::SelectMore(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE |
-                              XCB_EVENT_MASK_FOCUS_CHANGE);
+  // With the watch, the lock being obscured is its to answer, on its own connection.
+  x11::SelectMore(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE |
+                              (watching() ? 0 : XCB_EVENT_MASK_VISIBILITY_CHANGE));
   // A see-through lock has a shape of its own making.
   if (!seeThrough_) x11::SelectShape(window);
   // Without the overlay, whatever uncovered the lock shows where the lock is
@@ -77,14 +78,24 @@ void StackingGuard::letGo(xcb_window_t box) {
 
 void StackingGuard::watchStack() {
   const bool rootChild = lock_ != XCB_NONE && !screens_.empty() && screens_.front().overlay == XCB_NONE;
-  if (!rootChild) {
-    if (watch_) watch_->keep({});
-    return;
+  if (rootChild && !watch_) watch_ = std::make_unique<RaiseWatch>();
+  std::vector<xcb_window_t> stack;
+  if (rootChild) {
+    stack.push_back(lock_);
+    stack.insert(stack.end(), boxes_.begin(), boxes_.end());
   }
-  if (!watch_) watch_ = std::make_unique<RaiseWatch>();
-  std::vector<xcb_window_t> stack{lock_};
-  stack.insert(stack.end(), boxes_.begin(), boxes_.end());
-  watch_->keep(stack);
+  if (watch_) watch_->keep(stack);
+  if (screens_.empty()) return;
+  // While the watch answers the others' windows on the default root, Qt's threads
+  // are not woken for each of a loop's thousands.
+  Screen& s = screens_.front();
+  constexpr std::uint32_t kOthers = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  if (watching() && (s.watched & kOthers)) {
+    x11::SelectLess(s.root, kOthers);
+    s.watched &= ~kOthers;
+  } else if (!watching() && !(s.watched & kOthers)) {
+    s.watched |= x11::SelectMore(s.root, kOthers);
+  }
 }
 
 void StackingGuard::takeLayer(bool seeThrough) {

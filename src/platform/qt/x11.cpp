@@ -65,24 +65,28 @@ GrabResult Classify(const char* what, const std::uint8_t* status, xcb_generic_er
   return GrabResult::Refused;
 }
 
-GrabResult GrabKeyboard(xcb_connection_t* c) {
-  xcb_generic_error_t* error = nullptr;
-  Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-      c, xcb_grab_keyboard(c, 1, Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), &error));
-  return Classify("keyboard grab", reply ? &reply->status : nullptr, error);
-}
-
-GrabResult GrabPointer(xcb_connection_t* c) {
+// Both asked at once, then both answers read: one round trip per try. A grab
+// already held is not asked again.
+void GrabBoth(xcb_connection_t* c, xcb_window_t root, GrabResult& keyboard, GrabResult& pointer) {
   constexpr std::uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
-  xcb_generic_error_t* error = nullptr;
-  // Confined to the default root: the pointer cannot reach another screen, whose
-  // windows the lock only covers.
-  Reply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
-      c,
-      xcb_grab_pointer(c, 1, Root(), mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, Root(), XCB_NONE,
-                       XCB_CURRENT_TIME),
-      &error));
-  return Classify("pointer grab", reply ? &reply->status : nullptr, error);
+  const bool askKeyboard = keyboard != GrabResult::Taken, askPointer = pointer != GrabResult::Taken;
+  xcb_grab_keyboard_cookie_t k{};
+  xcb_grab_pointer_cookie_t p{};
+  if (askKeyboard) k = xcb_grab_keyboard(c, 1, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+  // Confined to the root: the pointer cannot reach another screen, whose windows
+  // the lock only covers.
+  if (askPointer)
+    p = xcb_grab_pointer(c, 1, root, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, root, XCB_NONE, XCB_CURRENT_TIME);
+  if (askKeyboard) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(c, k, &error));
+    keyboard = Classify("keyboard grab", reply ? &reply->status : nullptr, error);
+  }
+  if (askPointer) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(c, p, &error));
+    pointer = Classify("pointer grab", reply ? &reply->status : nullptr, error);
+  }
 }
 
 const xcb_screen_t* ScreenOfRoot(xcb_connection_t* c, xcb_window_t root) {
@@ -158,29 +162,35 @@ void RoundTrip() {
 
 GrabOutcome GrabInput(std::chrono::milliseconds patience) {
   xcb_connection_t* c = Connection();
-  if (!c) return GrabOutcome::Refused;
+  return c ? GrabInput(c, Root(), patience) : GrabOutcome::Refused;
+}
+
+GrabOutcome GrabInput(xcb_connection_t* c, xcb_window_t root, std::chrono::milliseconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
-  bool keyboard = false, pointer = false;
+  GrabResult keyboard = GrabResult::Busy, pointer = GrabResult::Busy;
   for (;;) {
-    GrabResult k = keyboard ? GrabResult::Taken : GrabKeyboard(c);
-    keyboard = k == GrabResult::Taken;
-    GrabResult p = pointer ? GrabResult::Taken : GrabPointer(c);
-    pointer = p == GrabResult::Taken;
-    if (keyboard && pointer) return GrabOutcome::Taken;
-    if (k == GrabResult::Refused || p == GrabResult::Refused || std::chrono::steady_clock::now() >= deadline) {
-      UngrabInput();
-      if (k == GrabResult::Refused || p == GrabResult::Refused) return GrabOutcome::Refused;
-      return keyboard ? GrabOutcome::PointerBusy : GrabOutcome::KeyboardBusy;
+    GrabBoth(c, root, keyboard, pointer);
+    if (keyboard == GrabResult::Taken && pointer == GrabResult::Taken) return GrabOutcome::Taken;
+    const bool refused = keyboard == GrabResult::Refused || pointer == GrabResult::Refused;
+    if (refused || std::chrono::steady_clock::now() >= deadline) {
+      UngrabInput(c);
+      if (refused) return GrabOutcome::Refused;
+      return keyboard == GrabResult::Taken ? GrabOutcome::PointerBusy : GrabOutcome::KeyboardBusy;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
 void UngrabInput() {
-  xcb_connection_t* c = Connection();
-  if (!c) return;
-  Check("keyboard ungrab", xcb_ungrab_keyboard_checked(c, XCB_CURRENT_TIME));
-  Check("pointer ungrab", xcb_ungrab_pointer_checked(c, XCB_CURRENT_TIME));
+  if (xcb_connection_t* c = Connection()) UngrabInput(c);
+}
+
+void UngrabInput(xcb_connection_t* c) {
+  // Both sent before either is checked: one round trip.
+  const xcb_void_cookie_t keyboard = xcb_ungrab_keyboard_checked(c, XCB_CURRENT_TIME);
+  const xcb_void_cookie_t pointer = xcb_ungrab_pointer_checked(c, XCB_CURRENT_TIME);
+  Log("keyboard ungrab", xcb_request_check(c, keyboard));
+  Log("pointer ungrab", xcb_request_check(c, pointer));
 }
 
 void Raise(xcb_window_t window) {

@@ -40,6 +40,9 @@ enum class GrabOutcome { Taken, KeyboardBusy, PointerBusy, Refused };
 // runs out. On failure nothing stays grabbed.
 GrabOutcome GrabInput(std::chrono::milliseconds patience);
 void UngrabInput();
+// The same on another connection (the start's own, before Qt is up), on its root.
+GrabOutcome GrabInput(xcb_connection_t* connection, xcb_window_t root, std::chrono::milliseconds patience);
+void UngrabInput(xcb_connection_t* connection);
 
 void Raise(xcb_window_t window);
 // Restacks the window just under a sibling.

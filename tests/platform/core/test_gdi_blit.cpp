@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/user/presentation.h"
 #include "platform/core/user/window_registry.h"
 #include "platform/headless/headless_backend.h"
 #include "test_gdi_support.h"

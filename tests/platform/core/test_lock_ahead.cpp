@@ -1,7 +1,7 @@
 // The lock a start-up takes ahead of a program started locked.
 #include <gtest/gtest.h>
 
-#include "platform/core/user/window_registry.h"
+#include "platform/core/user/presentation.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 
@@ -61,6 +61,25 @@ TEST(LockAhead, AMessageLoopWithoutARestoreEndsItAsTheProgramLeftTheWindow) {
   PostMessage(nullptr, WM_USER, 0, 0);
   ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
   EXPECT_FALSE(Backend().heldAhead);
+}
+
+TEST(LockAhead, WhatIsDrawnReachesTheScreenWhileItShowsThoughTheProgramKeepsItIconic) {
+  LockAtStart();
+  HWND h = MakeLock();
+  ShowWindow(h, SW_SHOWMINIMIZED);
+  ASSERT_TRUE(IsIconic(h));
+  const auto presented = [&] {
+    const int before = Backend().presents;
+    platform::MarkDirty(h, RECT{0, 0, 8, 8});
+    platform::PresentPending();
+    return Backend().presents > before;
+  };
+  EXPECT_TRUE(presented()) << "the lock on the screen keeps a stale frame";
+  PostMessage(h, WM_USER, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));  // it ends; the window stays an icon
+  EXPECT_FALSE(presented()) << "an icon's drawing went to the screen";
+  DestroyWindow(h);
 }
 
 TEST(LockAhead, InputThatCannotBeHadLeavesTheStartAsItWas) {

@@ -10,7 +10,8 @@
 #include "platform/commdlg.h"
 #include "platform/core/events.h"
 #include "platform/core/kernel/codepage.h"
-#include "platform/core/user/dialog_internal.h"
+#include "platform/core/user/message_loop.h"
+#include "platform/core/user/window_registry.h"
 #include "platform/resource.h"
 
 namespace platform {

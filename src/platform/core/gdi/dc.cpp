@@ -4,6 +4,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/gdi/palette.h"
+#include "platform/core/user/presentation.h"
 #include "platform/core/user/window_registry.h"
 
 namespace platform::gdi {

@@ -2,7 +2,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/lock/sleep_lock.h"
-#include "platform/core/user/window_internal.h"
+#include "platform/core/user/presentation.h"
 #include "platform/user.h"
 
 namespace platform {
@@ -20,19 +20,27 @@ EarlyLock& State() {
   return lock;
 }
 
+// Back to idle; the window shown, if it still is, is the program's again.
+void Leave() {
+  if (WindowRecord* rec = State().stage == Stage::kShown ? FindWindowRecord(State().window) : nullptr)
+    rec->shownAhead = false;
+  State() = {};
+}
+
 }  // namespace
 
 void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec) {
   EarlyLock& s = State();
   if (s.stage != Stage::kHeld || !rec.lock) return;
   s = {Stage::kShown, hWnd};
+  rec.shownAhead = true;
   AnnounceSurface(hWnd, rec, true);
   // The back end's lock keeps the input it held from here on.
   if (ShowState(hWnd, rec, WindowState::Restored) == LockFailure::None) {
     ReleaseSleepLock();  // locked now
     return;
   }
-  s = {};
+  Leave();
   CurrentBackend().holdInputAhead(false);
   AnnounceSurface(hWnd, rec, NeedsSurface(rec, rec.state));
 }
@@ -40,12 +48,12 @@ void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec) {
 bool EarlyLockShows(HWND hWnd) { return State().stage == Stage::kShown && State().window == hWnd; }
 
 void EarlyLockTakenOver(HWND hWnd) {
-  if (EarlyLockShows(hWnd)) State() = {};
+  if (EarlyLockShows(hWnd)) Leave();
 }
 
 void EndEarlyLock(HWND hWnd, WindowRecord& rec) {
   if (!EarlyLockShows(hWnd)) return;
-  State() = {};
+  Leave();
   ShowState(hWnd, rec, rec.state);
   if (!NeedsSurface(rec, rec.state)) AnnounceSurface(hWnd, rec, false);
 }

@@ -12,6 +12,8 @@
 //   held --message loop starts--> idle (the input is given back)
 //   shown --the program restores or hides the window, or a refusal--> idle
 //   shown --message loop starts, not restored--> idle (the window as the program left it)
+// While shown, the window's record says so (shownAhead): what was drawn into it
+// goes to the display whatever its state.
 #pragma once
 #include "platform/core/user/window_registry.h"
 

@@ -6,7 +6,7 @@
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/kernel/terminal.h"
 #include "platform/core/lock/sleep_lock.h"
-#include "platform/core/user/window_internal.h"
+#include "platform/core/user/message_queue.h"
 #include "platform/core/user/window_registry.h"
 #include "platform/resource.h"
 

@@ -1,7 +1,8 @@
 // The controls of dialogs: static texts, icons and frames, push buttons, check
 // boxes, owner-drawn buttons, single-line edits, drop-down lists and horizontal
 // scroll bars. Each keeps its state here, answers its messages, sends its
-// notifications to its dialog and tells its view what changed.
+// notifications to its dialog and tells its view what changed; the dialog-item
+// calls reach one by its id.
 #include <strings.h>
 
 #include <algorithm>
@@ -16,10 +17,12 @@
 #include "platform/core/gdi/objects.h"
 #include "platform/core/icon.h"
 #include "platform/core/kernel/codepage.h"
-#include "platform/core/user/dialog_internal.h"
-#include "platform/core/user/window_internal.h"
+#include "platform/core/user/controls.h"
+#include "platform/core/user/focus.h"
+#include "platform/core/user/handle_table.h"
+#include "platform/core/user/presentation.h"
+#include "platform/core/user/window_properties.h"
 #include "platform/gdi.h"
-#include "platform/resource.h"
 
 namespace platform {
 namespace {
@@ -259,11 +262,6 @@ void PostInput(HWND hCtl, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
 
 }  // namespace
 
-ControlRecord* FindControl(HWND hCtl) {
-  WindowRecord* rec = FindWindowRecord(hCtl);
-  return rec && rec->control ? &*rec->control : nullptr;
-}
-
 HWND CreateControl(HWND hDlg, const DialogItemResource& item, const RECT& pixels, HINSTANCE instance) {
   ControlKind kind;
   if (!KindOf(item, &kind)) return nullptr;
@@ -320,19 +318,6 @@ void Notify(HWND hCtl, int code) {
   SendMessage(hDlg, WM_COMMAND, static_cast<WPARAM>(static_cast<WORD>(c->id)), MAKELPARAM(HandleValue(hCtl), code));
 }
 
-bool Focusable(HWND hCtl) {
-  const ControlRecord* c = FindControl(hCtl);
-  const WindowRecord* rec = FindWindowRecord(hCtl);
-  if (!c || !rec || rec->disabled || !(rec->style & WS_VISIBLE)) return false;
-  switch (c->kind) {
-    case ControlKind::Text:
-    case ControlKind::Icon:
-    case ControlKind::Frame: return false;
-    case ControlKind::ScrollBar: return (c->style & WS_TABSTOP) != 0;
-    default: return true;
-  }
-}
-
 namespace events {
 
 void ButtonClicked(HWND hCtl) { PostInput(hCtl, kMsgClicked); }
@@ -361,6 +346,24 @@ void FocusGained(HWND hCtl) { PostInput(hCtl, kMsgFocusGained); }
 
 using platform::ControlRecord;
 using platform::FindControl;
+
+HWND GetDlgItem(HWND hDlg, int id) {
+  const platform::DialogRecord* d = platform::FindDialog(hDlg);
+  if (!d) return nullptr;
+  for (HWND h : d->controls)
+    if (const ControlRecord* c = FindControl(h); c && c->id == id) return h;
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd) {
+  const ControlRecord* c = FindControl(hWnd);
+  return c ? c->id : 0;
+}
+
+LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND ctl = GetDlgItem(hDlg, id);
+  return ctl ? SendMessage(ctl, msg, wParam, lParam) : 0;
+}
 
 UINT GetDlgItemInt(HWND hDlg, int id, BOOL* translated, BOOL isSigned) {
   if (translated) *translated = FALSE;

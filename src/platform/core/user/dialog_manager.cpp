@@ -7,18 +7,18 @@
 
 #include "platform/core/events.h"
 #include "platform/core/kernel/codepage.h"
-#include "platform/core/user/dialog_internal.h"
-#include "platform/core/user/window_internal.h"
+#include "platform/core/user/controls.h"
+#include "platform/core/user/focus.h"
+#include "platform/core/user/handle_table.h"
+#include "platform/core/user/message_loop.h"
 #include "platform/resource.h"
 
 namespace platform {
 namespace {
 
-// The dialogs that run, the innermost last.
-std::vector<HWND>& Running() {
-  static std::vector<HWND> running;
-  return running;
-}
+// The core's own messages of a dialog, from its view.
+constexpr UINT kMsgDialogKey = 0x7F07;   // wParam the events::DialogKey
+constexpr UINT kMsgDialogLost = 0x7F08;  // the dialog's window is gone
 
 const DialogResource* FindTemplate(LPCSTR name) {
   if (!name || reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF || !nkvl_dialog_resources) return nullptr;
@@ -36,25 +36,6 @@ RECT ToPixels(const SIZE& units, int x, int y, int cx, int cy) {
 bool IsPushButton(const ControlRecord& c) {
   return c.kind == ControlKind::PushButton || c.kind == ControlKind::OwnerDrawn;
 }
-
-// The next (or previous) control that takes the focus by Tab, from `from` on,
-// wrapping around; null when none does.
-HWND NextTabStop(const DialogRecord& d, HWND from, bool backwards) {
-  const auto& list = d.controls;
-  const int n = static_cast<int>(list.size());
-  if (n == 0) return nullptr;
-  const auto it = std::find(list.begin(), list.end(), from);
-  int start = it == list.end() ? (backwards ? 0 : n - 1) : static_cast<int>(it - list.begin());
-  for (int step = 1; step <= n; ++step) {
-    const int i = ((start + (backwards ? -step : step)) % n + n) % n;
-    const ControlRecord* c = FindControl(list[static_cast<std::size_t>(i)]);
-    if (c && (c->style & WS_TABSTOP) && Focusable(list[static_cast<std::size_t>(i)]))
-      return list[static_cast<std::size_t>(i)];
-  }
-  return nullptr;
-}
-
-HWND FirstTabStop(const DialogRecord& d) { return d.controls.empty() ? nullptr : NextTabStop(d, nullptr, false); }
 
 // WM_COMMAND for a command the dialog manager gives (Return, Escape): the control
 // with that id rides along when there is one; a disabled one gives nothing.
@@ -118,8 +99,7 @@ LRESULT CALLBACK DialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == WM_NCDESTROY) {
     FindWindowRecord(hDlg)->dialog.reset();
-    auto& running = Running();
-    running.erase(std::remove(running.begin(), running.end(), hDlg), running.end());
+    DialogGone(hDlg);
     return 0;
   }
   const BOOL handled = d->proc ? d->proc(hDlg, msg, wParam, lParam) : FALSE;
@@ -196,48 +176,6 @@ void Show(HWND hDlg) {
 
 }  // namespace
 
-DialogRecord* FindDialog(HWND hDlg) {
-  WindowRecord* rec = FindWindowRecord(hDlg);
-  return rec && rec->dialog ? &*rec->dialog : nullptr;
-}
-
-HWND MoveFocus(HWND hDlg, HWND to, bool byUser) {
-  DialogRecord* d = FindDialog(hDlg);
-  if (!d) return nullptr;
-  const HWND from = d->focus;
-  if (from == to) return from;
-  d->focus = to;
-  if (from && IsWindow(from)) SendMessage(from, WM_KILLFOCUS, static_cast<WPARAM>(HandleValue(to)), 0);
-  if (!FindDialog(hDlg)) return from;
-  if (!byUser && d->view) d->view->focusControl(to);
-  if (to) SendMessage(to, WM_SETFOCUS, static_cast<WPARAM>(HandleValue(from)), 0);
-  return from;
-}
-
-ModalSession::ModalSession(HWND owner) : owner_(owner) {
-  if (owner_ && IsWindowEnabled(owner_)) {
-    EnableWindow(owner_, FALSE);
-    disabled_ = true;
-  }
-}
-
-ModalSession::~ModalSession() {
-  if (disabled_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
-}
-
-void WindowEnabledChanged(HWND hWnd, bool enabled) {
-  if (ControlRecord* c = FindControl(hWnd)) {
-    c->state.enabled = enabled;
-    PushControl(hWnd, kEnabledChanged);
-    return;
-  }
-  if (DialogRecord* d = FindDialog(hWnd)) {
-    if (d->view) d->view->setEnabled(enabled);
-    return;
-  }
-  CurrentBackend().windowEnabled(hWnd, enabled);
-}
-
 namespace events {
 
 void DialogKeyPressed(HWND hDlg, DialogKey key) {
@@ -262,7 +200,7 @@ int DialogBoxIndirect(HINSTANCE instance, const platform::DialogResource* res, H
   if (!res) return -1;
   const HWND hDlg = platform::CreateDialogWindow(*res, instance, owner, proc);
   if (!hDlg) return -1;
-  platform::Running().push_back(hDlg);
+  platform::DialogRuns(hDlg);
   platform::ModalSession session(owner);
 
   const HWND first = platform::FirstTabStop(*FindDialog(hDlg));
@@ -296,37 +234,6 @@ BOOL EndDialog(HWND hDlg, int result) {
 
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
 void FreeProcInstance(FARPROC) {}
-
-HWND GetDlgItem(HWND hDlg, int id) {
-  const DialogRecord* d = FindDialog(hDlg);
-  if (!d) return nullptr;
-  for (HWND h : d->controls)
-    if (const platform::ControlRecord* c = platform::FindControl(h); c && c->id == id) return h;
-  return nullptr;
-}
-
-int GetDlgCtrlID(HWND hWnd) {
-  const platform::ControlRecord* c = platform::FindControl(hWnd);
-  return c ? c->id : 0;
-}
-
-LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const HWND ctl = GetDlgItem(hDlg, id);
-  return ctl ? SendMessage(ctl, msg, wParam, lParam) : 0;
-}
-
-HWND SetFocus(HWND hWnd) {
-  const HWND hDlg = GetParent(hWnd);
-  if (FindDialog(hWnd)) return SetFocus(platform::FirstTabStop(*FindDialog(hWnd)));
-  if (!FindDialog(hDlg) || !platform::Focusable(hWnd)) return nullptr;
-  return platform::MoveFocus(hDlg, hWnd);
-}
-
-HWND GetFocus() {
-  const auto& running = platform::Running();
-  const DialogRecord* d = running.empty() ? nullptr : FindDialog(running.back());
-  return d ? d->focus : nullptr;
-}
 
 BOOL MapDialogRect(HWND hDlg, RECT* rect) {
   const DialogRecord* d = FindDialog(hDlg);

@@ -1,18 +1,8 @@
 // The back ends' input becomes the program's messages here.
 #include "platform/core/events.h"
 
-#include "platform/core/user/window_internal.h"
+#include "platform/core/user/window_registry.h"
 #include "platform/user.h"
-
-namespace platform {
-
-bool TakesInput(HWND hWnd) {
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  if (!rec || rec->disabled) return false;
-  return !rec->parent || TakesInput(rec->parent);
-}
-
-}  // namespace platform
 
 namespace platform::events {
 

@@ -1,10 +1,11 @@
 // The system menu of each window.
+#include "platform/core/user/menu.h"
+
 #include <cstring>
 
 #include "platform/core/backend.h"
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/user/handle_table.h"
-#include "platform/core/user/window_internal.h"
 #include "platform/resource.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
 // Message boxes: shown by the back end, modal over their owner like a dialog.
 #include "platform/core/backend.h"
 #include "platform/core/kernel/codepage.h"
-#include "platform/core/user/dialog_internal.h"
+#include "platform/core/user/message_loop.h"
 #include "platform/user.h"
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

@@ -1,10 +1,11 @@
-// The program's one message queue and the default window procedure.
+// The program's one message queue: what is posted waits here in order, what is
+// sent goes straight to the window's procedure.
+#include "platform/core/user/message_queue.h"
+
 #include <algorithm>
 #include <deque>
 
-#include "platform/core/backend.h"
-#include "platform/core/lock/early_lock.h"
-#include "platform/core/user/window_internal.h"
+#include "platform/core/user/window_registry.h"
 #include "platform/kernel.h"
 
 namespace platform {
@@ -86,19 +87,6 @@ bool HasQuit() { return Queue().quit; }
 
 }  // namespace platform
 
-BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
-  platform::SettleEarlyLock();  // the program's start-up is over
-  // First take what the back end already has, every time: a press then meets the
-  // backlog soon after it came, not once the queue has run dry.
-  if (!platform::HasQuit()) platform::CurrentBackend().processEvents(false);
-  for (;;) {
-    if (platform::TakeMessage(msg)) return msg->message != WM_QUIT;
-    // Block only when there is nothing.
-    platform::PresentPending();
-    platform::CurrentBackend().processEvents(true);
-  }
-}
-
 BOOL TranslateMessage(const MSG*) {
   // The back ends already deliver typed text as WM_CHAR.
   return FALSE;
@@ -117,41 +105,4 @@ void PostQuitMessage(int exitCode) {
   auto& q = platform::Queue();
   q.quit = true;
   q.quitCode = exitCode;
-}
-
-LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_NCCREATE:
-      return TRUE;
-    case WM_SETTEXT:
-      return platform::SetTitle(hWnd, reinterpret_cast<LPCSTR>(lParam));
-    case WM_GETTEXT: {
-      const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
-      return rec ? platform::CopyText(rec->title, wParam, lParam) : 0;
-    }
-    case WM_GETTEXTLENGTH: {
-      const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
-      return rec ? static_cast<LRESULT>(rec->title.size()) : 0;
-    }
-    case WM_CLOSE:
-      DestroyWindow(hWnd);
-      return 0;
-    case WM_SYSCOMMAND:
-      switch (wParam & 0xFFF0) {
-        case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); break;
-        case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
-        case SC_CLOSE: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
-        case SC_MOVE:
-          // An icon is moved as the platform moves icons; a captionless full-screen
-          // window has nowhere to go.
-          if (IsIconic(hWnd)) platform::CurrentBackend().moveIcon(hWnd);
-          break;
-        default: break;  // size, maximise: a captionless full-screen window has none
-      }
-      return 0;
-    case WM_ERASEBKGND:
-      return 0;  // no window of this program has a background brush
-    default:
-      return 0;
-  }
 }

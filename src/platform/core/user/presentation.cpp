@@ -1,15 +1,12 @@
-// Window surfaces, what was drawn into them on its way to the display, and the
-// desktop's reports about them (its pixels under a window, a change of screens).
+// What was drawn into windows on its way to the display, who shows each window,
+// and the desktop's reports (its pixels under a window, a change of screens).
+#include "platform/core/user/presentation.h"
+
 #include <algorithm>
-#include <memory>
 
 #include "platform/core/backend.h"
 #include "platform/core/events.h"
 #include "platform/core/kernel/codepage.h"
-#include "platform/core/lock/early_lock.h"
-#include "platform/core/user/presentation.h"
-#include "platform/core/user/window_internal.h"
-#include "platform/core/user/window_registry.h"
 
 namespace platform {
 namespace {
@@ -21,14 +18,11 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-// A window without background is refilled from the desktop whenever it is restored,
-// so while iconic it needs no pixels (unless it is shown all the same: a lock
-// ahead of the program).
+// The early lock keeps the pixels of the window it shows itself.
 bool NeedsSurface(const WindowRecord& rec, WindowState state) {
-  return rec.hasBackground || EarlyLockShows(rec.handle) || state != WindowState::Iconic;
+  return rec.hasBackground || state != WindowState::Iconic;
 }
 
-// Gives the window pixels or takes them away, and tells the back end.
 void AnnounceSurface(HWND hWnd, WindowRecord& rec, bool present) {
   const bool had = !rec.surface.pixels.empty();
   if (present) {
@@ -58,35 +52,17 @@ void ShowTitle(HWND hWnd, const WindowRecord& rec) {
   if (rec.dialog->view) rec.dialog->view->setTitle(Cp932ToUtf8(rec.title));
 }
 
-void Surface::resize(int w, int h) {
-  w = std::max(w, 0);
-  h = std::max(h, 0);
-  if (w == width && h == height) return;
-  std::unique_ptr<SurfaceMemory> next = held_ && w && h ? CurrentBackend().allocateSurface(w, h) : nullptr;
-  std::uint32_t* out = next ? next->words() : nullptr;
-  const int cw = std::min(w, width), ch = std::min(h, height);
-  for (int y = 0; out && !pixels.empty() && y < ch; ++y)
-    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, cw, out + static_cast<std::ptrdiff_t>(y) * w);
-  memory_ = std::move(next);
-  pixels = out ? std::span<std::uint32_t>(out, static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
-               : std::span<std::uint32_t>();
-  width = w;
-  height = h;
-}
-
-void Surface::allocate() {
-  held_ = true;
-  if (memory_ || !width || !height) return;
-  memory_ = CurrentBackend().allocateSurface(width, height);
-  if (memory_)
-    pixels = std::span<std::uint32_t>(memory_->words(),
-                                      static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-}
-
-void Surface::release() {
-  held_ = false;
-  pixels = {};
-  memory_.reset();
+void ShowEnabled(HWND hWnd, bool enabled) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (rec && rec->control) {
+    ControlRecord& c = *rec->control;
+    c.state.enabled = enabled;
+    if (c.view) c.view->changed(c.state, kEnabledChanged);
+  } else if (rec && rec->dialog) {
+    if (rec->dialog->view) rec->dialog->view->setEnabled(enabled);
+  } else {
+    CurrentBackend().windowEnabled(hWnd, enabled);
+  }
 }
 
 void SetWindowRect(HWND hWnd, const RECT& rect) {
@@ -118,7 +94,7 @@ void PresentPending() {
     if (IsEmpty(rec->dirty)) continue;
     const RECT d = rec->dirty;
     rec->dirty = RECT{};
-    if (rec->state != WindowState::Restored && !EarlyLockShows(h)) continue;
+    if (rec->state != WindowState::Restored && !rec->shownAhead) continue;
     if (rec->control) {
       if (rec->control->view) rec->control->view->present(d);
     } else if (!rec->dialog) {  // a dialog's view draws itself

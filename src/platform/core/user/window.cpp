@@ -1,6 +1,6 @@
-// Window classes, windows and their records.
+// Window classes and the life of a window: its creation, how it shows and is
+// painted again, its end, and the default window procedure.
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <strings.h>
@@ -15,9 +15,11 @@
 #include "platform/core/lock/refusal.h"
 #include "platform/core/lock/sleep_lock.h"
 #include "platform/core/user/handle_table.h"
-#include "platform/core/user/window_internal.h"
+#include "platform/core/user/menu.h"
+#include "platform/core/user/message_queue.h"
+#include "platform/core/user/presentation.h"
+#include "platform/core/user/window_properties.h"
 #include "platform/core/user/window_registry.h"
-#include "platform/gdi.h"
 
 namespace platform {
 namespace {
@@ -34,19 +36,6 @@ struct CaseLess {
 std::map<std::string, ClassRecord, CaseLess>& Classes() {
   static std::map<std::string, ClassRecord, CaseLess> classes;
   return classes;
-}
-
-// The desktop is a window of its own that no program creates.
-HWND DesktopHandle() {
-  static HWND desktop = [] {
-    auto rec = std::make_unique<WindowRecord>();
-    rec->className = "#desktop";
-    rec->state = WindowState::Restored;
-    HWND h = MakeHandle<HWND>(Handles().add(HandleKind::Window, std::move(rec)));
-    FindWindowRecord(h)->handle = h;
-    return h;
-  }();
-  return desktop;
 }
 
 // A topmost popup that covers the whole desktop locks the screen while restored.
@@ -69,27 +58,16 @@ WindowTraits TraitsOf(const WindowRecord& rec) {
   return t;
 }
 
+// The default handling of WM_SETTEXT: the title, told to whoever shows it.
+LRESULT SetTitle(HWND hWnd, LPCSTR text) {
+  WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec) return FALSE;
+  rec->title = text ? text : "";
+  ShowTitle(hWnd, *rec);
+  return TRUE;
+}
+
 }  // namespace
-
-HWND AddWindowRecord(std::unique_ptr<WindowRecord> record) {
-  WindowRecord* rec = record.get();
-  const HWND hWnd = MakeHandle<HWND>(Handles().add(HandleKind::Window, std::move(record)));
-  if (hWnd) rec->handle = hWnd;
-  return hWnd;
-}
-
-WindowRecord* FindWindowRecord(HWND hWnd) {
-  return Handles().find<WindowRecord>(HandleKind::Window, HandleValue(hWnd));
-}
-
-std::vector<HWND> AllWindows() {
-  std::vector<HWND> out;
-  const HWND desktop = DesktopHandle();
-  for (std::uintptr_t v : Handles().live(HandleKind::Window))
-    if (MakeHandle<HWND>(v) != desktop) out.push_back(MakeHandle<HWND>(v));
-  return out;
-}
-
 }  // namespace platform
 
 using platform::FindWindowRecord;
@@ -131,10 +109,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   rec.lock = platform::IsLock(style, exStyle, rect, platform::CurrentBackend().desktopRect());
   rec.icon = wc.hIcon;
   rec.extra.assign(static_cast<std::size_t>(wc.cbWndExtra), 0);
-  const HWND hWnd =
-      platform::MakeHandle<HWND>(platform::Handles().add(platform::HandleKind::Window, std::move(owned)));
+  const HWND hWnd = platform::AddWindowRecord(std::move(owned));
   if (!hWnd) return nullptr;  // every handle in use
-  rec.handle = hWnd;
   platform::CurrentBackend().windowCreated(hWnd, platform::TraitsOf(rec));
   platform::ShowSurface(hWnd, rec);
   platform::EarlyLockWindowCreated(hWnd, rec);  // before anything else of the window shows
@@ -170,8 +146,6 @@ BOOL DestroyWindow(HWND hWnd) {
   platform::Handles().remove(platform::HandleKind::Window, platform::HandleValue(hWnd));
   return TRUE;
 }
-
-BOOL IsWindow(HWND hWnd) { return FindWindowRecord(hWnd) != nullptr; }
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   WindowRecord* rec = FindWindowRecord(hWnd);
@@ -219,131 +193,6 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   return wasVisible;
 }
 
-BOOL SetWindowText(HWND hWnd, LPCSTR text) {
-  if (!FindWindowRecord(hWnd)) return FALSE;
-  return SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE : FALSE;
-}
-
-int GetWindowText(HWND hWnd, LPSTR text, int max) {
-  if (!text || max <= 0) return 0;
-  text[0] = '\0';
-  return static_cast<int>(SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(text)));
-}
-
-namespace platform {
-
-LRESULT SetTitle(HWND hWnd, LPCSTR text) {
-  WindowRecord* rec = FindWindowRecord(hWnd);
-  if (!rec) return FALSE;
-  rec->title = text ? text : "";
-  ShowTitle(hWnd, *rec);
-  return TRUE;
-}
-
-LRESULT CopyText(const std::string& text, WPARAM max, LPARAM buffer) {
-  // Up to a NUL in the text, as a C string reads.
-  return static_cast<LRESULT>(CopyCp932(text.c_str(), reinterpret_cast<char*>(buffer), static_cast<std::size_t>(max)));
-}
-
-}  // namespace platform
-
-BOOL EnableWindow(HWND hWnd, BOOL enable) {
-  WindowRecord* rec = FindWindowRecord(hWnd);
-  if (!rec) return FALSE;
-  const BOOL wasDisabled = rec->disabled ? TRUE : FALSE;
-  if (rec->disabled == !enable) return wasDisabled;
-  rec->disabled = !enable;
-  SendMessage(hWnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
-  platform::WindowEnabledChanged(hWnd, enable != FALSE);
-  return wasDisabled;
-}
-
-BOOL IsWindowEnabled(HWND hWnd) {
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  return rec && !rec->disabled;
-}
-
-HWND GetParent(HWND hWnd) {
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  return rec ? rec->parent : nullptr;
-}
-
-BOOL IsIconic(HWND hWnd) {
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  return rec && rec->state == WindowState::Iconic;
-}
-
-void UpdateWindow(HWND hWnd) {
-  if (FindWindowRecord(hWnd)) platform::PresentPending();
-}
-
-HWND GetDesktopWindow() { return platform::DesktopHandle(); }
-
-void GetWindowRect(HWND hWnd, RECT* rect) {
-  if (!rect) return;
-  if (hWnd == platform::DesktopHandle()) {
-    *rect = platform::CurrentBackend().desktopRect();
-    return;
-  }
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  *rect = rec ? rec->rect : RECT{};
-}
-
-void GetClientRect(HWND hWnd, RECT* rect) {
-  if (!rect) return;
-  GetWindowRect(hWnd, rect);
-  *rect = RECT{0, 0, rect->right - rect->left, rect->bottom - rect->top};
-}
-
-namespace {
-
-// The extra bytes of a window at index, or null when they do not hold n bytes there.
-unsigned char* ExtraBytes(HWND hWnd, int index, std::size_t n) {
-  WindowRecord* rec = FindWindowRecord(hWnd);
-  if (!rec || index < 0 || static_cast<std::size_t>(index) + n > rec->extra.size()) return nullptr;
-  return rec->extra.data() + index;
-}
-
-template <class T>
-T ReadExtra(HWND hWnd, int index) {
-  T v{};
-  if (const unsigned char* p = ExtraBytes(hWnd, index, sizeof(T))) std::memcpy(&v, p, sizeof(T));
-  return v;
-}
-
-template <class T>
-T WriteExtra(HWND hWnd, int index, T value) {
-  T old{};
-  if (unsigned char* p = ExtraBytes(hWnd, index, sizeof(T))) {
-    std::memcpy(&old, p, sizeof(T));
-    std::memcpy(p, &value, sizeof(T));
-  }
-  return old;
-}
-
-}  // namespace
-
-LONG_PTR GetWindowLongPtr(HWND hWnd, int index) { return ReadExtra<LONG_PTR>(hWnd, index); }
-LONG_PTR SetWindowLongPtr(HWND hWnd, int index, LONG_PTR value) { return WriteExtra(hWnd, index, value); }
-
-LONG GetWindowLong(HWND hWnd, int index) {
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  if (rec && index == GWL_STYLE) return static_cast<LONG>(rec->style);
-  if (rec && index == GWL_EXSTYLE) return static_cast<LONG>(rec->exStyle);
-  return ReadExtra<LONG>(hWnd, index);
-}
-
-LONG SetWindowLong(HWND hWnd, int index, LONG value) {
-  WindowRecord* rec = FindWindowRecord(hWnd);
-  if (rec && (index == GWL_STYLE || index == GWL_EXSTYLE)) {
-    DWORD& field = index == GWL_STYLE ? rec->style : rec->exStyle;
-    const LONG old = static_cast<LONG>(field);
-    field = static_cast<DWORD>(value);
-    return old;
-  }
-  return WriteExtra(hWnd, index, value);
-}
-
 BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
   if (!hWnd) {
     platform::CurrentBackend().invalidateScreen();
@@ -352,4 +201,45 @@ BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
   if (!FindWindowRecord(hWnd)) return FALSE;
   platform::PostPaint(hWnd);
   return TRUE;
+}
+
+void UpdateWindow(HWND hWnd) {
+  if (FindWindowRecord(hWnd)) platform::PresentPending();
+}
+
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_SETTEXT:
+      return platform::SetTitle(hWnd, reinterpret_cast<LPCSTR>(lParam));
+    case WM_GETTEXT: {
+      const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
+      return rec ? platform::CopyText(rec->title, wParam, lParam) : 0;
+    }
+    case WM_GETTEXTLENGTH: {
+      const platform::WindowRecord* rec = platform::FindWindowRecord(hWnd);
+      return rec ? static_cast<LRESULT>(rec->title.size()) : 0;
+    }
+    case WM_CLOSE:
+      DestroyWindow(hWnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); break;
+        case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
+        case SC_CLOSE: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
+        case SC_MOVE:
+          // An icon is moved as the platform moves icons; a captionless full-screen
+          // window has nowhere to go.
+          if (IsIconic(hWnd)) platform::CurrentBackend().moveIcon(hWnd);
+          break;
+        default: break;  // size, maximise: a captionless full-screen window has none
+      }
+      return 0;
+    case WM_ERASEBKGND:
+      return 0;  // no window of this program has a background brush
+    default:
+      return 0;
+  }
 }

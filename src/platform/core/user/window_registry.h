@@ -1,5 +1,6 @@
-// The core's record of each window, shared by the window manager and the drawing
-// engine. Back ends never see it: they are told what they need (backend.h).
+// The core's record of each window and the lookups of the one table that holds
+// them, shared by the window manager, the dialog manager and the drawing engine.
+// Back ends never see it: they are told what they need (backend.h).
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/core/user/presentation.h"
 #include "platform/user.h"
 
 namespace platform {
@@ -95,31 +95,28 @@ struct WindowRecord {
   Surface surface;
   RECT dirty{};  // empty when left >= right
   bool destroying = false;
+  // On the screen as the early lock, whatever state the program gave it
+  // (lock/early_lock.h sets it).
+  bool shownAhead = false;
   std::optional<DialogRecord> dialog;    // a dialog's, until its WM_NCDESTROY
   std::optional<ControlRecord> control;  // a dialog control's, until its WM_NCDESTROY
 };
 
-// Puts a record made by the core itself (dialogs, controls) into the handle table
-// and gives its handle; null when every handle is in use.
+// Puts a record into the handle table and gives its handle (the record learns it);
+// null when every handle is in use.
 HWND AddWindowRecord(std::unique_ptr<WindowRecord> record);
 
 // Null for a handle that is not a live window.
 WindowRecord* FindWindowRecord(HWND hWnd);
-MenuRecord* FindMenuRecord(HMENU menu);
+// Null for a handle that is not a live dialog or control.
+DialogRecord* FindDialog(HWND hDlg);
+ControlRecord* FindControl(HWND hCtl);
+// The desktop: a window of its own that no program creates.
+HWND DesktopHandle();
 // Every live window but the desktop.
 std::vector<HWND> AllWindows();
 
-// Moves or resizes the window; the surface follows, keeping what fits, and the back
-// end is told.
-void SetWindowRect(HWND hWnd, const RECT& rect);
-
-// Marks a box of the window's surface as drawn; clipped to the surface.
-void MarkDirty(HWND hWnd, const RECT& box);
-
-// Who shows a window: the back end for a top-level window, the dialog's view for a
-// dialog, the control's view for a control. These tell the right one.
-void ShowSurface(HWND hWnd, const WindowRecord& rec);
-LockFailure ShowState(HWND hWnd, WindowRecord& rec, WindowState state);
-void ShowTitle(HWND hWnd, const WindowRecord& rec);
+// Whether input for the window is taken: it and its dialog are enabled.
+bool TakesInput(HWND hWnd);
 
 }  // namespace platform

@@ -1,0 +1,87 @@
+// The records of windows in the one handle table, and their pixels.
+#include "platform/core/user/window_registry.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/core/user/handle_table.h"
+
+namespace platform {
+
+HWND AddWindowRecord(std::unique_ptr<WindowRecord> record) {
+  WindowRecord* rec = record.get();
+  const HWND hWnd = MakeHandle<HWND>(Handles().add(HandleKind::Window, std::move(record)));
+  if (hWnd) rec->handle = hWnd;
+  return hWnd;
+}
+
+WindowRecord* FindWindowRecord(HWND hWnd) {
+  return Handles().find<WindowRecord>(HandleKind::Window, HandleValue(hWnd));
+}
+
+DialogRecord* FindDialog(HWND hDlg) {
+  WindowRecord* rec = FindWindowRecord(hDlg);
+  return rec && rec->dialog ? &*rec->dialog : nullptr;
+}
+
+ControlRecord* FindControl(HWND hCtl) {
+  WindowRecord* rec = FindWindowRecord(hCtl);
+  return rec && rec->control ? &*rec->control : nullptr;
+}
+
+HWND DesktopHandle() {
+  static HWND desktop = [] {
+    auto rec = std::make_unique<WindowRecord>();
+    rec->className = "#desktop";
+    rec->state = WindowState::Restored;
+    return AddWindowRecord(std::move(rec));
+  }();
+  return desktop;
+}
+
+std::vector<HWND> AllWindows() {
+  std::vector<HWND> out;
+  const HWND desktop = DesktopHandle();
+  for (std::uintptr_t v : Handles().live(HandleKind::Window))
+    if (MakeHandle<HWND>(v) != desktop) out.push_back(MakeHandle<HWND>(v));
+  return out;
+}
+
+bool TakesInput(HWND hWnd) {
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec || rec->disabled) return false;
+  return !rec->parent || TakesInput(rec->parent);
+}
+
+void Surface::resize(int w, int h) {
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  if (w == width && h == height) return;
+  std::unique_ptr<SurfaceMemory> next = held_ && w && h ? CurrentBackend().allocateSurface(w, h) : nullptr;
+  std::uint32_t* out = next ? next->words() : nullptr;
+  const int cw = std::min(w, width), ch = std::min(h, height);
+  for (int y = 0; out && !pixels.empty() && y < ch; ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, cw, out + static_cast<std::ptrdiff_t>(y) * w);
+  memory_ = std::move(next);
+  pixels = out ? std::span<std::uint32_t>(out, static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+               : std::span<std::uint32_t>();
+  width = w;
+  height = h;
+}
+
+void Surface::allocate() {
+  held_ = true;
+  if (memory_ || !width || !height) return;
+  memory_ = CurrentBackend().allocateSurface(width, height);
+  if (memory_)
+    pixels = std::span<std::uint32_t>(memory_->words(),
+                                      static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+}
+
+void Surface::release() {
+  held_ = false;
+  pixels = {};
+  memory_.reset();
+}
+
+}  // namespace platform
