@@ -8,10 +8,12 @@
 #include <QtGlobal>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -120,13 +122,33 @@ const StartTexts& Texts() { return platform::TerminalSpeaksJapanese() ? kJapanes
 // Qt's option that takes the display's name (also spelt with two dashes).
 bool IsDisplayOption(std::string_view arg) { return arg == "-display" || arg == "--display"; }
 
-// The program's command line: every word but the display's option and name, one
-// space between them (Qt, started later, reads its own options from argv).
+// Qt's own options (its application's, its widgets' and the X11 platform's, with
+// the X11 spellings), which it takes out of argv when it starts. Those that take a
+// value take the next word, whatever it looks like, unless given as -name=value.
+struct ToolkitOption {
+  std::string_view name;
+  bool takesValue;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"-display", true},       {"--display", true},     {"-platform", true},        {"-platformpluginpath", true},
+    {"-platformtheme", true}, {"-plugin", true},       {"-qwindowgeometry", true}, {"-geometry", true},
+    {"-qwindowicon", true},   {"-icon", true},         {"-qwindowtitle", true},    {"-title", true},
+    {"-session", true},       {"-style", true},        {"-stylesheet", true},      {"-qmljsdebugger", true},
+    {"-reverse", false},      {"-widgetcount", false},
+};
+
+// The program's command line: every word but Qt's options and their values, one
+// space between them, as Qt, started later, leaves argv. (A word such as a
+// window title's "/tmp" would otherwise read as the program's -t.)
 std::string ProgramCommandLine(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {
-    if (IsDisplayOption(argv[i]) && i + 1 < argc) {
-      ++i;
+    const std::string_view arg = argv[i];
+    const std::string_view name = arg.substr(0, arg.find('='));
+    const auto option = std::find_if(std::begin(kToolkitOptions), std::end(kToolkitOptions),
+                                     [&](const ToolkitOption& o) { return o.name == name; });
+    if (option != std::end(kToolkitOptions)) {
+      if (option->takesValue && name.size() == arg.size() && i + 1 < argc) ++i;
       continue;
     }
     if (!line.empty()) line += ' ';
@@ -134,7 +156,6 @@ std::string ProgramCommandLine(int argc, char** argv) {
   }
   return line;
 }
-
 
 // Qt warnings that report nothing wrong in this program's use, by category and the
 // start of the text. Everything else still goes to Qt's own handler.

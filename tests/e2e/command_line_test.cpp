@@ -88,7 +88,11 @@ TEST(CommandLine, WithoutADisplayOneLineSaysWhereItsNameCameFromAndTheExitCodeIs
     const char* named;  // where the message says the name came from
   } cases[] = {{"DISPLAY empty", {{"DISPLAY", ""}}, {}, "DISPLAY"},
                {"DISPLAY names no server", {{"DISPLAY", absent}}, {"-o"}, "DISPLAY"},
-               {"Qt's -display names no server", {}, {"-display", absent}, "-display"}};
+               {"Qt's -display names no server", {}, {"-display", absent}, "-display"},
+               // Qt's options and their values are no program letters: no -t meets
+               // --hide-desktop here, and the start goes on to the display.
+               {"Qt's options with /t words", {{"DISPLAY", absent}},
+                {"-qwindowtitle", "/t", "-stylesheet=/tmp/a.qss", "-title", "-t", "--hide-desktop"}, "DISPLAY"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Result r = RunProgram(c.args, With(kEnglishTerminal, c.env));

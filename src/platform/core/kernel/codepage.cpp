@@ -6,11 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/core/kernel/typed_text.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
 namespace platform {
+
+std::size_t Cp932CharWidth(std::string_view s) {
+  return IsCp932LeadByte(static_cast<unsigned char>(s[0])) && s.size() > 1 ? 2 : 1;
+}
+
 namespace {
 
 // One conversion descriptor per direction and thread: opening one costs a table
@@ -63,11 +67,6 @@ Converter& ToCp932() {
 }
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-// Bytes of the code page 932 character at the start: a lead byte takes the next.
-std::size_t CharWidth(std::string_view s) { return IsLeadByte(static_cast<unsigned char>(s[0])) && s.size() > 1 ? 2 : 1; }
 
 // Null when the bytes are not code page 932.
 std::optional<std::string> StrictFromCp932(std::string_view bytes) {
@@ -260,7 +259,7 @@ std::optional<std::string> PathToNative(std::string_view cp932) {
       cp932.remove_prefix(1);
       continue;
     }
-    const std::size_t n = CharWidth(cp932);
+    const std::size_t n = Cp932CharWidth(cp932);
     const std::optional<std::string> ch = StrictFromCp932(cp932.substr(0, n));
     if (!ch) return std::nullopt;
     out += *ch;
@@ -269,37 +268,17 @@ std::optional<std::string> PathToNative(std::string_view cp932) {
   return out;
 }
 
-Typeability CheckTypeable(std::string_view cp932) {
-  if (LooksLikeUtf8(cp932)) return Typeability::kNotCp932;
+bool IsCp932Text(std::string_view cp932) {
+  if (LooksLikeUtf8(cp932)) return false;
   for (std::string_view s = cp932; !s.empty();) {
-    const std::size_t n = CharWidth(s);
-    if (static_cast<unsigned char>(s[0]) >= 0x80 && !StrictFromCp932(s.substr(0, n))) return Typeability::kNotCp932;
+    const std::size_t n = Cp932CharWidth(s);
+    if (static_cast<unsigned char>(s[0]) >= 0x80 && !StrictFromCp932(s.substr(0, n))) return false;
     s.remove_prefix(n);
   }
-  for (std::string_view s = cp932; !s.empty();) {
-    const auto b = static_cast<unsigned char>(s[0]);
-    const std::size_t n = CharWidth(s);
-    if (b < 0x20 || b == 0x7F) {
-      // Return ends the typed text, so it can only be the password's last character.
-      if (!KeyTypesControlByte(b) || (b == '\r' && s.size() > 1)) return Typeability::kUntypeable;
-    } else if (!KeysTypeCharacter(s.substr(0, n))) {
-      return Typeability::kUntypeable;
-    }
-    s.remove_prefix(n);
-  }
-  return Typeability::kTypeable;
+  return true;
 }
 
 }  // namespace platform
-
-UINT CheckTypeableText(LPCSTR text) {
-  switch (platform::CheckTypeable(text ? text : "")) {
-    case platform::Typeability::kTypeable: return TEXT_TYPEABLE;
-    case platform::Typeability::kNotCp932: return TEXT_NOT_CP932;
-    case platform::Typeability::kUntypeable: break;
-  }
-  return TEXT_UNTYPEABLE;
-}
 
 BOOL IsDBCSLeadByte(BYTE c) { return platform::IsCp932LeadByte(c) ? TRUE : FALSE; }
 

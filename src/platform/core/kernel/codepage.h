@@ -47,15 +47,12 @@ std::string PathFromNative(std::string_view native);
 // neither code page 932 nor an escape: such a name names no file.
 std::optional<std::string> PathToNative(std::string_view cp932);
 
-// What a lock can receive of a text: every character must be one that a key types
-// there without an input method (one WM_CHAR per code page 932 byte; the table is
-// typed_text.h's).
-enum class Typeability {
-  kTypeable,
-  kNotCp932,    // not code page 932 text, or text that reads as UTF-8 (an editor's)
-  kUntypeable,  // a control character or a character no key types (hiragana, kanji, a duplicate code)
-};
-Typeability CheckTypeable(std::string_view cp932);
+// Whether the bytes are code page 932 text: no double-byte character that the code
+// page lacks, and not text that reads as UTF-8 (an editor's).
+bool IsCp932Text(std::string_view bytes);
+// The bytes of the character at the start of non-empty text: a lead byte takes the
+// next.
+std::size_t Cp932CharWidth(std::string_view bytes);
 
 // Each character that has no code page 932 form (and each byte that is no UTF-8)
 // becomes kUnmappableByte; the rest is converted.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/kernel.h"
 
 namespace platform {
 namespace {
@@ -85,4 +86,29 @@ std::string TypedCharacterBytes(std::string_view utf8) {
   return std::string(1, static_cast<char>(kUnmappableByte));
 }
 
+Typeability CheckTypeable(std::string_view cp932) {
+  if (!IsCp932Text(cp932)) return Typeability::kNotCp932;
+  for (std::string_view s = cp932; !s.empty();) {
+    const auto b = static_cast<unsigned char>(s[0]);
+    const std::size_t n = Cp932CharWidth(s);
+    if (b < 0x20 || b == 0x7F) {
+      // Return ends the typed text, so it can only be the password's last character.
+      if (!KeyTypesControlByte(b) || (b == '\r' && s.size() > 1)) return Typeability::kUntypeable;
+    } else if (!KeysTypeCharacter(s.substr(0, n))) {
+      return Typeability::kUntypeable;
+    }
+    s.remove_prefix(n);
+  }
+  return Typeability::kTypeable;
+}
+
 }  // namespace platform
+
+UINT CheckTypeableText(LPCSTR text) {
+  switch (platform::CheckTypeable(text ? text : "")) {
+    case platform::Typeability::kTypeable: return TEXT_TYPEABLE;
+    case platform::Typeability::kNotCp932: return TEXT_NOT_CP932;
+    case platform::Typeability::kUntypeable: break;
+  }
+  return TEXT_UNTYPEABLE;
+}

@@ -24,4 +24,14 @@ bool KeysTypeCharacter(std::string_view cp932);
 // can never complete a password.
 std::string TypedCharacterBytes(std::string_view utf8);
 
+// What a lock can receive of a text: every character must be one that a key types
+// there without an input method (one WM_CHAR per code page 932 byte), read from the
+// table above.
+enum class Typeability {
+  kTypeable,
+  kNotCp932,    // not code page 932 text, or text that reads as UTF-8 (an editor's)
+  kUntypeable,  // a control character or a character no key types (hiragana, kanji, a duplicate code)
+};
+Typeability CheckTypeable(std::string_view cp932);
+
 }  // namespace platform

@@ -1,3 +1,5 @@
+// The keyboard focus of dialogs: which control has it, which can take it, the tab
+// order, and the dialogs that run.
 #include "platform/core/user/focus.h"
 
 #include <algorithm>

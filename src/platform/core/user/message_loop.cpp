@@ -1,3 +1,4 @@
+// The program's message loop and the modal session of a dialog or box.
 #include "platform/core/user/message_loop.h"
 
 #include "platform/core/lock/early_lock.h"
