@@ -67,7 +67,7 @@ std::string Title(Display* d, Window w) {
 // Each viewable window among the top-level ones (the root's children and, under a
 // window manager, their children, and the children of the Composite overlay
 // window, which the root does not list), with its attributes.
-void ForEachViewable(Display* d, const std::function<void(Window, const XWindowAttributes&)>& f) {
+void ForEachViewable(Display* d, Window overlay, const std::function<void(Window, const XWindowAttributes&)>& f) {
   std::function<void(Window, int)> walk = [&](Window parent, int depth) {
     Window root = 0, up = 0, *children = nullptr;
     unsigned n = 0;
@@ -81,11 +81,10 @@ void ForEachViewable(Display* d, const std::function<void(Window, const XWindowA
     if (children) XFree(children);
   };
   walk(DefaultRootWindow(d), 0);
-  int event = 0, error = 0;
-  if (XCompositeQueryExtension(d, &event, &error)) {
-    walk(XCompositeGetOverlayWindow(d, DefaultRootWindow(d)), 1);
-    XCompositeReleaseOverlayWindow(d, DefaultRootWindow(d));
-  }
+  // The overlay is left out of the root's children; it is looked into only while
+  // another client holds it (asking for it would make it).
+  XWindowAttributes a;
+  if (overlay != None && XGetWindowAttributes(d, overlay, &a)) walk(overlay, 1);
 }
 
 WindowInfo Info(Display* d, Window w, const XWindowAttributes& a) {
@@ -105,6 +104,16 @@ XClient::XClient() {
   if (!std::getenv("DISPLAY")) return;
   XSetErrorHandler(IgnoreError);
   display_ = XOpenDisplay(nullptr);
+  Display* d = D(display_);
+  int event = 0, error = 0;
+  if (!d || !XCompositeQueryExtension(d, &event, &error)) return;
+  // The overlay keeps its id for the server's life. Asked for when no one holds
+  // it, the server makes it for the time until it is given back: a window over
+  // all the others, which the clients under the pointer see come and go (and
+  // then name in requests that fail). So its id is learnt once, before the
+  // program under test runs.
+  overlay_ = XCompositeGetOverlayWindow(d, DefaultRootWindow(d));
+  XCompositeReleaseOverlayWindow(d, DefaultRootWindow(d));
 }
 
 XClient::~XClient() {
@@ -123,7 +132,7 @@ int XClient::screenHeight() const { return DisplayHeight(D(display_), DefaultScr
 std::vector<WindowInfo> XClient::viewableWindows(const std::string& title) {
   Display* d = D(display_);
   std::vector<WindowInfo> out;
-  ForEachViewable(d, [&](Window w, const XWindowAttributes& a) {
+  ForEachViewable(d, overlay_, [&](Window w, const XWindowAttributes& a) {
     if (Title(d, w) == title) out.push_back(Info(d, w, a));
   });
   return out;
@@ -134,7 +143,7 @@ std::vector<WindowInfo> XClient::viewableOverrideRedirectWindows() {
   std::vector<WindowInfo> out;
   // A window manager's check window is one too, mapped off the screen for good.
   const std::vector<unsigned long> wm = PropertyItems(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-  ForEachViewable(d, [&](Window w, const XWindowAttributes& a) {
+  ForEachViewable(d, overlay_, [&](Window w, const XWindowAttributes& a) {
     if (a.override_redirect && std::find(own_.begin(), own_.end(), w) == own_.end() &&
         std::find(wm.begin(), wm.end(), w) == wm.end())
       out.push_back(Info(d, w, a));

@@ -108,6 +108,7 @@ class XClient {
   void* display_ = nullptr;  // Display*, kept out of this header
   std::vector<unsigned> remapped_;
   std::vector<unsigned long> own_;
+  unsigned long overlay_ = 0;  // the Composite overlay's id, 0 without the extension
   unsigned long requestor_ = 0;
   unsigned long pings_ = 0;  // an unmapped window of ours that receives selections
   std::map<unsigned long, std::vector<int>> exposed_;  // x0, y0, x1, y1 since the last ask
