@@ -95,8 +95,10 @@ class XClient {
   std::optional<std::string> selectionText(const std::string& selection);
 
   // A round trip through another client's event loop: _NET_WM_PING to one of its
-  // top-level windows, answered once it has handled everything sent to it before
-  // (twice, so that what the first batch set off has been delivered too). False
+  // top-level windows, twice. Once answered, the client has read everything sent
+  // to it before and made the requests that asked for (a popup's grab is in
+  // place); a Qt client may still hold a key or click it has read, for its
+  // widgets, for a while after (what that input sets off is waited for). False
   // when no answer comes within 2 s.
   bool ping(unsigned long window);
 
