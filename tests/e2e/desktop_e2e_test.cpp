@@ -96,6 +96,23 @@ class Properties {
                     reinterpret_cast<const unsigned char*>(&type), 1);
     XSync(d_, False);
   }
+  // A round trip through the window manager: it answers a request for the frame
+  // of a window it does not manage once it has handled everything before (a window
+  // that went, the focus it then gave elsewhere). False without an answer.
+  bool windowManagerSettled() {
+    const Window probe = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = probe;
+    e.xclient.message_type = XInternAtom(d_, "_NET_REQUEST_FRAME_EXTENTS", False);
+    e.xclient.format = 32;
+    XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(d_, False);
+    const bool answered = Eventually([&] { return !items(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty(); });
+    XDestroyWindow(d_, probe);
+    XSync(d_, False);
+    return answered;
+  }
   // The window a window manager names on the root exists while it runs.
   bool windowManagerRuns() {
     const std::vector<unsigned long> check = items(DefaultRootWindow(d_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
@@ -196,12 +213,74 @@ class DesktopTest : protected PrivateServer, public e2e::DialogsTest {
     startPeer("/usr/bin/openbox", {});
     ASSERT_TRUE(Eventually([&] { return props_.windowManagerRuns(); })) << "openbox did not start";
   }
+  // The window manager, then the program, have handled what came before (a window
+  // that went or came, the frame and focus given meanwhile): a click on the icon sent
+  // now is the next thing either sees.
+  void settle() {
+    ASSERT_TRUE(props_.windowManagerSettled()) << "the window manager does not answer";
+    const auto icon = windows_.icon();
+    ASSERT_TRUE(icon && x_.ping(icon->id)) << "the icon does not answer a ping";
+  }
+  // The icon's menu, opened by a click; by one more while none opened. Under openbox
+  // a click on the icon is now and then lost when the focus has just gone to a
+  // window not the program's (the session's desktop, after the program started or a
+  // dialog closed); a person clicks again.
+  void openIconMenu() {
+    ASSERT_TRUE(Eventually(
+        [&] {
+          const auto i = windows_.icon();
+          if (!i) return false;
+          x_.click(i->x + i->width / 2, i->y + i->height / 2);
+          return e2e::PopupTakesKeys(x_, 1s);
+        },
+        10s))
+        << "no menu opened";
+  }
+  // A session under a window manager: openbox runs from before the program's first
+  // start (its message answered, then closed from the icon's menu) and its start;
+  // the icon's menu has opened once.
+  void startSession() {
+    startWindowManager();
+    start({}, true);
+    ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
+    settle();
+    openIconMenu();
+    x_.key(XK_Up);  // the last item: close
+    x_.key(XK_Return);
+    ASSERT_EQ(app_->waitForExit(5s), 0);
+    start();
+    ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
+    settle();
+    openIconMenu();
+    x_.key(XK_Escape);
+    ASSERT_TRUE(Eventually([&] { return !popupShown(); }));
+  }
   // The window manager shows the dialog in a frame of its own, with the focus.
   e2e::WindowInfo framedWithFocus(e2e::ProgramWindows& dialog) {
-    EXPECT_TRUE(Eventually([&] {
-      return dialog.box() && props_.framed(dialog.box()->id) && x_.focusWindow() == dialog.box()->id;
-    })) << "not framed, or without the focus";
+    const auto settled = [&] {
+      return dialog.box() && props_.framed(dialog.box()->id) && x_.focusWindow() == dialog.box()->id && !popupShown();
+    };
+    EXPECT_TRUE(Eventually(settled)) << "not framed, or without the focus";
+    // What the program had yet to handle then it has once the dialog answers a ping.
+    if (const auto box = dialog.box()) EXPECT_TRUE(x_.ping(box->id)) << "the dialog does not answer a ping";
+    EXPECT_TRUE(Eventually(settled)) << "the dialog lost the focus";
     return dialog.box().value_or(e2e::WindowInfo{});
+  }
+  // Picks the item at this place of the icon's menu; the dialog or box it opens is
+  // framed, with the focus.
+  e2e::WindowInfo openFromMenu(int item, e2e::ProgramWindows& dialog) {
+    openIconMenu();
+    for (int n = 0; n <= item; ++n) x_.key(XK_Down);
+    x_.key(XK_Return);
+    return framedWithFocus(dialog);
+  }
+  // After a minimise the window manager may keep the focus elsewhere, as openbox
+  // keeps it from a window that asks for it: a click on the window's ground (its
+  // bottom left corner) gives it the focus, as a person would.
+  bool focus(const e2e::WindowInfo& w) {
+    if (Eventually([&] { return x_.focusWindow() == w.id; }, 500ms)) return true;
+    x_.click(w.x + 4, w.y + w.height - 4);
+    return Eventually([&] { return x_.focusWindow() == w.id; });
   }
   // A window manager knows it for a dialog it may neither resize nor maximise,
   // transient for its owner (the program's icon, or the dialog it came from), and
@@ -291,9 +370,7 @@ TEST_F(DesktopTest, InATrayTheDoubleClickLocksEitherClickOpensTheMenuAndItsDialo
 // A session under a window manager: each dialog and box is a dialog it may neither
 // resize nor maximise, that no minimise loses.
 TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseLoses) {
-  startWindowManager();
-  prepare();
-  start();
+  startSession();
   ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
   const unsigned long icon = windows_.icon()->id;
   e2e::ProgramWindows colour{x_, "色調整"}, sound{x_, "効果音・ＢＧＭ"};
@@ -306,19 +383,18 @@ TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseL
                  {"colours", kColourItem, colour},
                  {"sounds", kSoundItem, sound}};
   for (const auto& d : dialogs) {
-    open(d.item, d.dialog);
-    const e2e::WindowInfo w = framedWithFocus(d.dialog);
+    const e2e::WindowInfo w = openFromMenu(d.item, d.dialog);
     expectDialog(w, icon, d.name);
     screenshot(w, std::string("framed-") + d.name);
-    ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == w.id; })) << d.name << " lost the focus";
+    ASSERT_TRUE(focus(w)) << d.name;
     x_.key(d.item == kAboutItem ? XK_Return : XK_Escape);
     ASSERT_TRUE(closes(d.dialog)) << d.name;
+    settle();
   }
 
   // The lock's reminder: a plain MB_OK box, no icon beside its text.
   e2e::ProgramWindows reminder{x_, "Confirm Password"};
-  pickFromIconMenu(kLockItem);
-  const e2e::WindowInfo box = framedWithFocus(reminder);
+  const e2e::WindowInfo box = openFromMenu(kLockItem, reminder);
   // Once painted (not black), the band left of the text is the box's ground alone.
   const auto plainBand = [&] {
     const std::vector<std::uint32_t> band = x_.image(box.x, box.y, 28, box.height);
@@ -327,7 +403,7 @@ TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseL
   EXPECT_TRUE(Eventually(plainBand)) << "something is drawn left of the box's text";
   screenshot(box, "reminder");
   expectDialog(box, icon, "reminder");
-  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == box.id; }));
+  ASSERT_TRUE(focus(box));
   x_.key(XK_Return);
   ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }));
   unlockWith(U"");
@@ -338,11 +414,8 @@ TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseL
 // another client destroys the box: it ends as if cancelled and the program goes
 // on. So does a message box.
 TEST_F(DesktopTest, ADestroyedDialogOrBoxEndsAndTheProgramGoesOn) {
-  startWindowManager();
-  prepare();
-  start();
-  open(kAboutItem, about_);
-  const e2e::WindowInfo about = framedWithFocus(about_);
+  startSession();
+  const e2e::WindowInfo about = openFromMenu(kAboutItem, about_);
   const auto icon = windows_.icon();
   ASSERT_TRUE(icon);
   x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
@@ -356,16 +429,16 @@ TEST_F(DesktopTest, ADestroyedDialogOrBoxEndsAndTheProgramGoesOn) {
   })) << "the icon stays inert";
   x_.key(XK_Escape);
   ASSERT_TRUE(Eventually([&] { return !popupShown(); }));
-  open(kPasswordItem, password_);
-  framedWithFocus(password_);
+  openFromMenu(kPasswordItem, password_);
   x_.key(XK_Escape);
-  EXPECT_TRUE(closes(password_));
+  ASSERT_TRUE(closes(password_));
+  settle();
 
   // A destroyed box answers as closed: the lock's reminder (MB_OK) gives OK, and
   // the lock comes.
   e2e::ProgramWindows reminder{x_, "Confirm Password"};
-  pickFromIconMenu(kLockItem);
-  ASSERT_TRUE(Eventually([&] { return reminder.box().has_value(); })) << "no reminder";
+  openFromMenu(kLockItem, reminder);
+  ASSERT_TRUE(reminder.box().has_value()) << "no reminder";
   x_.destroy(reminder.box()->id);
   ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "the program waits for the lost box";
   unlockWith(U"");
@@ -377,12 +450,9 @@ TEST_F(DesktopTest, ADestroyedDialogOrBoxEndsAndTheProgramGoesOn) {
 // file that is not there (painted), and it ends as cancelled when another client
 // destroys it.
 TEST_F(DesktopTest, TheFileDialogIsAJapaneseDialogAndADestroyedOneIsCancelled) {
-  startWindowManager();
-  prepare();
-  start();
+  startSession();
   e2e::ProgramWindows sound{x_, "効果音・ＢＧＭ"};
-  open(kSoundItem, sound);
-  const e2e::WindowInfo dialog = framedWithFocus(sound);
+  const e2e::WindowInfo dialog = openFromMenu(kSoundItem, sound);
   // 参照 (browse), at 166, 55 dialog units of the 196 x 119 dialog.
   x_.click(dialog.x + dialog.width * 166 / 196, dialog.y + dialog.height * 55 / 119);
   e2e::ProgramWindows files{x_, "開く"};
@@ -392,7 +462,7 @@ TEST_F(DesktopTest, TheFileDialogIsAJapaneseDialogAndADestroyedOneIsCancelled) {
   screenshot(opened, "file-open");
   expectDialog(opened, dialog.id, "file-open");
 
-  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == opened.id; }));
+  ASSERT_TRUE(focus(opened));
   x_.type(U"missing.wav");
   const std::vector<std::uint32_t> before = x_.image(0, 0, x_.screenWidth(), x_.screenHeight());
   x_.key(XK_Return);
@@ -406,15 +476,22 @@ TEST_F(DesktopTest, TheFileDialogIsAJapaneseDialogAndADestroyedOneIsCancelled) {
   EXPECT_TRUE(Eventually([&] { return painted(*missing, before); })) << "the box is never painted";
   screenshot(*missing, "file-not-found");
   expectDialog(*missing, opened.id, "file not found");
-  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == missing->id; }));
+  ASSERT_TRUE(focus(*missing));
   x_.key(XK_Return);
   ASSERT_TRUE(Eventually([&] { return x_.viewableWindows("開く").size() == 1; })) << "the box stays";
 
   x_.destroy(opened.id);
   EXPECT_TRUE(closes(files));
-  // The sound dialog takes input again: Escape cancels it.
-  x_.click(dialog.x + 4, dialog.y + dialog.height - 4);
-  ASSERT_TRUE(Eventually([&] { return sound.box() && x_.focusWindow() == sound.box()->id; }));
+  // The sound dialog takes input again (its first label, at 8, 7 dialog units, is
+  // drawn black, not grey): Escape cancels it.
+  const auto enabled = [&] {
+    const std::vector<std::uint32_t> label =
+        x_.image(dialog.x + 8 * dialog.width / 196, dialog.y + 7 * dialog.height / 119, 66 * dialog.width / 196,
+                 8 * dialog.height / 119);
+    return std::any_of(label.begin(), label.end(), [](std::uint32_t p) { return (p & 0xC0C0C0) == 0; });
+  };
+  ASSERT_TRUE(Eventually(enabled)) << "the sound dialog stays disabled";
+  ASSERT_TRUE(focus(dialog));
   x_.key(XK_Escape);
   EXPECT_TRUE(closes(sound));
 }
