@@ -3,14 +3,23 @@
 // the Composite extension (where the lock must raise itself again) and with it.
 // Each loop runs for 5 s while the screen is looked at every 50 ms (100 looks):
 //   raise   the attacker raises a window of its own (300x200) as fast as the server
-//           takes it; a look counts when any pixel of that window shows
+//           takes it; a look counts when any pixel of that window shows. Beside the
+//           looks (which hang on the order the server serves its clients in), the
+//           share of the attacker's raises that found the lock back on top: the
+//           lock had answered the raise before within one of the attacker's round
+//           trips, so that this raise restacked the window again (without
+//           Composite only)
 //   lower   the attacker lowers the lock's window again and again, over a window of
 //           its own covering the screen; a look counts when that window shows
 //   unmap   the same, unmapping the lock's window
 // Rounds alternate between the two locks; each figure is the sum over the rounds.
 //   bench_x_guard [ROUNDS [LOOP]]   (LOOP: raise, lower or unmap; all without it;
 //                                    bench/x/guard.sh installs i3lock)
+// NKVL_BENCH_PROGRAM names another build of the program to measure (an older one,
+// to compare).
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -59,6 +68,41 @@ const char* Name(Loop l) { return l == Loop::Raise ? "raise" : l == Loop::Lower 
 
 struct Count {
   int seen = 0, looks = 0;
+  long raises = 0, answered = 0;  // the raise loop's raises, and those that found the lock on top
+};
+
+// Counts how often a window is restacked (the attacker's: each time its raise
+// took the top from the lock), on a connection of its own, until it is destroyed.
+class Restacks {
+ public:
+  Restacks(const std::string& display, unsigned long window) : d_(XOpenDisplay(display.c_str())) {
+    if (!d_) return;
+    XSelectInput(d_, window, StructureNotifyMask);
+    XSync(d_, False);
+    thread_ = std::thread([this] {
+      pollfd fd{ConnectionNumber(d_), POLLIN, 0};
+      while (!stop_) {
+        while (XPending(d_)) {
+          XEvent e;
+          XNextEvent(d_, &e);
+          if (e.type == ConfigureNotify) ++count_;
+        }
+        poll(&fd, 1, 20);
+      }
+    });
+  }
+  ~Restacks() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (d_) XCloseDisplay(d_);
+  }
+  long count() const { return count_; }
+
+ private:
+  Display* d_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> count_{0};
+  std::thread thread_;
 };
 
 class Server {
@@ -113,10 +157,14 @@ class Server {
     std::this_thread::sleep_for(300ms);  // settled
     const int w = x_->screenWidth(), h = x_->screenHeight();
     std::atomic<bool> going{true};
+    Count& c = (ours ? ours_ : theirs_)[loop];
     std::thread attacker([&] {
       Attacker a(display());
       if (loop == Loop::Raise) {
-        a.raiseFor(a.mapWindow(0, 100, 100, 300, 200, kHostile), kLoop);
+        const unsigned long hostile = a.mapWindow(0, 100, 100, 300, 200, kHostile);
+        const Restacks restacks(display(), hostile);
+        c.raises += a.raiseFor(hostile, kLoop);
+        c.answered += restacks.count();
       } else {
         a.mapWindow(0, 0, 0, w, h, kHostile);
         // The lock answers the map first.
@@ -128,7 +176,6 @@ class Server {
       going = false;
     });
     std::this_thread::sleep_for(200ms);  // the loop is under way
-    Count& c = (ours ? ours_ : theirs_)[loop];
     for (auto next = Clock::now(); going; next += kEvery) {
       const std::vector<std::uint32_t> box = loop == Loop::Raise ? x_->image(100, 100, 300, 200)
                                                                   : x_->image(w / 2 - 150, h / 2 - 100, 300, 200);
@@ -146,6 +193,11 @@ class Server {
       const Count o = ours_.count(l) ? ours_.at(l) : Count{}, t = theirs_.count(l) ? theirs_.at(l) : Count{};
       std::printf("  %-6s nkvl %4d of %4d looks   i3lock %4d of %4d looks\n", Name(l), o.seen, o.looks, t.seen,
                   t.looks);
+      const auto share = [](const Count& n) { return n.raises ? 100.0 * n.answered / n.raises : 0.0; };
+      // (With Composite the lock is not among the windows the attacker restacks.)
+      if (!composite_ && (o.raises || t.raises))
+        std::printf("         raises finding the lock on top: nkvl %.0f%% of %ld   i3lock %.0f%% of %ld\n", share(o),
+                    o.raises, share(t), t.raises);
     }
   }
 
@@ -161,8 +213,9 @@ class Server {
     return std::nullopt;
   }
   std::unique_ptr<e2e::ChildProcess> program() {
+    const char* other = std::getenv("NKVL_BENCH_PROGRAM");
     return std::make_unique<e2e::ChildProcess>(
-        NKVL_PROGRAM,
+        other && *other ? other : NKVL_PROGRAM,
         std::map<std::string, std::string>{{"DISPLAY", display()},
                                            {"NKVL_WINDIR", dir_},
                                            {"QT_QPA_PLATFORM", "xcb"},

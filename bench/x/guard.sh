@@ -4,6 +4,7 @@
 # without and with the Composite extension that the benchmark starts itself.
 #   bench/x/guard.sh BUILD_DIR [ROUNDS [LOOP]]   (a build with bench_x_guard; ROUNDS, 1;
 #                                                LOOP: raise, lower or unmap, all without it)
+# NKVL_BENCH_PROGRAM=path measures another build of nkvl (an older one, to compare).
 set -euo pipefail
 build=${1:?usage: bench/x/guard.sh BUILD_DIR [ROUNDS]}
 
