@@ -262,7 +262,9 @@ class DesktopTest : protected PrivateServer, public e2e::DialogsTest {
     };
     EXPECT_TRUE(Eventually(settled)) << "not framed, or without the focus";
     // What the program had yet to handle then it has once the dialog answers a ping.
-    if (const auto box = dialog.box()) EXPECT_TRUE(x_.ping(box->id)) << "the dialog does not answer a ping";
+    if (const auto box = dialog.box()) {
+      EXPECT_TRUE(x_.ping(box->id)) << "the dialog does not answer a ping";
+    }
     EXPECT_TRUE(Eventually(settled)) << "the dialog lost the focus";
     return dialog.box().value_or(e2e::WindowInfo{});
   }

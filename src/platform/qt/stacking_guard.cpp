@@ -305,7 +305,15 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
           // Its children went first: the cover, if it is one of them, could not be made again.
           x11::ReleaseOverlay(s->root);
           takeOverlay(*s);
-          if (s != &screens_.front()) s->cover = x11::CreateCover(s->layer(), full);
+          if (s != &screens_.front()) {
+            s->cover = x11::CreateCover(s->layer(), full);
+          } else if (lock_ != XCB_NONE && x11::Parent(lock_) != XCB_NONE && x11::Parent(lock_) != s->layer()) {
+            // The lock made again before this came was put into the overlay
+            // that had gone, and stayed on the root: under the new overlay it
+            // would take no input.
+            putBack(lock_, s->layer(), rect_);
+            restack();
+          }
         } else if (e->window == s->base) {
           s->base = x11::CreateCover(s->root, full);
         } else {
