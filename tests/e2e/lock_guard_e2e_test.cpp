@@ -564,8 +564,8 @@ TEST_F(LockGuardTest, TheGrabsAreHeldWhenTheLockWindowIsMapped) {
       ASSERT_TRUE(Eventually([&] { return windows_->icon().has_value(); }, 15s)) << "no icon";
       ASSERT_TRUE(watch->takeFocus()) << "the watch did not take the focus back from the icon";
       const auto icon = windows_->icon();
-      x_->doubleClick(icon->x + icon->width / 2, icon->y + icon->height / 2);
-      x_->move(640, 512);  // back on the watch before the program has seen the click
+      // Back on the watch before the program has seen the click.
+      x_->doubleClickThenMove(icon->x + icon->width / 2, icon->y + icon->height / 2, 640, 512);
     } else {
       start({"-o"});
     }

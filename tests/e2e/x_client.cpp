@@ -236,6 +236,15 @@ void XClient::doubleClick(int x, int y) {
   click(x, y);
 }
 
+void XClient::doubleClickThenMove(int x, int y, int toX, int toY) {
+  Display* d = D(display_);
+  XGrabServer(d);
+  doubleClick(x, y);
+  move(toX, toY);
+  XUngrabServer(d);
+  XSync(d, False);
+}
+
 unsigned XClient::keycodeFor(unsigned long keysym) {
   Display* d = D(display_);
   if (KeyCode code = XKeysymToKeycode(d, keysym)) return code;

@@ -50,6 +50,9 @@ class XClient {
   void click(int x, int y, int button = 1);
   void doubleClick(int x, int y);
   void move(int x, int y);
+  // Double-clicks at one point and moves to another while the server serves this
+  // client alone: no other client acts on the click before the pointer has moved.
+  void doubleClickThenMove(int x, int y, int toX, int toY);
   // Presses the first button at one point, moves to the other in steps, releases.
   void drag(int x0, int y0, int x1, int y1);
   // The first button pressed at a point and held, and let go where the pointer is.
