@@ -30,7 +30,5 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
 status=0
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -LE e2e || status=1
-# An end-to-end test that fails is run once more (its first failure stays in the log):
-# a few still race a heavily loaded machine. One that fails twice fails the run.
-ctest --test-dir "$dir" --output-on-failure -L e2e --repeat until-pass:2 || status=1
+ctest --test-dir "$dir" --output-on-failure -L e2e || status=1
 exit $status

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace e2e {
 
@@ -18,7 +19,10 @@ XvfbServer::XvfbServer(const std::vector<std::string>& options) {
   server_ = std::make_unique<ChildProcess>("/usr/bin/Xvfb", std::map<std::string, std::string>{}, args);
   close(ready[1]);
   std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Far above the tenth of a second a start takes: a start was once seen to take
+  // about ten seconds, on a machine whose test cores were shared with busy loops.
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(30);
   for (char c = 0; c != '\n';) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd fd{ready[0], POLLIN, 0};
@@ -27,6 +31,11 @@ XvfbServer::XvfbServer(const std::vector<std::string>& options) {
   }
   close(ready[0]);
   if (number.empty()) {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto status = server_->waitForExit(std::chrono::milliseconds(0));
+    const std::string how = status ? "it ended with status " + std::to_string(*status) : "it still runs";
+    std::fprintf(stderr, "Xvfb named no display within %lld ms: %s\n", static_cast<long long>(waited.count()),
+                 how.c_str());
     server_.reset();
     return;
   }
