@@ -58,9 +58,14 @@ void RaiseWatch::keep(const std::vector<xcb_window_t>& stack, const QRect& place
   if (!c_) return;
   std::lock_guard<std::mutex> hold(mutex_);
   if (stack.empty() != stack_.empty()) Select(c_, root_, stack.empty() ? 0 : kOnRoot);
+  // The root tells of the frame as of every other child: nothing more is asked
+  // (its own notifications would double each of a loop's events).
   if (!stack.empty() && (stack_.empty() || stack_.front() != stack.front())) {
-    Select(c_, stack.front(), kOnLock);
-    if (shapeEvent_ != 0 && !place.isEmpty()) xcb_shape_select_input(c_, stack.front(), 1);
+    if (place.isEmpty()) {
+      Select(c_, stack.front(), kOnLock);
+    } else if (shapeEvent_ != 0) {
+      xcb_shape_select_input(c_, stack.front(), 1);
+    }
   }
   stack_ = stack;
   place_ = stack.empty() ? QRect() : place;
@@ -129,7 +134,7 @@ bool RaiseWatch::answer(const xcb_generic_event_t& event) {
       // Another client's window mapped or restacked next to the lock (one unmapped
       // uncovers nothing), or the lock itself moved in the stack or unmapped.
       const bool theirs = told == root_ && !ours(changed) && type != XCB_UNMAP_NOTIFY && type != XCB_REPARENT_NOTIFY;
-      const bool itself = lock != XCB_NONE && told == lock && changed == lock;
+      const bool itself = lock != XCB_NONE && changed == lock && told == (framed ? root_ : lock);
       if (itself && type == XCB_UNMAP_NOTIFY) xcb_map_window(c_, lock);
       if (itself && framed && type == XCB_CONFIGURE_NOTIFY) {
         const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
