@@ -7,7 +7,6 @@
 #include <xcb/shape.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/qt/x11.h"
 
@@ -62,7 +61,6 @@ void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
   }
   restack();
   refocus();
-  if (framed() && std::getenv("NKVL_NOEXPOSE")) x11::SelectLess(window, XCB_EVENT_MASK_EXPOSURE);
   x11::RoundTrip();
 }
 
