@@ -9,9 +9,11 @@
 //           lock had answered the raise before within one of the attacker's round
 //           trips, so that this raise restacked the window again (without
 //           Composite only)
-//   lower   the attacker lowers the lock's window again and again, over a window of
-//           its own covering the screen; a look counts when that window shows
-//   unmap   the same, unmapping the lock's window
+//   lower   the attacker lowers the lock's window again and again (without
+//           Composite the one among the root's children: the lock's full-screen
+//           window or the one holding it), over a window of its own covering the
+//           screen; a look counts when that window shows
+//   unmap   the same, unmapping that window
 // Rounds alternate between the two locks; each figure is the sum over the rounds.
 //   bench_x_guard [ROUNDS [LOOP]]   (LOOP: raise, lower or unmap; all without it;
 //                                    bench/x/guard.sh installs i3lock)
@@ -208,9 +210,27 @@ class Server {
   std::optional<e2e::WindowInfo> lockWindow(bool ours) {
     const std::vector<e2e::WindowInfo> all =
         ours ? x_->viewableWindows(kTitle) : x_->viewableOverrideRedirectWindows();
-    for (const e2e::WindowInfo& w : all)
-      if (w.x == 0 && w.y == 0 && w.width == x_->screenWidth() && w.height == x_->screenHeight()) return w;
+    for (e2e::WindowInfo w : all)
+      if (w.x == 0 && w.y == 0 && w.width == x_->screenWidth() && w.height == x_->screenHeight()) {
+        if (!composite_) w.id = rootLevel(w.id);
+        return w;
+      }
     return std::nullopt;
+  }
+  // The child of the root that holds the window (the window itself on the root).
+  unsigned long rootLevel(unsigned long window) const {
+    Display* d = XOpenDisplay(display().c_str());
+    if (!d) return window;
+    for (;;) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int n = 0;
+      if (!XQueryTree(d, window, &root, &parent, &children, &n)) break;
+      if (children) XFree(children);
+      if (parent == root || parent == 0) break;
+      window = parent;
+    }
+    XCloseDisplay(d);
+    return window;
   }
   std::unique_ptr<e2e::ChildProcess> program() {
     const char* other = std::getenv("NKVL_BENCH_PROGRAM");
