@@ -146,6 +146,8 @@ bool RaiseWatch::answer(const xcb_generic_event_t& event) {
           xcb_reparent_window(c_, lock, root_, static_cast<std::int16_t>(place_.x()),
                               static_cast<std::int16_t>(place_.y()));
           xcb_map_window(c_, lock);
+        } else if (e.x != place_.x() || e.y != place_.y()) {
+          putBack();  // put on the root again elsewhere
         }
       }
       if (theirs || itself) restack();
