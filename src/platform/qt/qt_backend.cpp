@@ -334,9 +334,9 @@ void QtBackend::showCursor() {
 
 void QtBackend::invalidateScreen() {
   start();
-  // A lock among the root's children stays as it is, with the cover just under it;
-  // one in the overlay is above every root child anyway. Our own windows under the
-  // cover are exposed like every other and repaint too.
+  // A lock among the root's children (or its frame there) stays as it is, with the
+  // cover just under it; one in the overlay is above every root child anyway. Our
+  // own windows under the cover are exposed like every other and repaint too.
   RepaintScreen(ToQRect(desktopRect()), guard_->rootLevel());
   x11::RoundTrip();
 }

@@ -133,7 +133,8 @@ bool RaiseWatch::answer(const xcb_generic_event_t& event) {
       std::memcpy(&changed, bytes + 8, sizeof changed);
       // Another client's window mapped or restacked next to the lock (one unmapped
       // uncovers nothing), or the lock itself moved in the stack or unmapped.
-      const bool theirs = told == root_ && !ours(changed) && type != XCB_UNMAP_NOTIFY && type != XCB_REPARENT_NOTIFY;
+      const bool theirs =
+          told == root_ && !ours(changed) && type != XCB_UNMAP_NOTIFY && type != XCB_REPARENT_NOTIFY;
       const bool itself = lock != XCB_NONE && changed == lock && told == (framed ? root_ : lock);
       if (itself && type == XCB_UNMAP_NOTIFY) xcb_map_window(c_, lock);
       if (itself && framed && type == XCB_CONFIGURE_NOTIFY) {

@@ -10,9 +10,9 @@
 // Composite the lock window (and any box over it) lives in a frame of ours, a
 // plain window on the root that the raise watch puts back on top whenever another
 // window is mapped or restacked, on a connection of its own (a see-through lock,
-// which has no frame, is a child of the root and is raised so itself). Every other screen of the display gets a
-// plain black cover window of the same kind (the pointer grab keeps the pointer
-// off those screens).
+// which has no frame, is a child of the root and is raised so itself). Every
+// other screen of the display gets a plain black cover window of the same kind
+// (the pointer grab keeps the pointer off those screens).
 //
 // The guard watches its own windows and the overlays: unmapped → mapped again;
 // moved, resized, lowered, obscured, shaped or taken out of their place → put back;
