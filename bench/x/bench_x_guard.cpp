@@ -9,9 +9,14 @@
 //           lock had answered the raise before within one of the attacker's round
 //           trips, so that this raise restacked the window again (without
 //           Composite only)
-//   lower   the attacker lowers the lock's window again and again, over a window of
-//           its own covering the screen; a look counts when that window shows
-//   unmap   the same, unmapping the lock's window
+//   lower   the attacker lowers the lock's window again and again (without
+//           Composite the one among the root's children: the lock's full-screen
+//           window or the one holding it), over a window of its own covering the
+//           screen; a look counts when that window shows
+//   unmap   the same, unmapping that window
+// Before the raise loop, without Composite: how long the lock takes to be back on
+// top after one raise of another client's window, each raise waiting for the
+// answer to the one before (2,000 a round; the median and the 90th percentile).
 // Rounds alternate between the two locks; each figure is the sum over the rounds.
 //   bench_x_guard [ROUNDS [LOOP]]   (LOOP: raise, lower or unmap; all without it;
 //                                    bench/x/guard.sh installs i3lock)
@@ -69,7 +74,53 @@ const char* Name(Loop l) { return l == Loop::Raise ? "raise" : l == Loop::Lower 
 struct Count {
   int seen = 0, looks = 0;
   long raises = 0, answered = 0;  // the raise loop's raises, and those that found the lock on top
+  std::vector<double> answers;    // µs from one raise to the lock back on top
 };
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  const auto at = v.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(v.size() - 1));
+  std::nth_element(v.begin(), at, v.end());
+  return *at;
+}
+
+// Raises a window of its own over the lock, times until another window is
+// restacked just above it (the lock back on top), and again; gives the times, or
+// fewer when the lock stops answering.
+std::vector<double> TimeAnswers(const std::string& display, int count) {
+  std::vector<double> times;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return times;
+  const Window root = DefaultRootWindow(d);
+  XSetWindowAttributes attrs{};
+  attrs.background_pixel = kHostile;
+  attrs.override_redirect = True;
+  const Window w = XCreateWindow(d, root, 100, 100, 300, 200, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWBackPixel | CWOverrideRedirect, &attrs);
+  XSelectInput(d, root, SubstructureNotifyMask);
+  XMapWindow(d, w);
+  constexpr int kWarmUp = 100;
+  for (int i = 0; i < count + kWarmUp; ++i) {
+    const auto start = Clock::now();
+    bool back = false;
+    XRaiseWindow(d, w);
+    XFlush(d);
+    while (!back && Clock::now() < start + 1s) {
+      if (!XPending(d)) {
+        pollfd fd{ConnectionNumber(d), POLLIN, 0};
+        poll(&fd, 1, 100);
+        continue;
+      }
+      XEvent e;
+      XNextEvent(d, &e);
+      back = e.type == ConfigureNotify && e.xconfigure.window != w && e.xconfigure.above == w;
+    }
+    if (!back) break;
+    if (i >= kWarmUp) times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  XCloseDisplay(d);
+  return times;
+}
 
 // Counts how often a window is restacked (the attacker's: each time its raise
 // took the top from the lock), on a connection of its own, until it is destroyed.
@@ -158,6 +209,11 @@ class Server {
     const int w = x_->screenWidth(), h = x_->screenHeight();
     std::atomic<bool> going{true};
     Count& c = (ours ? ours_ : theirs_)[loop];
+    if (loop == Loop::Raise && !composite_) {
+      const std::vector<double> answers = TimeAnswers(display(), 2000);
+      c.answers.insert(c.answers.end(), answers.begin(), answers.end());
+      std::this_thread::sleep_for(100ms);  // the last answer's repaint is done
+    }
     std::thread attacker([&] {
       Attacker a(display());
       if (loop == Loop::Raise) {
@@ -198,6 +254,10 @@ class Server {
       if (!composite_ && (o.raises || t.raises))
         std::printf("         raises finding the lock on top: nkvl %.0f%% of %ld   i3lock %.0f%% of %ld\n", share(o),
                     o.raises, share(t), t.raises);
+      if (!o.answers.empty() || !t.answers.empty())
+        std::printf("         one raise answered in: nkvl %.0f us (p90 %.0f) of %zu   i3lock %.0f us (p90 %.0f) of %zu\n",
+                    Percentile(o.answers, 0.5), Percentile(o.answers, 0.9), o.answers.size(),
+                    Percentile(t.answers, 0.5), Percentile(t.answers, 0.9), t.answers.size());
     }
   }
 
@@ -208,9 +268,27 @@ class Server {
   std::optional<e2e::WindowInfo> lockWindow(bool ours) {
     const std::vector<e2e::WindowInfo> all =
         ours ? x_->viewableWindows(kTitle) : x_->viewableOverrideRedirectWindows();
-    for (const e2e::WindowInfo& w : all)
-      if (w.x == 0 && w.y == 0 && w.width == x_->screenWidth() && w.height == x_->screenHeight()) return w;
+    for (e2e::WindowInfo w : all)
+      if (w.x == 0 && w.y == 0 && w.width == x_->screenWidth() && w.height == x_->screenHeight()) {
+        if (!composite_) w.id = rootLevel(w.id);
+        return w;
+      }
     return std::nullopt;
+  }
+  // The child of the root that holds the window (the window itself on the root).
+  unsigned long rootLevel(unsigned long window) const {
+    Display* d = XOpenDisplay(display().c_str());
+    if (!d) return window;
+    for (;;) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int n = 0;
+      if (!XQueryTree(d, window, &root, &parent, &children, &n)) break;
+      if (children) XFree(children);
+      if (parent == root || parent == 0) break;
+      window = parent;
+    }
+    XCloseDisplay(d);
+    return window;
   }
   std::unique_ptr<e2e::ChildProcess> program() {
     const char* other = std::getenv("NKVL_BENCH_PROGRAM");

@@ -129,6 +129,18 @@ unsigned long Attacker::topWindow(int screen) {
   return top;
 }
 
+unsigned long Attacker::rootLevel(unsigned long window) {
+  Display* d = D(display_);
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, window, &root, &parent, &children, &n)) return window;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
 bool Attacker::shows(int screen, std::uint32_t rgb) {
   Display* d = D(display_);
   const Window root = RootWindow(d, screen);

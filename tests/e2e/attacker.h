@@ -52,6 +52,8 @@ class Attacker {
   // The topmost child of a screen's root that the server lists (it leaves out the
   // overlay while that is on top), or 0.
   unsigned long topWindow(int screen);
+  // The child of its root that holds the window (the window itself on the root).
+  unsigned long rootLevel(unsigned long window);
 
   // Whether a colour shows in the middle (the part of the screen a ShapeHole
   // takes out) or at a corner of a screen.

@@ -221,20 +221,12 @@ class DesktopTest : protected PrivateServer, public e2e::DialogsTest {
     const auto icon = windows_.icon();
     ASSERT_TRUE(icon && x_.ping(icon->id)) << "the icon does not answer a ping";
   }
-  // The icon's menu, opened by a click; by one more while none opened. Under openbox
-  // a click on the icon is now and then lost when the focus has just gone to a
-  // window not the program's (the session's desktop, after the program started or a
-  // dialog closed); a person clicks again.
+  // The icon's menu, opened by one click.
   void openIconMenu() {
-    ASSERT_TRUE(Eventually(
-        [&] {
-          const auto i = windows_.icon();
-          if (!i) return false;
-          x_.click(i->x + i->width / 2, i->y + i->height / 2);
-          return e2e::PopupTakesKeys(x_, 1s);
-        },
-        10s))
-        << "no menu opened";
+    const auto icon = windows_.icon();
+    ASSERT_TRUE(icon) << "no icon";
+    x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+    ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "a click on the icon opened no menu";
   }
   // A session under a window manager: openbox runs from before the program's first
   // start (its message answered, then closed from the icon's menu) and its start;

@@ -194,7 +194,8 @@ class LayerTest : public LockGuardTest, public ::testing::WithParamInterface<boo
   }
 };
 
-// Whatever another client does to the lock's windows.
+// Whatever another client does to the lock's windows: the lock window and (without
+// the overlay) the window among the root's children that holds it.
 TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordStillUnlocks) {
   const bool composite = GetParam();
   const struct {
@@ -215,32 +216,35 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
       {"cut a hole into it with a bounding shape", Attacker::Attack::ShapeHole, false},
   };
   serveScreen("1280x1024");
-  for (const auto& row : rows) {
-    if (row.needsOverlay && !composite) continue;
-    SCOPED_TRACE(row.name);
-    startLocked();
-    Attacker attacker(server_->display());
-    ASSERT_TRUE(attacker.connected());
-    // A window of the attacker's over the whole screen, hidden by the lock.
-    attacker.mapWindow(0, 0, 0, x_->screenWidth(), x_->screenHeight(), kHostile);
-    ASSERT_TRUE(Eventually([&] { return nowhere(kHostile); })) << "the attacker's window shows over the lock";
+  for (const auto& row : rows)
+    for (const bool rootLevel : {false, true}) {
+      if ((row.needsOverlay && !composite) || (rootLevel && composite)) continue;
+      SCOPED_TRACE(row.name);
+      SCOPED_TRACE(rootLevel ? "the window on the root" : "the lock window");
+      startLocked();
+      Attacker attacker(server_->display());
+      ASSERT_TRUE(attacker.connected());
+      // A window of the attacker's over the whole screen, hidden by the lock.
+      attacker.mapWindow(0, 0, 0, x_->screenWidth(), x_->screenHeight(), kHostile);
+      ASSERT_TRUE(Eventually([&] { return nowhere(kHostile); })) << "the attacker's window shows over the lock";
 
-    attacker.attack(windows_->lockWindow()->id, row.attack);
-    const auto hidden = timeUntilHidden(kHostile);
-    ASSERT_TRUE(hidden) << "the screen stays uncovered";
-    RecordProperty(row.name, static_cast<int>(hidden->count()));
-    EXPECT_LE(*hidden, kPromptly) << "covered again only after " << hidden->count() << " us";
-    EXPECT_TRUE(Eventually([&] { return nowhere(kHostile) && windows_->lockWindow(); }))
-        << "the lock is not whole again";
-    EXPECT_FALSE(screenFree());
-    // The input still reaches the lock: a press sets off a wave, the password unlocks.
-    x_->click(640, 512);
-    EXPECT_TRUE(Eventually([&] { return !nowhere(kField); }, 2s)) << "a press set off no wave";
-    unlockWithPassword();
-    EXPECT_TRUE(Eventually([&] { return !nowhere(kHostile); })) << "the desktop does not show after the unlock";
-    kill(app_->pid(), SIGTERM);
-    EXPECT_EQ(app_->waitForExit(5s), 0);
-  }
+      const unsigned long lock = windows_->lockWindow()->id;
+      attacker.attack(rootLevel ? attacker.rootLevel(lock) : lock, row.attack);
+      const auto hidden = timeUntilHidden(kHostile);
+      ASSERT_TRUE(hidden) << "the screen stays uncovered";
+      RecordProperty(row.name, static_cast<int>(hidden->count()));
+      EXPECT_LE(*hidden, kPromptly) << "covered again only after " << hidden->count() << " us";
+      EXPECT_TRUE(Eventually([&] { return nowhere(kHostile) && windows_->lockWindow(); }))
+          << "the lock is not whole again";
+      EXPECT_FALSE(screenFree());
+      // The input still reaches the lock: a press sets off a wave, the password unlocks.
+      x_->click(640, 512);
+      EXPECT_TRUE(Eventually([&] { return !nowhere(kField); }, 2s)) << "a press set off no wave";
+      unlockWithPassword();
+      EXPECT_TRUE(Eventually([&] { return !nowhere(kHostile); })) << "the desktop does not show after the unlock";
+      kill(app_->pid(), SIGTERM);
+      EXPECT_EQ(app_->waitForExit(5s), 0);
+    }
 }
 
 // What any client may do to the overlay the lock shows in, on the default screen

@@ -334,12 +334,10 @@ void QtBackend::showCursor() {
 
 void QtBackend::invalidateScreen() {
   start();
-  // A lock among the root's children stays as it is, with the cover just under it;
-  // one in the overlay is above every root child anyway. Our own windows under the
-  // cover are exposed like every other and repaint too.
-  const xcb_window_t lock = guard_->guarded();
-  const bool rootChild = lock != XCB_NONE && x11::Parent(lock) == x11::Root();
-  RepaintScreen(ToQRect(desktopRect()), rootChild ? lock : XCB_NONE);
+  // A lock among the root's children (or its frame there) stays as it is, with the
+  // cover just under it; one in the overlay is above every root child anyway. Our
+  // own windows under the cover are exposed like every other and repaint too.
+  RepaintScreen(ToQRect(desktopRect()), guard_->rootLevel());
   x11::RoundTrip();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/qt/raise_watch.h"
 
+#include <xcb/shape.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +32,8 @@ RaiseWatch::RaiseWatch() {
   qtBase_ = xcb_get_setup(qt)->resource_id_base;
   qtMask_ = xcb_get_setup(qt)->resource_id_mask;
   root_ = x11::Root();
+  if (const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c_, &xcb_shape_id); shape && shape->present)
+    shapeEvent_ = static_cast<std::uint8_t>(shape->first_event + XCB_SHAPE_NOTIFY);
   wake_ = xcb_generate_id(c_);
   xcb_create_window(c_, 0, wake_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
                     nullptr);
@@ -50,13 +54,33 @@ RaiseWatch::~RaiseWatch() {
   xcb_disconnect(c_);
 }
 
-void RaiseWatch::keep(const std::vector<xcb_window_t>& stack) {
+void RaiseWatch::keep(const std::vector<xcb_window_t>& stack, const QRect& place) {
   if (!c_) return;
   std::lock_guard<std::mutex> hold(mutex_);
   if (stack.empty() != stack_.empty()) Select(c_, root_, stack.empty() ? 0 : kOnRoot);
-  if (!stack.empty() && (stack_.empty() || stack_.front() != stack.front())) Select(c_, stack.front(), kOnLock);
+  // The root tells of the frame as of every other child: nothing more is asked
+  // (its own notifications would double each of a loop's events).
+  if (!stack.empty() && (stack_.empty() || stack_.front() != stack.front())) {
+    if (place.isEmpty()) {
+      Select(c_, stack.front(), kOnLock);
+    } else if (shapeEvent_ != 0) {
+      xcb_shape_select_input(c_, stack.front(), 1);
+    }
+  }
   stack_ = stack;
+  place_ = stack.empty() ? QRect() : place;
   restack();
+}
+
+void RaiseWatch::putBack() {
+  const xcb_window_t frame = stack_.front();
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(place_.x()), static_cast<std::uint32_t>(place_.y()),
+                                  static_cast<std::uint32_t>(place_.width()),
+                                  static_cast<std::uint32_t>(place_.height()), 0};
+  xcb_configure_window(c_, frame,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                           XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_BORDER_WIDTH,
+                       values);
 }
 
 void RaiseWatch::restack() {
@@ -85,23 +109,48 @@ void RaiseWatch::run() {
 bool RaiseWatch::answer(const xcb_generic_event_t& event) {
   std::lock_guard<std::mutex> hold(mutex_);
   const xcb_window_t lock = stack_.empty() ? XCB_NONE : stack_.front();
+  const bool framed = !place_.isEmpty();
   const std::uint8_t type = event.response_type & 0x7F;
+  if (shapeEvent_ != 0 && type == shapeEvent_) {
+    const auto& e = reinterpret_cast<const xcb_shape_notify_event_t&>(event);
+    if (framed && e.affected_window == lock && e.shape_kind == XCB_SHAPE_SK_BOUNDING && e.shaped) {
+      xcb_shape_mask(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, lock, 0, 0, XCB_NONE);
+      xcb_flush(c_);
+    }
+    return true;
+  }
   switch (type) {
     case XCB_MAP_NOTIFY:
     case XCB_UNMAP_NOTIFY:
     case XCB_CONFIGURE_NOTIFY:
-    case XCB_CIRCULATE_NOTIFY: {
-      // These four begin alike: the window told (the root, for its children), then
-      // the window that changed.
+    case XCB_CIRCULATE_NOTIFY:
+    case XCB_REPARENT_NOTIFY: {
+      // These begin alike: the window told (the root, for its children), then the
+      // window that changed.
       xcb_window_t told = XCB_NONE, changed = XCB_NONE;
       const auto* bytes = reinterpret_cast<const char*>(&event);
       std::memcpy(&told, bytes + 4, sizeof told);
       std::memcpy(&changed, bytes + 8, sizeof changed);
       // Another client's window mapped or restacked next to the lock (one unmapped
       // uncovers nothing), or the lock itself moved in the stack or unmapped.
-      const bool theirs = told == root_ && !ours(changed) && type != XCB_UNMAP_NOTIFY;
-      const bool itself = lock != XCB_NONE && told == lock && changed == lock;
+      const bool theirs =
+          told == root_ && !ours(changed) && type != XCB_UNMAP_NOTIFY && type != XCB_REPARENT_NOTIFY;
+      const bool itself = lock != XCB_NONE && changed == lock && told == (framed ? root_ : lock);
       if (itself && type == XCB_UNMAP_NOTIFY) xcb_map_window(c_, lock);
+      if (itself && framed && type == XCB_CONFIGURE_NOTIFY) {
+        const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        if (QRect(e.x, e.y, e.width, e.height) != place_ || e.border_width != 0) putBack();
+      }
+      if (itself && framed && type == XCB_REPARENT_NOTIFY) {
+        const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+        if (e.parent != root_) {
+          xcb_reparent_window(c_, lock, root_, static_cast<std::int16_t>(place_.x()),
+                              static_cast<std::int16_t>(place_.y()));
+          xcb_map_window(c_, lock);
+        } else if (e.x != place_.x() || e.y != place_.y()) {
+          putBack();  // put on the root again elsewhere
+        }
+      }
       if (theirs || itself) restack();
       break;
     }

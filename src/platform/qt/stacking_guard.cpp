@@ -25,8 +25,20 @@ StackingGuard::~StackingGuard() {
 
 void StackingGuard::adopt(xcb_window_t window, bool seeThrough) {
   if (screens_.empty()) takeLayer(seeThrough);
-  if (screens_.empty() || screens_.front().overlay == XCB_NONE) return;  // a root child already
-  x11::Reparent(window, screens_.front().overlay, QPoint(0, 0));
+  if (screens_.empty()) return;
+  Screen& s = screens_.front();
+  // Another client may have destroyed the frame (and the lock window in it).
+  if (s.frame != XCB_NONE && x11::Parent(s.frame) == XCB_NONE) {
+    s.frame = x11::CreateFrame(s.root, x11::RootRect(s.root));
+    if (lock_ != XCB_NONE) x11::SetBlackBackground(s.frame, true);
+    watchStack();
+  }
+  if (s.layer() != s.root) x11::Reparent(window, s.layer(), QPoint(0, 0));
+}
+
+xcb_window_t StackingGuard::rootLevel() const {
+  if (lock_ == XCB_NONE || screens_.empty() || screens_.front().overlay != XCB_NONE) return XCB_NONE;
+  return framed() ? screens_.front().frame : lock_;
 }
 
 void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
@@ -43,8 +55,10 @@ void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
   // mapped or grown again until it has repainted: black covers at once. (The
   // overlay keeps showing the lock's last picture meanwhile.)
   // (A see-through lock would be painted black wherever its shape grows.)
-  if (!seeThrough_ && (screens_.empty() || screens_.front().overlay == XCB_NONE))
+  if (!seeThrough_ && (screens_.empty() || screens_.front().overlay == XCB_NONE)) {
     x11::SetBlackBackground(window, true);
+    if (framed()) x11::SetBlackBackground(screens_.front().frame, true);
+  }
   restack();
   refocus();
   x11::RoundTrip();
@@ -57,8 +71,8 @@ void StackingGuard::end(xcb_window_t window) {
   // The next lock shows its snapshot, not black, when it is mapped.
   if (window != XCB_NONE) x11::SetBlackBackground(window, false);
   if (screens_.empty()) return;
-  // Out of the overlay before it goes: it would take its children with it.
-  if (window != XCB_NONE && screens_.front().overlay != XCB_NONE)
+  // Out of the overlay or frame before it goes: it would take its children with it.
+  if (window != XCB_NONE && screens_.front().layer() != screens_.front().root)
     x11::Reparent(window, screens_.front().root, rect_.topLeft());
   giveBackLayer();
   x11::RoundTrip();
@@ -77,14 +91,18 @@ void StackingGuard::letGo(xcb_window_t box) {
 }
 
 void StackingGuard::watchStack() {
-  const bool rootChild = lock_ != XCB_NONE && !screens_.empty() && screens_.front().overlay == XCB_NONE;
-  if (rootChild && !watch_) watch_ = std::make_unique<RaiseWatch>();
   std::vector<xcb_window_t> stack;
-  if (rootChild) {
+  QRect place;
+  if (framed()) {
+    stack.push_back(screens_.front().frame);
+    place = x11::RootRect(screens_.front().root);
+  } else if (lock_ != XCB_NONE && !screens_.empty() && screens_.front().overlay == XCB_NONE) {
+    if (!watch_) watch_ = std::make_unique<RaiseWatch>();
     stack.push_back(lock_);
     stack.insert(stack.end(), boxes_.begin(), boxes_.end());
   }
-  if (watch_) watch_->keep(stack);
+  if (watch_) watch_->keep(stack, place);
+  watching_ = watch_ && watch_->running() && !stack.empty();
   if (screens_.empty()) return;
   // While the watch answers the others' windows on the default root, Qt's threads
   // are not woken for each of a loop's thousands.
@@ -106,6 +124,12 @@ void StackingGuard::takeLayer(bool seeThrough) {
     // The mapping and restacking of every top-level window, and the root's size.
     s.watched = x11::SelectMore(root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     if (!seeThrough) takeOverlay(s);
+    // Without the overlay, the lock and its boxes go into a frame that the raise
+    // watch keeps on top (and makes no work for Qt's connection).
+    if (!seeThrough && s.overlay == XCB_NONE && screens_.empty()) {
+      if (!watch_) watch_ = std::make_unique<RaiseWatch>();
+      if (watch_->running()) s.frame = x11::CreateFrame(root, x11::RootRect(root));
+    }
     // Under the overlay it shows nothing until the overlay is moved off the screen.
     if (s.overlay != XCB_NONE) s.base = x11::CreateCover(root, x11::RootRect(root));
     if (!screens_.empty()) s.cover = x11::CreateCover(s.layer(), x11::RootRect(root));
@@ -113,6 +137,7 @@ void StackingGuard::takeLayer(bool seeThrough) {
       if (w != XCB_NONE) x11::SelectShape(w);
     screens_.push_back(s);
   }
+  if (framed()) watchStack();
 }
 
 void StackingGuard::takeOverlay(Screen& s) {
@@ -130,6 +155,7 @@ void StackingGuard::giveBackLayer() {
   givenBack_.clear();
   watchStack();
   for (const Screen& s : screens) {
+    if (s.frame != XCB_NONE) x11::Destroy(s.frame);
     if (s.cover != XCB_NONE) x11::Destroy(s.cover);
     if (s.base != XCB_NONE) x11::Destroy(s.base);
     if (s.overlay != XCB_NONE) {
@@ -142,6 +168,7 @@ void StackingGuard::giveBackLayer() {
 
 void StackingGuard::restack() {
   if (lock_ == XCB_NONE) return;
+  if (framed() && !watching()) x11::Raise(screens_.front().frame);
   if (boxes_.empty()) return x11::Raise(lock_);
   x11::Raise(boxes_.back());
   for (std::size_t i = boxes_.size() - 1; i > 0; --i) x11::PutBelow(boxes_[i - 1], boxes_[i]);
@@ -162,7 +189,9 @@ void StackingGuard::putBack(xcb_window_t window, xcb_window_t parent, const QRec
 void StackingGuard::rootResized(xcb_window_t root) {
   if (Screen* s = screenOfRoot(root)) {
     const QRect full = x11::RootRect(root);
-    for (xcb_window_t w : {s->overlay, s->cover, s->base})
+    // The watch first, or it would put the frame back where it was.
+    if (s->frame != XCB_NONE) watchStack();
+    for (xcb_window_t w : {s->overlay, s->cover, s->base, s->frame})
       if (w != XCB_NONE) x11::Place(w, full);
   }
   // The core decides where the lock window goes, and tells the back end.
@@ -252,9 +281,10 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
       if (lock_ != XCB_NONE && e->window == lock_) {
         if (at != rect_ || e->border_width != 0) {
           x11::Place(lock_, rect_);
-        } else if (watching()) {
-          // Only restacked, and answered by the watch: Qt would ask the server
-          // where the window is, once for each of a loop's thousands.
+        } else if (watching() && !framed()) {
+          // Only restacked among the root's children, and answered by the watch:
+          // Qt would ask the server where the window is, once for each of a
+          // loop's thousands.
           return true;
         }
         restack();

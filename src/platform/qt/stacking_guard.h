@@ -7,10 +7,12 @@
 // a hole into it with a bounding shape: the guard undoes each at once, and
 // meanwhile a black window of its own at root level, kept above every other
 // client's top-level window, covers what the overlay no longer does. Without
-// Composite the lock window is a child of the root and is raised again whenever
-// another window is mapped or restacked. Every other screen of the display gets a
-// plain black cover window of the same kind (the pointer grab keeps the pointer
-// off those screens).
+// Composite the lock window (and any box over it) lives in a frame of ours, a
+// plain window on the root that the raise watch puts back on top whenever another
+// window is mapped or restacked, on a connection of its own (a see-through lock,
+// which has no frame, is a child of the root and is raised so itself). Every
+// other screen of the display gets a plain black cover window of the same kind
+// (the pointer grab keeps the pointer off those screens).
 //
 // The guard watches its own windows and the overlays: unmapped → mapped again;
 // moved, resized, lowered, obscured, shaped or taken out of their place → put back;
@@ -59,6 +61,9 @@ class StackingGuard : public QAbstractNativeEventFilter {
   // Keeps the mapped lock window at rect, on top and focused, from now on.
   void guard(xcb_window_t window, const QRect& rect);
   xcb_window_t guarded() const { return lock_; }
+  // The window among the root's children that holds the lock (its frame, or a
+  // see-through lock itself), or XCB_NONE (none, or in the overlay).
+  xcb_window_t rootLevel() const;
   // The place the lock window must keep from now on.
   void setRect(const QRect& rect);
   // Stops guarding; a lock window (unmapped by now) goes back to the root and the
@@ -74,17 +79,18 @@ class StackingGuard : public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
-  // What covers one screen: its layer (the overlay, or the root without
-  // Composite), on a screen other than the default one a black window in it, and
-  // with the overlay a black window at root level that covers while the overlay
-  // does not.
+  // What covers one screen: its layer (the overlay, or without Composite the
+  // frame on the default screen and the root on the others), on a screen other
+  // than the default one a black window in it, and with the overlay a black window
+  // at root level that covers while the overlay does not.
   struct Screen {
     xcb_window_t root = XCB_NONE;
     xcb_window_t overlay = XCB_NONE;
     xcb_window_t cover = XCB_NONE;
     xcb_window_t base = XCB_NONE;
+    xcb_window_t frame = XCB_NONE;
     std::uint32_t watched = 0;  // the events selected on the root for the lock
-    xcb_window_t layer() const { return overlay != XCB_NONE ? overlay : root; }
+    xcb_window_t layer() const { return overlay != XCB_NONE ? overlay : frame != XCB_NONE ? frame : root; }
   };
 
   void takeLayer(bool seeThrough);
@@ -95,11 +101,12 @@ class StackingGuard : public QAbstractNativeEventFilter {
   // each event with one never loops.
   void restack();
   void refocus();
-  // Tells the raise watch what to keep on top: the lock and its boxes while the
-  // lock is a child of the root, else nothing.
+  // Tells the raise watch what to keep on top: the frame, or a see-through lock
+  // and its boxes, else nothing.
   void watchStack();
   // The raise watch answers the restacking of the lock among the root's children.
-  bool watching() const { return watch_ && watch_->running() && lock_ != XCB_NONE; }
+  bool watching() const { return watching_; }
+  bool framed() const { return !screens_.empty() && screens_.front().frame != XCB_NONE; }
   // Puts one of our windows back into its parent, in place and mapped.
   void putBack(xcb_window_t window, xcb_window_t parent, const QRect& rect);
   void rootResized(xcb_window_t root);
@@ -122,6 +129,7 @@ class StackingGuard : public QAbstractNativeEventFilter {
   // name it in requests made for events it had queued before.
   std::vector<xcb_window_t> givenBack_;
   std::unique_ptr<RaiseWatch> watch_;  // made at the first lock among the root's children
+  bool watching_ = false;              // it keeps a stack now
   std::uint8_t screenChange_ = 0;
   std::uint8_t shapeChange_ = 0;
 };

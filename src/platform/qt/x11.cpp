@@ -349,7 +349,12 @@ std::uint8_t ShapeEvent() {
   return static_cast<std::uint8_t>(xcb_get_extension_data(c, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY);
 }
 
-xcb_window_t CreateCover(xcb_window_t parent, const QRect& rect) {
+namespace {
+
+// An override-redirect window of the parent's screen, mapped at once: black and
+// reporting its own changes (structure, visibility) to this client, or with no
+// background and reporting nothing here.
+xcb_window_t CreateTopWindow(xcb_window_t parent, const QRect& rect, bool black) {
   xcb_connection_t* c = Connection();
   if (!c) return XCB_NONE;
   // The parent is a root or an overlay: either way on a screen of its own.
@@ -357,17 +362,25 @@ xcb_window_t CreateCover(xcb_window_t parent, const QRect& rect) {
   const xcb_screen_t* screen = tree ? ScreenOfRoot(c, tree->root) : nullptr;
   if (!screen) return XCB_NONE;
   const xcb_window_t w = xcb_generate_id(c);
-  const std::uint32_t values[] = {screen->black_pixel, 1,
-                                  XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE};
+  const std::uint32_t values[] = {black ? screen->black_pixel : std::uint32_t{XCB_BACK_PIXMAP_NONE}, 1,
+                                  black ? XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE : 0u};
   Check("cover", xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, w, parent, static_cast<std::int16_t>(rect.x()),
                                            static_cast<std::int16_t>(rect.y()),
                                            static_cast<std::uint16_t>(rect.width()),
                                            static_cast<std::uint16_t>(rect.height()), 0,
                                            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values));
+                                           (black ? XCB_CW_BACK_PIXEL : XCB_CW_BACK_PIXMAP) |
+                                               XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                                           values));
   Map(w);
   return w;
 }
+
+}  // namespace
+
+xcb_window_t CreateCover(xcb_window_t parent, const QRect& rect) { return CreateTopWindow(parent, rect, true); }
+
+xcb_window_t CreateFrame(xcb_window_t root, const QRect& rect) { return CreateTopWindow(root, rect, false); }
 
 std::uint8_t ScreenChangeEvent() {
   xcb_connection_t* c = Connection();

@@ -85,6 +85,9 @@ std::uint8_t ShapeEvent();
 // A plain black override-redirect window that reports its own changes
 // (structure, visibility), mapped at once.
 xcb_window_t CreateCover(xcb_window_t parent, const QRect& rect);
+// The same without a background (mapped, it shows what lay there until painted),
+// reporting nothing to this client: a frame for our windows.
+xcb_window_t CreateFrame(xcb_window_t root, const QRect& rect);
 
 // The event code of RandR's ScreenChangeNotify, or 0 without RandR.
 std::uint8_t ScreenChangeEvent();
