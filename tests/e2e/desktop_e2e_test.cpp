@@ -340,14 +340,14 @@ TEST_F(DesktopTest, InATrayTheDoubleClickLocksEitherClickOpensTheMenuAndItsDialo
   icon = props_.trayIcon();
   const int cx = icon->x + icon->width / 2, cy = icon->y + icon->height / 2;
   x_.click(cx, cy);
-  EXPECT_TRUE(Eventually([&] { return popupShown(); })) << "a click opened no menu";
+  ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "a click opened no menu";
   x_.key(XK_Escape);
   ASSERT_TRUE(Eventually([&] { return !popupShown(); }));
 
   // The context-menu click opens the menu too; its About box is transient for the
   // tray icon, and meanwhile neither click opens a menu.
   x_.click(cx, cy, 3);
-  ASSERT_TRUE(Eventually([&] { return popupShown(); })) << "the context-menu click opened no menu";
+  ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "the context-menu click opened no menu";
   for (int n = 0; n <= kAboutItem; ++n) x_.key(XK_Down);
   x_.key(XK_Return);
   ASSERT_TRUE(Eventually([&] { return about_.box() && x_.focusWindow() == about_.box()->id; })) << "no About box";
