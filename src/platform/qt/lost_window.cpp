@@ -1,6 +1,7 @@
 #include "platform/qt/lost_window.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -51,22 +52,29 @@ class LossWatch : public QAbstractNativeEventFilter {
 
 class Restorer : public QObject {
  public:
-  using QObject::QObject;
+  Restorer(QWidget* window, std::function<bool()> takesKeys) : QObject(window), takesKeys_(std::move(takesKeys)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* window = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::WindowStateChange && (window->windowState() & Qt::WindowMinimized))
-      QTimer::singleShot(0, window, [window] {
+      QTimer::singleShot(0, window, [this, window] {
         window->showNormal();
+        const QWidget* modal = QApplication::activeModalWidget();
+        if ((modal && modal != window) || !window->isEnabled() || (takesKeys_ && !takesKeys_())) return;
         window->raise();
         window->activateWindow();
       });
     return false;
   }
+
+ private:
+  std::function<bool()> takesKeys_;
 };
 
 }  // namespace
 
-void KeepRestored(QWidget& window) { window.installEventFilter(new Restorer(&window)); }
+void KeepRestored(QWidget& window, std::function<bool()> takesKeys) {
+  window.installEventFilter(new Restorer(&window, std::move(takesKeys)));
+}
 
 void WatchForLoss(QWidget& window, std::function<void()> lost) { LossWatch::Instance().watch(window, std::move(lost)); }
 

@@ -51,10 +51,12 @@ QIcon ToQIcon(const std::shared_ptr<const IconImage>& icon) {
 // are passed on to the menu.
 class DesktopIconWindow : public QWidget {
  public:
-  DesktopIconWindow(std::function<void(const QPoint&)> onPress, std::function<void()> onClose)
+  // takesKeys: no dialog or box of the program is open (the icon is not inert).
+  DesktopIconWindow(std::function<void(const QPoint&)> onPress, std::function<void()> onClose,
+                    std::function<bool()> takesKeys)
       : onPress_(std::move(onPress)), onClose_(std::move(onClose)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    KeepRestored(*this);  // it stands for a minimised window: never minimised itself
+    KeepRestored(*this, std::move(takesKeys));  // it stands for a minimised window: never minimised itself
   }
 
   // It stands for a minimised window: no entry of its own in task bars and pagers.
@@ -157,7 +159,8 @@ WindowIcon::WindowIcon(HWND hWnd, const std::string& title, const std::shared_pt
     });
   } else {
     desktop_ = std::make_unique<DesktopIconWindow>([this](const QPoint& at) { pressed(at); },
-                                                   [this] { events::CloseRequested(hWnd_); });
+                                                   [this] { events::CloseRequested(hWnd_); },
+                                                   [this] { return !inert_; });
   }
   if (tray_) tray_->setIcon(icon_);
   setTitle(title);
