@@ -206,6 +206,14 @@ class DesktopTest : protected PrivateServer, public e2e::DialogsTest {
     ASSERT_TRUE(peers_.back()->started()) << program;
   }
   bool popupShown() { return !x_.viewableOverrideRedirectWindows().empty(); }
+  // The clicks just sent opened no menu. The program has handled them once it
+  // answers a ping sent after them; a single click's menu waits for the
+  // double-click interval, so none comes for longer than that; and none by the
+  // time the program answers a second ping (a timer that is due runs before).
+  bool clicksOpenedNoMenu(unsigned long programWindow) {
+    if (!x_.ping(programWindow) || Eventually([&] { return popupShown(); }, 1s)) return false;
+    return x_.ping(programWindow) && !popupShown();
+  }
   // A window manager runs the session before the program starts, as after a login;
   // the fixture's desktop window is the session's desktop.
   void startWindowManager() {
@@ -354,7 +362,7 @@ TEST_F(DesktopTest, InATrayTheDoubleClickLocksEitherClickOpensTheMenuAndItsDialo
   EXPECT_EQ(props_.transientFor(about_.box()->id), icon->id);
   x_.click(cx, cy);
   x_.click(cx, cy, 3);
-  EXPECT_FALSE(Eventually([&] { return popupShown(); }, 1s)) << "the tray icon opened its menu under the About box";
+  EXPECT_TRUE(clicksOpenedNoMenu(about_.box()->id)) << "the tray icon opened its menu under the About box";
   x_.click(about_.box()->x + 4, about_.box()->y + about_.box()->height - 4);
   ASSERT_TRUE(Eventually([&] { return about_.box() && x_.focusWindow() == about_.box()->id; }));
   x_.key(XK_Return);
@@ -413,7 +421,7 @@ TEST_F(DesktopTest, ADestroyedDialogOrBoxEndsAndTheProgramGoesOn) {
   const auto icon = windows_.icon();
   ASSERT_TRUE(icon);
   x_.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
-  EXPECT_FALSE(Eventually([&] { return popupShown(); }, 1s)) << "the icon's menu opened under the About box";
+  EXPECT_TRUE(clicksOpenedNoMenu(about.id)) << "the icon's menu opened under the About box";
   x_.destroy(about.id);
   ASSERT_TRUE(closes(about_)) << "the About box stays";
   // The icon works again once the program has ended the lost box: its menu opens.
