@@ -270,25 +270,14 @@ class Server {
         ours ? x_->viewableWindows(kTitle) : x_->viewableOverrideRedirectWindows();
     for (e2e::WindowInfo w : all)
       if (w.x == 0 && w.y == 0 && w.width == x_->screenWidth() && w.height == x_->screenHeight()) {
-        if (!composite_) w.id = rootLevel(w.id);
+        // Without Composite the window among the root's children that holds it.
+        if (!composite_) {
+          Attacker a(display());
+          if (a.connected()) w.id = a.rootLevel(w.id);
+        }
         return w;
       }
     return std::nullopt;
-  }
-  // The child of the root that holds the window (the window itself on the root).
-  unsigned long rootLevel(unsigned long window) const {
-    Display* d = XOpenDisplay(display().c_str());
-    if (!d) return window;
-    for (;;) {
-      Window root = 0, parent = 0, *children = nullptr;
-      unsigned int n = 0;
-      if (!XQueryTree(d, window, &root, &parent, &children, &n)) break;
-      if (children) XFree(children);
-      if (parent == root || parent == 0) break;
-      window = parent;
-    }
-    XCloseDisplay(d);
-    return window;
   }
   std::unique_ptr<e2e::ChildProcess> program() {
     const char* other = std::getenv("NKVL_BENCH_PROGRAM");

@@ -19,8 +19,8 @@ XvfbServer::XvfbServer(const std::vector<std::string>& options) {
   server_ = std::make_unique<ChildProcess>("/usr/bin/Xvfb", std::map<std::string, std::string>{}, args);
   close(ready[1]);
   std::string number;
-  // Far above the tenth of a second a start takes: a start was once seen to take
-  // about ten seconds, on a machine whose test cores were shared with busy loops.
+  // Far above the tenth of a second a start takes: one start once named no display
+  // within ten seconds, on a machine whose test cores were shared with busy loops.
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + std::chrono::seconds(30);
   for (char c = 0; c != '\n';) {

@@ -337,12 +337,15 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
           takeOverlay(*s);
           if (s != &screens_.front()) {
             s->cover = x11::CreateCover(s->layer(), full);
-          } else if (lock_ != XCB_NONE && x11::Parent(lock_) != XCB_NONE && x11::Parent(lock_) != s->layer()) {
+          } else if (lock_ != XCB_NONE) {
             // The lock made again before this came was put into the overlay
             // that had gone, and stayed on the root: under the new overlay it
             // would take no input.
-            putBack(lock_, s->layer(), rect_);
-            restack();
+            const xcb_window_t parent = x11::Parent(lock_);
+            if (parent != XCB_NONE && parent != s->layer()) {
+              putBack(lock_, s->layer(), rect_);
+              restack();
+            }
           }
         } else if (e->window == s->base) {
           s->base = x11::CreateCover(s->root, full);
