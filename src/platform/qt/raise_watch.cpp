@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/qt/x11.h"
 
@@ -19,7 +21,49 @@ void Select(xcb_connection_t* c, xcb_window_t window, std::uint32_t mask) {
 
 }  // namespace
 
-RaiseWatch::RaiseWatch() {
+class RaiseWatch::Link {
+ public:
+  explicit Link(bool keeper);
+  ~Link();
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  bool running() const { return c_ != nullptr; }
+  void keep(const std::vector<xcb_window_t>& stack, const QRect& place);
+
+ private:
+  void run();
+  // Answers one event; false when it asks the thread to end.
+  bool answer(const xcb_generic_event_t& event);
+  void restack();  // with mutex_ held
+  void putBack();  // the frame, with mutex_ held
+  bool ours(xcb_window_t window) const;
+
+  const bool keeper_;
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t root_ = XCB_NONE;
+  xcb_window_t wake_ = XCB_NONE;  // the thread's own window: a message to it ends the thread
+  std::uint32_t qtBase_ = 0, qtMask_ = 0;  // Qt's resource ids: our own windows
+  std::mutex mutex_;
+  std::vector<xcb_window_t> stack_;
+  QRect place_;                  // the frame's, or empty without a frame
+  std::uint8_t shapeEvent_ = 0;  // the Shape extension's notify, 0 without it (or not the keeper)
+  std::thread thread_;
+};
+
+RaiseWatch::RaiseWatch()
+    : keeper_(std::make_unique<Link>(true)), second_(keeper_->running() ? std::make_unique<Link>(false) : nullptr) {}
+
+RaiseWatch::~RaiseWatch() = default;
+
+bool RaiseWatch::running() const { return keeper_->running(); }
+
+void RaiseWatch::keep(const std::vector<xcb_window_t>& stack, const QRect& place) {
+  keeper_->keep(stack, place);
+  if (second_) second_->keep(stack, place);
+}
+
+RaiseWatch::Link::Link(bool keeper) : keeper_(keeper) {
   xcb_connection_t* qt = x11::Connection();
   const char* name = x11::DisplayName();
   if (!qt || !name) return;
@@ -32,7 +76,8 @@ RaiseWatch::RaiseWatch() {
   qtBase_ = xcb_get_setup(qt)->resource_id_base;
   qtMask_ = xcb_get_setup(qt)->resource_id_mask;
   root_ = x11::Root();
-  if (const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c_, &xcb_shape_id); shape && shape->present)
+  if (const xcb_query_extension_reply_t* shape = keeper ? xcb_get_extension_data(c_, &xcb_shape_id) : nullptr;
+      shape && shape->present)
     shapeEvent_ = static_cast<std::uint8_t>(shape->first_event + XCB_SHAPE_NOTIFY);
   wake_ = xcb_generate_id(c_);
   xcb_create_window(c_, 0, wake_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
@@ -41,7 +86,7 @@ RaiseWatch::RaiseWatch() {
   thread_ = std::thread([this] { run(); });
 }
 
-RaiseWatch::~RaiseWatch() {
+RaiseWatch::Link::~Link() {
   if (!c_) return;
   xcb_client_message_event_t bye{};
   bye.response_type = XCB_CLIENT_MESSAGE;
@@ -54,7 +99,7 @@ RaiseWatch::~RaiseWatch() {
   xcb_disconnect(c_);
 }
 
-void RaiseWatch::keep(const std::vector<xcb_window_t>& stack, const QRect& place) {
+void RaiseWatch::Link::keep(const std::vector<xcb_window_t>& stack, const QRect& place) {
   if (!c_) return;
   std::lock_guard<std::mutex> hold(mutex_);
   if (stack.empty() != stack_.empty()) Select(c_, root_, stack.empty() ? 0 : kOnRoot);
@@ -72,7 +117,7 @@ void RaiseWatch::keep(const std::vector<xcb_window_t>& stack, const QRect& place
   restack();
 }
 
-void RaiseWatch::putBack() {
+void RaiseWatch::Link::putBack() {
   const xcb_window_t frame = stack_.front();
   const std::uint32_t values[] = {static_cast<std::uint32_t>(place_.x()), static_cast<std::uint32_t>(place_.y()),
                                   static_cast<std::uint32_t>(place_.width()),
@@ -83,7 +128,7 @@ void RaiseWatch::putBack() {
                        values);
 }
 
-void RaiseWatch::restack() {
+void RaiseWatch::Link::restack() {
   if (stack_.empty()) return;
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(c_, stack_.back(), XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -96,9 +141,9 @@ void RaiseWatch::restack() {
   xcb_flush(c_);
 }
 
-bool RaiseWatch::ours(xcb_window_t window) const { return (window & ~qtMask_) == qtBase_ || window == wake_; }
+bool RaiseWatch::Link::ours(xcb_window_t window) const { return (window & ~qtMask_) == qtBase_ || window == wake_; }
 
-void RaiseWatch::run() {
+void RaiseWatch::Link::run() {
   while (xcb_generic_event_t* event = xcb_wait_for_event(c_)) {
     const bool going = answer(*event);
     std::free(event);
@@ -106,7 +151,7 @@ void RaiseWatch::run() {
   }
 }
 
-bool RaiseWatch::answer(const xcb_generic_event_t& event) {
+bool RaiseWatch::Link::answer(const xcb_generic_event_t& event) {
   std::lock_guard<std::mutex> hold(mutex_);
   const xcb_window_t lock = stack_.empty() ? XCB_NONE : stack_.front();
   const bool framed = !place_.isEmpty();
@@ -136,12 +181,14 @@ bool RaiseWatch::answer(const xcb_generic_event_t& event) {
       const bool theirs =
           told == root_ && !ours(changed) && type != XCB_UNMAP_NOTIFY && type != XCB_REPARENT_NOTIFY;
       const bool itself = lock != XCB_NONE && changed == lock && told == (framed ? root_ : lock);
-      if (itself && type == XCB_UNMAP_NOTIFY) xcb_map_window(c_, lock);
-      if (itself && framed && type == XCB_CONFIGURE_NOTIFY) {
+      // The rest is the keeper's (two answers would each undo a reparent, say).
+      const bool repair = itself && keeper_;
+      if (repair && type == XCB_UNMAP_NOTIFY) xcb_map_window(c_, lock);
+      if (repair && framed && type == XCB_CONFIGURE_NOTIFY) {
         const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
         if (QRect(e.x, e.y, e.width, e.height) != place_ || e.border_width != 0) putBack();
       }
-      if (itself && framed && type == XCB_REPARENT_NOTIFY) {
+      if (repair && framed && type == XCB_REPARENT_NOTIFY) {
         const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
         if (e.parent != root_) {
           xcb_reparent_window(c_, lock, root_, static_cast<std::int16_t>(place_.x()),
