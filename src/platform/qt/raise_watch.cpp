@@ -181,9 +181,10 @@ bool RaiseWatch::Link::answer(const xcb_generic_event_t& event) {
       const bool theirs =
           told == root_ && !ours(changed) && type != XCB_UNMAP_NOTIFY && type != XCB_REPARENT_NOTIFY;
       const bool itself = lock != XCB_NONE && changed == lock && told == (framed ? root_ : lock);
-      // The rest is the keeper's (two answers would each undo a reparent, say).
+      // Mapped again by both (a second map does nothing); the rest is the keeper's
+      // (two answers would each undo a reparent, say).
+      if (itself && type == XCB_UNMAP_NOTIFY) xcb_map_window(c_, lock);
       const bool repair = itself && keeper_;
-      if (repair && type == XCB_UNMAP_NOTIFY) xcb_map_window(c_, lock);
       if (repair && framed && type == XCB_CONFIGURE_NOTIFY) {
         const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
         if (QRect(e.x, e.y, e.width, e.height) != place_ || e.border_width != 0) putBack();
