@@ -41,8 +41,8 @@ class RaiseWatch {
 
  private:
   class Link;  // one connection and its thread
-  std::unique_ptr<Link> keeper_;  // answers with the restack and keeps the frame whole
-  std::unique_ptr<Link> second_;  // answers with the restack only
+  std::unique_ptr<Link> keeper_;  // restacks, maps again and keeps the frame whole
+  std::unique_ptr<Link> second_;  // restacks and maps again only
 };
 
 }  // namespace platform::qt
