@@ -416,11 +416,23 @@ TEST_P(LayerTest, TheFirstStartsMessageStaysOnTopWhileItWaits) {
   })) << "the message is not painted";
   Attacker attacker(server_->display());
   ASSERT_TRUE(attacker.connected());
+  if (!GetParam()) {
+    // Uncovered again while the program cannot paint (stopped), the message shows
+    // nothing of a window that lay over it: the server covers it at once.
+    kill(app_->pid(), SIGSTOP);
+    attacker.mapWindow(0, box.x, box.y, box.width, box.height, kHostile);
+    x_->raise(attacker.rootLevel(box.id));  // the lock's window on the root back on top, as the lock does
+    const std::vector<std::uint32_t> shown = x_->image(box.x, box.y, box.width, box.height);
+    kill(app_->pid(), SIGCONT);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kHostile), 0) << "the message shows the window that lay over it";
+  }
   const unsigned long w = attacker.mapWindow(0, 0, 0, x_->screenWidth(), x_->screenHeight(), kHostile);
   EXPECT_TRUE(Eventually([&] { return nowhere(kHostile); })) << "the attacker's window stays over the message";
   attacker.raiseFor(w, 300ms);
   EXPECT_TRUE(Eventually([&] { return nowhere(kHostile); })) << "the attacker's window stays over the message";
-  EXPECT_EQ(x_->image(box.x, box.y, box.width, box.height), face) << "the message is not on top";
+  // (The server shows the message's face at once; its text follows when the program has repainted.)
+  EXPECT_TRUE(Eventually([&] { return x_->image(box.x, box.y, box.width, box.height) == face; }))
+      << "the message is not on top";
   if (const char* shots = std::getenv("NKVL_E2E_SHOTS"))
     e2e::RunOn(server_->display(), "/bin/sh",
                {"-c", std::string("xwd -root -silent | convert xwd:- ") + shots + "/first-start-box-" +

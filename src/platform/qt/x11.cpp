@@ -256,6 +256,22 @@ void SetBlackBackground(xcb_window_t window, bool black) {
 }
 
 
+void SetBackground(xcb_window_t window, std::uint32_t rgb) {
+  xcb_connection_t* c = Connection();
+  const xcb_screen_t* screen = c ? ScreenOfRoot(c, Root()) : nullptr;
+  if (!screen) return;
+  const auto channel = [rgb](int shift) { return static_cast<std::uint16_t>(((rgb >> shift) & 0xFF) * 0x101); };
+  std::uint32_t pixel = screen->black_pixel;
+  xcb_generic_error_t* error = nullptr;
+  if (xcb_alloc_color_reply_t* colour = xcb_alloc_color_reply(
+          c, xcb_alloc_color(c, screen->default_colormap, channel(16), channel(8), channel(0)), &error)) {
+    pixel = colour->pixel;
+    std::free(colour);
+  }
+  std::free(error);
+  Check("background", xcb_change_window_attributes_checked(c, window, XCB_CW_BACK_PIXEL, &pixel));
+}
+
 bool IsOwnWindow(xcb_window_t window) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
