@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -412,7 +413,9 @@ TEST_P(LayerTest, TheFirstStartsMessageStaysOnTopWhileItWaits) {
   std::vector<std::uint32_t> face;
   ASSERT_TRUE(Eventually([&] {
     face = x_->image(box.x, box.y, box.width, box.height);
-    return std::count(face.begin(), face.end(), kDesktop) < static_cast<long>(face.size()) / 2;
+    // Painted by the program: its text on the face the server shows at first.
+    return std::count(face.begin(), face.end(), kDesktop) == 0 &&
+           std::adjacent_find(face.begin(), face.end(), std::not_equal_to<>()) != face.end();
   })) << "the message is not painted";
   Attacker attacker(server_->display());
   ASSERT_TRUE(attacker.connected());
