@@ -293,7 +293,7 @@ int QtBackend::messageBox(HWND owner, const std::string& text, const std::string
       kept = static_cast<xcb_window_t>(box.winId());
       // Uncovered again after another client's window lay over it, it shows its face
       // at once: none of that window stays there until Qt repaints the box.
-      x11::SetBackground(kept, box.palette().color(QPalette::Window).rgb() & 0xFFFFFFu);
+      x11::SetBackground(kept, box.palette().color(QPalette::Window).rgb());
       guard_->adopt(kept);
       guard_->keepAbove(kept);
       // A window that bypasses the window manager is given the focus by its owner.

@@ -255,7 +255,6 @@ void SetBlackBackground(xcb_window_t window, bool black) {
                                                            &value));
 }
 
-
 void SetBackground(xcb_window_t window, std::uint32_t rgb) {
   xcb_connection_t* c = Connection();
   const xcb_screen_t* screen = c ? ScreenOfRoot(c, Root()) : nullptr;

@@ -55,7 +55,7 @@ void Destroy(xcb_window_t window);
 // What the server shows of the window before it is painted: black, or (Qt's
 // way) what lay there.
 void SetBlackBackground(xcb_window_t window, bool black);
-// The colour (0xRRGGBB, as near as the screen has it) the server paints wherever
+// The colour (0xRRGGBB, any higher byte ignored; as near as the screen has it) the server paints wherever
 // the window is exposed, before its client repaints it.
 void SetBackground(xcb_window_t window, std::uint32_t rgb);
 
