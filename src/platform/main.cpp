@@ -25,6 +25,7 @@
 #include "platform/core/lock/cover.h"
 #include "platform/core/lock/sleep_lock.h"
 #include "platform/core/sound_backend.h"
+#include "platform/keeper/start_words.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/session.h"
 #include "platform/user.h"
@@ -122,21 +123,6 @@ const StartTexts& Texts() { return platform::TerminalSpeaksJapanese() ? kJapanes
 // Qt's option that takes the display's name (also spelt with two dashes).
 bool IsDisplayOption(std::string_view arg) { return arg == "-display" || arg == "--display"; }
 
-// Qt's own options (its application's, its widgets' and the X11 platform's, with
-// the X11 spellings), which it takes out of argv when it starts. Those that take a
-// value take the next word, whatever it looks like, unless given as -name=value.
-struct ToolkitOption {
-  std::string_view name;
-  bool takesValue;
-};
-constexpr ToolkitOption kToolkitOptions[] = {
-    {"-display", true},       {"--display", true},     {"-platform", true},        {"-platformpluginpath", true},
-    {"-platformtheme", true}, {"-plugin", true},       {"-qwindowgeometry", true}, {"-geometry", true},
-    {"-qwindowicon", true},   {"-icon", true},         {"-qwindowtitle", true},    {"-title", true},
-    {"-session", true},       {"-style", true},        {"-stylesheet", true},      {"-qmljsdebugger", true},
-    {"-reverse", false},      {"-widgetcount", false},
-};
-
 // The program's command line: every word but Qt's options and their values, one
 // space between them, as Qt, started later, leaves argv. (A word such as a
 // window title's "/tmp" would otherwise read as the program's -t.)
@@ -144,11 +130,8 @@ std::string ProgramCommandLine(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const std::string_view name = arg.substr(0, arg.find('='));
-    const auto option = std::find_if(std::begin(kToolkitOptions), std::end(kToolkitOptions),
-                                     [&](const ToolkitOption& o) { return o.name == name; });
-    if (option != std::end(kToolkitOptions)) {
-      if (option->takesValue && name.size() == arg.size() && i + 1 < argc) ++i;
+    if (const toolkit_option* option = nkvl_toolkit_option(argv[i])) {
+      if (option->takes_value && arg.find('=') == std::string_view::npos && i + 1 < argc) ++i;
       continue;
     }
     if (!line.empty()) line += ' ';

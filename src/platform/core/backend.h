@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -180,6 +181,11 @@ class WindowBackend {
   // they cannot be had. The next lock window shown keeps them. With hold false
   // (asked only while no lock window keeps them) they are given back.
   virtual bool holdInputAhead(bool) { return false; }
+
+  // The password the lock takes now (code page 932; empty: Return alone), for a
+  // back end whose lock outlives the program (the keeper unlocks on it should the
+  // program stop while locked).
+  virtual void setLockPassword(std::string_view) {}
 
   // Pushes the dirty box of the window's surface towards the display.
   virtual void present(HWND hWnd, const RECT& dirty) = 0;

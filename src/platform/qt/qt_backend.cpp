@@ -19,6 +19,8 @@
 #include "platform/qt/dialog_port.h"
 #include "platform/qt/dialog_view.h"
 #include "platform/qt/file_dialog.h"
+#include "platform/qt/keeper_link.h"
+#include "platform/qt/box_input.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/screen_repaint.h"
 #include "platform/qt/session.h"
@@ -43,11 +45,16 @@ QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.b
 
 }  // namespace
 
-QtBackend::QtBackend() { start(); }
+QtBackend::QtBackend() : keeper_(KeeperLink::FromEnvironment()) { start(); }
 
-QtBackend::QtBackend(int& argc, char** argv) : argc_(&argc), argv_(argv) {}
+QtBackend::QtBackend(int& argc, char** argv)
+    : argc_(&argc), argv_(argv), keeper_(KeeperLink::FromEnvironment()) {}
 
-QtBackend::~QtBackend() = default;
+QtBackend::~QtBackend() {
+  // An end while locked (a refused start) lets the keeper's lock go too: otherwise
+  // it would take the end for a crash and hold the screen.
+  if (keeper_) keeper_->unlock();
+}
 
 void QtBackend::start() {
   if (started_) return;
@@ -58,6 +65,10 @@ void QtBackend::start() {
   SetUpDesktopLook();
   guard_ = std::make_unique<StackingGuard>(
       StackingGuard::Hooks{[] { events::DesktopChanged(); }, [this] { rebuildLock(); }});
+  if (keeper_)
+    keeper_->setHooks({[this](std::string_view b) { keeperTyped(b); },
+                       [this](int x, int y, int button, bool pressed) { keeperButton(x, y, button, pressed); },
+                       [this](xcb_window_t cover) { guard_->useKeeper(cover); }, [this] { keeperLost(); }});
   if (TerminationFd() >= 0) {
     termination_ = std::make_unique<QSocketNotifier>(TerminationFd(), QSocketNotifier::Read);
     QObject::connect(termination_.get(), &QSocketNotifier::activated, &context_, [this] { terminate(); });
@@ -70,6 +81,7 @@ void QtBackend::start() {
 void QtBackend::processEvents(bool block) {
   start();
   showCursor();
+  if (keeper_) keeper_->pump();
   QCoreApplication::processEvents(block ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                         : QEventLoop::AllEvents);
   // Outside an event loop Qt would keep its deferred deletions for ever.
@@ -172,12 +184,24 @@ LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
   // Other clients of a Wayland session never see an X grab; without X there is none.
   if (!x11::Connection() || WaylandSession()) return LockFailure::Unsupported;
   // The grabs come first: a lock that would not hold the input is no lock. Held
-  // already for an early lock, they are simply taken again (our own grab).
-  switch (x11::GrabInput(kGrabPatience)) {
-    case x11::GrabOutcome::Taken: break;
-    case x11::GrabOutcome::KeyboardBusy: return LockFailure::KeyboardBusy;
-    case x11::GrabOutcome::PointerBusy: return LockFailure::PointerBusy;
-    case x11::GrabOutcome::Refused: return LockFailure::Refused;
+  // already for an early lock, they are simply taken again (our own grab, or the
+  // keeper's, which answers at once).
+  if (kept()) {
+    xcb_window_t cover = XCB_NONE;
+    switch (keeper_->lock(entry.traits.hasBackground, entry.traits.transparent, &cover)) {
+      case KeeperLink::Outcome::Locked: break;
+      case KeeperLink::Outcome::KeyboardBusy: return LockFailure::KeyboardBusy;
+      case KeeperLink::Outcome::PointerBusy: return LockFailure::PointerBusy;
+      case KeeperLink::Outcome::Refused: return LockFailure::Refused;
+    }
+    guard_->useKeeper(cover);
+  } else {
+    switch (x11::GrabInput(kGrabPatience)) {
+      case x11::GrabOutcome::Taken: break;
+      case x11::GrabOutcome::KeyboardBusy: return LockFailure::KeyboardBusy;
+      case x11::GrabOutcome::PointerBusy: return LockFailure::PointerBusy;
+      case x11::GrabOutcome::Refused: return LockFailure::Refused;
+    }
   }
   hideIcon(entry);
   x11::RoundTrip();  // the icon is off the screen before the snapshot
@@ -187,6 +211,12 @@ LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
 }
 
 bool QtBackend::holdInputAhead(bool hold) {
+  // A keeper that locked before the program started holds the input already; one
+  // that could not is asked again when the lock window is shown.
+  if (kept()) {
+    if (!hold) keeper_->unlock();
+    return hold && keeper_->locked();
+  }
   // The core asks for the release only of grabs it had from here.
   if (!hold) {
     if (!started_) EndStartConnection();
@@ -203,6 +233,7 @@ bool QtBackend::holdInputAhead(bool hold) {
 void QtBackend::showLock(Entry& entry, bool snapshot) {
   const auto id = static_cast<xcb_window_t>(entry.window->winId());
   guard_->adopt(id, entry.traits.transparent);
+  if (keeper_) keeper_->adopt(id);
   entry.window->place();
   entry.window->appear(snapshot);
   guard_->guard(id, ToQRect(entry.rect));
@@ -227,7 +258,11 @@ void QtBackend::release(Entry& entry) {
   guard_->guard(XCB_NONE, {});
   entry.window->disappear();
   guard_->end(static_cast<xcb_window_t>(entry.window->winId()));
-  x11::UngrabInput();
+  if (keeper_ && keeper_->locked()) {
+    keeper_->unlock();
+  } else {
+    x11::UngrabInput();
+  }
   locked_ = nullptr;
 }
 
@@ -241,6 +276,46 @@ void QtBackend::terminate() {
   x11::RoundTrip();
   std::fflush(nullptr);
   std::_Exit(kTerminatedExitCode);
+}
+
+void QtBackend::setLockPassword(std::string_view cp932) {
+  if (keeper_) keeper_->setPassword(cp932);
+}
+
+void QtBackend::keeperTyped(std::string_view cp932) {
+  if (!locked_) return;
+  if (openBoxes_ > 0) {
+    TypeIntoBox(cp932);
+  } else {
+    events::Typed(locked_, cp932);
+  }
+}
+
+void QtBackend::keeperButton(int x, int y, int button, bool pressed) {
+  auto it = windows_.find(locked_);
+  if (it == windows_.end()) return;
+  if (openBoxes_ > 0) {
+    ClickBox(QPoint(x, y), pressed);
+    return;
+  }
+  if (!pressed) return;
+  events::Button which;
+  switch (button) {
+    case 1: which = events::Button::Left; break;
+    case 2: which = events::Button::Middle; break;
+    case 3: which = events::Button::Right; break;
+    default: return;
+  }
+  events::MousePressed(locked_, which, x - it->second.rect.left, y - it->second.rect.top);
+}
+
+bool QtBackend::kept() const { return keeper_ && keeper_->present(); }
+
+void QtBackend::keeperLost() {
+  if (!locked_) return;
+  // The keeper's grabs went with it: taken again at once on our own connection.
+  x11::GrabInput(kGrabPatience);
+  guard_->keeperLost();
 }
 
 void QtBackend::showIcon(HWND hWnd, Entry& entry) {
@@ -273,6 +348,8 @@ void QtBackend::present(HWND hWnd, const RECT& dirty) {
 
 void QtBackend::flush() {
   start();
+  // Long work answers the keeper too: it would take a silent program for a hung one.
+  if (keeper_) keeper_->pump();
   // Long work that pushes what it draws shows the cursor asked for before it.
   if (std::chrono::steady_clock::now() - cursorAsked_ >= kCursorPatience) showCursor();
   x11::RoundTrip();
@@ -295,6 +372,7 @@ int QtBackend::messageBox(HWND owner, const std::string& text, const std::string
       // at once: none of that window stays there until Qt repaints the box.
       x11::SetBackground(kept, box.palette().color(QPalette::Window).rgb());
       guard_->adopt(kept);
+      if (keeper_) keeper_->adopt(kept);
       guard_->keepAbove(kept);
       // A window that bypasses the window manager is given the focus by its owner.
       QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });

@@ -18,6 +18,7 @@ class QWindow;
 
 namespace platform::qt {
 
+class KeeperLink;
 class SurfaceWindow;
 class WindowIcon;
 class StackingGuard;
@@ -52,6 +53,7 @@ class QtBackend : public Backend {
   std::unique_ptr<DialogPort> createDialog(HWND hDlg, const DialogTraits& traits) override;
   void windowEnabled(HWND hWnd, bool enabled) override;
   void openFileDialog(DialogPort* owner, const FileDialogRequest& request) override;
+  void setLockPassword(std::string_view cp932) override;
 
  private:
   struct Entry {
@@ -78,6 +80,14 @@ class QtBackend : public Backend {
   void release(Entry& entry);
   // Puts up the cursor last asked for.
   void showCursor();
+  // The keeper's input while it holds the lock: for a box over the lock, else for
+  // the lock window.
+  void keeperTyped(std::string_view cp932);
+  void keeperButton(int x, int y, int button, bool pressed);
+  // The keeper died while locked: the lock is the program's own from now on.
+  void keeperLost();
+  // A keeper holds the lock for the program (it started the program and lives).
+  bool kept() const;
   // SIGTERM: frees the screen, takes every window away and ends the program.
   [[noreturn]] void terminate();
 
@@ -94,6 +104,7 @@ class QtBackend : public Backend {
   bool started_ = false;
   std::map<HWND, Entry> windows_;
   std::unique_ptr<StackingGuard> guard_;
+  std::unique_ptr<KeeperLink> keeper_;  // when a keeper started the program
   HWND locked_ = nullptr;  // the lock window while it holds the lock
   std::unique_ptr<QSocketNotifier> termination_;
   QObject context_;  // ties the signal connections to this back end's life

@@ -37,7 +37,7 @@ void StackingGuard::adopt(xcb_window_t window, bool seeThrough) {
 }
 
 xcb_window_t StackingGuard::rootLevel() const {
-  if (lock_ == XCB_NONE || screens_.empty() || screens_.front().overlay != XCB_NONE) return XCB_NONE;
+  if (lock_ == XCB_NONE || screens_.empty() || screens_.front().overlay != XCB_NONE || kept()) return XCB_NONE;
   return framed() ? screens_.front().frame : lock_;
 }
 
@@ -55,7 +55,7 @@ void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
   // mapped or grown again until it has repainted: black covers at once. (The
   // overlay keeps showing the lock's last picture meanwhile.)
   // (A see-through lock would be painted black wherever its shape grows.)
-  if (!seeThrough_ && (screens_.empty() || screens_.front().overlay == XCB_NONE)) {
+  if (!seeThrough_ && !kept() && (screens_.empty() || screens_.front().overlay == XCB_NONE)) {
     x11::SetBlackBackground(window, true);
     if (framed()) x11::SetBlackBackground(screens_.front().frame, true);
   }
@@ -66,8 +66,41 @@ void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
 
 void StackingGuard::setRect(const QRect& rect) { rect_ = rect; }
 
+void StackingGuard::useKeeper(xcb_window_t cover) {
+  keeperCover_ = cover;
+  if (!kept() || cover == XCB_NONE) return;
+  screens_.front().keeper = cover;
+  rehome();
+}
+
+void StackingGuard::keeperLost() {
+  keeperCover_ = XCB_NONE;
+  if (!kept()) return;
+  // The save-set of the keeper put the lock window on the root or in the overlay,
+  // mapped: it kept covering. Now it goes into a layer of our own.
+  screens_.clear();
+  takeLayer(seeThrough_);
+  rehome();
+}
+
+void StackingGuard::rehome() {
+  if (screens_.empty()) return;
+  const xcb_window_t layer = screens_.front().layer();
+  if (lock_ != XCB_NONE && layer != screens_.front().root) putBack(lock_, layer, rect_);
+  for (xcb_window_t box : boxes_)
+    if (layer != screens_.front().root) {
+      x11::Reparent(box, layer, QPoint(0, 0));
+      x11::Map(box);
+    }
+  watchStack();
+  restack();
+  refocus();
+  x11::RoundTrip();
+}
+
 void StackingGuard::end(xcb_window_t window) {
   lock_ = XCB_NONE;
+  keeperCover_ = XCB_NONE;
   // The next lock shows its snapshot, not black, when it is mapped.
   if (window != XCB_NONE) x11::SetBlackBackground(window, false);
   if (screens_.empty()) return;
@@ -103,7 +136,8 @@ void StackingGuard::watchStack() {
   }
   if (watch_) watch_->keep(stack, place);
   watching_ = watch_ && watch_->running() && !stack.empty();
-  if (screens_.empty()) return;
+  // The keeper answers the others' windows: Qt's thread is not woken for them.
+  if (screens_.empty() || kept()) return;
   // While the watch answers the others' windows on the default root, Qt's threads
   // are not woken for each of a loop's thousands.
   Screen& s = screens_.front();
@@ -118,6 +152,14 @@ void StackingGuard::watchStack() {
 
 void StackingGuard::takeLayer(bool seeThrough) {
   seeThrough_ = seeThrough;
+  if (keeperCover_ != XCB_NONE && !seeThrough) {
+    // The keeper covers every screen and keeps its covers on top.
+    Screen s;
+    s.root = x11::Root();
+    s.keeper = keeperCover_;
+    screens_.push_back(s);
+    return;
+  }
   for (xcb_window_t root : x11::Roots()) {
     Screen s;
     s.root = root;
@@ -395,6 +437,9 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
     case XCB_KEY_RELEASE:
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE:
+      // The keeper's grabs send the real input over its channel: what comes here
+      // while it holds the lock, another client sent.
+      if (lock_ != XCB_NONE && kept()) return true;
       if (lock_ != XCB_NONE && reinterpret_cast<const xcb_key_press_event_t*>(event)->event == x11::Root())
         handToLock(event);
       break;

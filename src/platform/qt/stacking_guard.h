@@ -66,6 +66,13 @@ class StackingGuard : public QAbstractNativeEventFilter {
   xcb_window_t rootLevel() const;
   // The place the lock window must keep from now on.
   void setRect(const QRect& rect);
+  // The keeper holds the lock, with a cover of its own on every screen: the lock
+  // window and its boxes go into this cover of the default screen, and the keeper
+  // defends the covers. Told again when the keeper made its cover anew.
+  void useKeeper(xcb_window_t cover);
+  // The keeper is gone while locked: the guard holds the screen itself from now on
+  // (the layer of every screen, as without a keeper).
+  void keeperLost();
   // Stops guarding; a lock window (unmapped by now) goes back to the root and the
   // layer is given back.
   void end(xcb_window_t window);
@@ -89,8 +96,11 @@ class StackingGuard : public QAbstractNativeEventFilter {
     xcb_window_t cover = XCB_NONE;
     xcb_window_t base = XCB_NONE;
     xcb_window_t frame = XCB_NONE;
+    xcb_window_t keeper = XCB_NONE;  // the keeper's cover, which holds the lock window
     std::uint32_t watched = 0;  // the events selected on the root for the lock
-    xcb_window_t layer() const { return overlay != XCB_NONE ? overlay : frame != XCB_NONE ? frame : root; }
+    xcb_window_t layer() const {
+      return keeper != XCB_NONE ? keeper : overlay != XCB_NONE ? overlay : frame != XCB_NONE ? frame : root;
+    }
   };
 
   void takeLayer(bool seeThrough);
@@ -107,6 +117,9 @@ class StackingGuard : public QAbstractNativeEventFilter {
   // The raise watch answers the restacking of the lock among the root's children.
   bool watching() const { return watching_; }
   bool framed() const { return !screens_.empty() && screens_.front().frame != XCB_NONE; }
+  bool kept() const { return !screens_.empty() && screens_.front().keeper != XCB_NONE; }
+  // The lock window and the boxes over it back into their layer (made anew).
+  void rehome();
   // Puts one of our windows back into its parent, in place and mapped.
   void putBack(xcb_window_t window, xcb_window_t parent, const QRect& rect);
   void rootResized(xcb_window_t root);
@@ -123,6 +136,7 @@ class StackingGuard : public QAbstractNativeEventFilter {
   std::vector<Screen> screens_;  // while the layer is held; the default screen first
   bool seeThrough_ = false;      // the layer was taken for a see-through lock
   xcb_window_t lock_ = XCB_NONE;
+  xcb_window_t keeperCover_ = XCB_NONE;  // for the next layer taken
   QRect rect_;
   std::vector<xcb_window_t> boxes_;  // kept above the lock, the top one last
   // Overlays given back: the server destroys one nobody holds, while Qt may still

@@ -1,0 +1,41 @@
+/* The start-up's reading of the command line, shared by the keeper (which decides
+ * whether to lock before the program is even started) and the program's own
+ * start-up: the toolkit's options, which the toolkit takes out of argv, and what
+ * the program's own command line then holds. */
+#ifndef NKVL_KEEPER_START_WORDS_H
+#define NKVL_KEEPER_START_WORDS_H
+
+#include <stdbool.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The toolkit's own options (its application's, its widgets' and the X11
+ * platform's, with the X11 spellings). Those that take a value take the next word,
+ * whatever it looks like, unless given as -name=value. */
+struct toolkit_option {
+  const char *name;
+  bool takes_value;
+};
+extern const struct toolkit_option nkvl_toolkit_options[];
+extern const size_t nkvl_toolkit_option_count;
+
+/* The option of that name (the part of arg before any '='), or null. */
+const struct toolkit_option *nkvl_toolkit_option(const char *arg);
+
+/* Whether a start with these words locks at once: the program's -o, and no word
+ * that makes the start answer and end (help, version) or refuse (an unknown word
+ * of two dashes, -t with --hide-desktop). The lock's kind comes with it. */
+bool nkvl_start_locks_at_once(int argc, char **argv, bool *hide_desktop, bool *see_through);
+
+/* The program's option of this lower-case letter in a command line: the letter in
+ * either case right after a '-' or '/', as the program reads its options. */
+bool nkvl_has_program_option(const char *command_line, char letter);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
