@@ -35,4 +35,7 @@ class ChildProcess {
   std::optional<int> status_;
 };
 
+// The first child of a process (0: none): the program that nkvl, the keeper, started.
+pid_t FirstChildOf(pid_t parent);
+
 }  // namespace e2e

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -666,6 +667,131 @@ TEST_F(LockGuardTest, AnotherQtPlatformStillLocksTheXDisplay) {
   startLocked({{"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_TRUE(nowhere(kHostile));
   unlockWithPassword();
+}
+
+// Tries to take the keyboard and the pointer again and again from another client,
+// counting each time it got either.
+class GrabThief {
+ public:
+  // On $DISPLAY.
+  GrabThief()
+      : thread_([this] {
+          e2e::XClient x;
+          while (!stop_) {
+            if (x.grabKeyboard() == kGrabSuccess) {
+              ++taken_;
+              x.ungrabKeyboard();
+            }
+            if (x.grabPointer() == kGrabSuccess) {
+              ++taken_;
+              x.ungrabPointer();
+            }
+            ++tries_;
+          }
+        }) {}
+  ~GrabThief() { stop(); }
+  GrabThief(const GrabThief&) = delete;
+  GrabThief& operator=(const GrabThief&) = delete;
+  // Stops; the number of grabs it got.
+  int stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return taken_;
+  }
+  int tries() const { return tries_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> taken_{0};
+  std::atomic<int> tries_{0};
+  std::thread thread_;
+};
+
+// The program dies (a kill, a crash, an abort) or hangs while locked: from before
+// it until the unlock no pixel of the live desktop shows and no other client gets
+// the keyboard or the pointer; the keeper says so on the screen, a wrong password
+// keeps the lock, the password unlocks, and only then does the nkvl that was
+// started end, with code 3.
+TEST_F(LockGuardTest, TheProgramsDeathOrHangOpensNothingAndThePasswordStillUnlocks) {
+  serve();
+  const struct {
+    const char* name;
+    int signal;
+  } rows[] = {{"SIGKILL", SIGKILL}, {"SIGSEGV", SIGSEGV}, {"SIGABRT", SIGABRT}, {"a hang (SIGSTOP)", SIGSTOP}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    startLocked();
+    const pid_t program = e2e::FirstChildOf(app_->pid());
+    ASSERT_GT(program, 0) << "the keeper started no program";
+    // A window under the lock that paints itself all the time: the live desktop.
+    e2e::Victim victim(server_->display(), 0, kVictim);
+    ASSERT_TRUE(Eventually([&] { return victim.mapped(); }));
+    GrabThief thief;
+    int looks = 0, seen = 0;
+    const auto look = [&] {
+      ++looks;
+      seen += !nowhere(kVictim);
+      return false;
+    };
+    look();
+    kill(program, row.signal);
+    // The notice: white on black in the middle of the screen.
+    const auto notice = [&] {
+      look();
+      for (std::uint32_t p : x_->image(320, 400, 640, 224))
+        if (p == 0xFFFFFF) return true;
+      return false;
+    };
+    ASSERT_TRUE(Eventually(notice, 20s)) << "the keeper shows no notice";
+    x_->type(U"wrong");
+    x_->key(XK_Return);
+    EXPECT_FALSE(app_->waitForExit(300ms)) << "a wrong password ended the lock";
+    look();
+    EXPECT_EQ(thief.stop(), 0) << "another client took the input in " << thief.tries() << " tries";
+    EXPECT_EQ(seen, 0) << "the live desktop showed in " << seen << " of " << looks << " looks";
+    x_->type(U"kvl");
+    x_->key(XK_Return);
+    EXPECT_EQ(app_->waitForExit(5s), 3) << "the keeper did not end after the password";
+    EXPECT_TRUE(screenFree());
+    EXPECT_TRUE(Eventually([&] { return !nowhere(kVictim); })) << "the desktop does not show after the unlock";
+    if (row.signal == SIGSTOP) kill(program, SIGKILL);
+  }
+}
+
+// The keeper killed while locked: the program keeps the lock (the grabs on its own
+// connection, a layer of its own), and the password unlocks as ever.
+TEST_P(LayerTest, TheKeepersDeathOpensNothing) {
+  serveScreen("1280x1024");
+  startLocked();
+  const pid_t program = e2e::FirstChildOf(app_->pid());
+  ASSERT_GT(program, 0);
+  e2e::Victim victim(server_->display(), 0, kVictim);
+  ASSERT_TRUE(Eventually([&] { return victim.mapped(); }));
+  int looks = 0, seen = 0;
+  kill(app_->pid(), SIGKILL);
+  EXPECT_EQ(app_->waitForExit(5s), 128 + SIGKILL);
+  const auto t0 = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - t0 < 1s) {
+    ++looks;
+    seen += !nowhere(kVictim);
+  }
+  EXPECT_EQ(seen, 0) << "the live desktop showed in " << seen << " of " << looks << " looks";
+  EXPECT_FALSE(screenFree());
+  x_->click(640, 512);
+  EXPECT_TRUE(Eventually([&] { return !nowhere(kField); }, 2s)) << "a press set off no wave";
+  unlockWithPassword();
+  kill(program, SIGTERM);
+}
+
+// Unlocked, the keeper holds nothing: no grab, no window of its own.
+TEST_F(LockGuardTest, UnlockedTheKeeperHoldsNothing) {
+  serve();
+  startLocked();
+  unlockWithPassword();
+  for (const e2e::WindowInfo& w : x_->viewableOverrideRedirectWindows())
+    EXPECT_FALSE(w.width == x_->screenWidth() && w.height == x_->screenHeight()) << "a cover stays: " << w.id;
+  kill(app_->pid(), SIGTERM);
+  EXPECT_EQ(app_->waitForExit(5s), 0);
 }
 
 }  // namespace

@@ -43,18 +43,21 @@ class SleepLockTest : public e2e::ProgramTest {
     pollfd p{held_, POLLIN, 0};
     return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
   }
-  // The flags of the program's descriptor, from /proc.
+  // The flags of the program's descriptor, from /proc (the program that nkvl, the
+  // keeper, started holds it: the keeper gave it on).
   long programFlags() {
-    std::ifstream info("/proc/" + std::to_string(app_->pid()) + "/fdinfo/" + std::to_string(given_));
+    std::ifstream info("/proc/" + std::to_string(e2e::FirstChildOf(app_->pid())) + "/fdinfo/" + std::to_string(given_));
     for (std::string line; std::getline(info, line);)
       if (line.rfind("flags:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 8);
     return -1;
   }
-  // Locked as the tool needs it: the input held, the lock over the whole screen.
+  // Locked as the tool needs it: the input held, a window of the lock over the
+  // whole screen (the program's, or the cover of the nkvl that holds it for it).
   bool locked() {
-    const auto lock = windows_.lockWindow();
-    return lock && lock->x == 0 && lock->y == 0 && lock->width == x_.screenWidth() &&
-           lock->height == x_.screenHeight() && !screenFree();
+    if (screenFree()) return false;
+    for (const e2e::WindowInfo& w : x_.viewableOverrideRedirectWindows())
+      if (w.x == 0 && w.y == 0 && w.width == x_.screenWidth() && w.height == x_.screenHeight()) return true;
+    return false;
   }
 
   int held_ = -1, given_ = -1;

@@ -82,9 +82,10 @@ void ForEachViewable(Display* d, Window overlay, const std::function<void(Window
   };
   walk(DefaultRootWindow(d), 0);
   // The overlay is left out of the root's children; it is looked into only while
-  // another client holds it (asking for it would make it).
+  // another client holds it (asking for it would make it). The lock's windows sit
+  // in a cover there, as they do in a frame on the root.
   XWindowAttributes a;
-  if (overlay != None && XGetWindowAttributes(d, overlay, &a)) walk(overlay, 1);
+  if (overlay != None && XGetWindowAttributes(d, overlay, &a)) walk(overlay, 0);
 }
 
 WindowInfo Info(Display* d, Window w, const XWindowAttributes& a) {

@@ -34,6 +34,9 @@
 #define PROGRAM_PATIENCE_MS 6000
 /* After SIGTERM the program has this long to end before it is killed. */
 #define TERMINATION_PATIENCE_MS 3000
+/* Messages kept for a program that does not read its channel for a while. */
+#define QUEUE_SIZE 4096
+#define QUEUE_BUTTONS_MAX 256
 
 static int g_signal_pipe[2] = {-1, -1};
 
@@ -118,16 +121,43 @@ struct keeper {
   char typed[TYPED_TEXT_SIZE];
   long last_pong;
   long next_ping;
+  /* What the channel could not take at once (the program busy with a wave): sent
+   * in order as it empties. Keys are always kept; presses beyond a backlog that the
+   * program would drop anyway are not. */
+  struct pending {
+    uint8_t size;
+    char bytes[1 + TYPED_MAX];
+  } queue[QUEUE_SIZE];
+  size_t queue_head, queue_count;
 };
 
+/* Sends what waits, in order, as far as the channel takes it. */
+static void flush_queue(struct keeper *k) {
+  while (k->queue_count > 0 && k->channel >= 0) {
+    struct pending *p = &k->queue[k->queue_head];
+    if (send(k->channel, p->bytes, p->size, MSG_DONTWAIT | MSG_NOSIGNAL) < 0) return;
+    explicit_bzero(p, sizeof *p);
+    k->queue_head = (k->queue_head + 1) % QUEUE_SIZE;
+    --k->queue_count;
+  }
+}
+
 static void send_message(struct keeper *k, char type, const void *payload, size_t size) {
-  if (k->channel < 0 || size + 1 > NKVL_KEEPER_MESSAGE_MAX) return;
-  char message[NKVL_KEEPER_MESSAGE_MAX];
+  if (k->channel < 0 || size + 1 > sizeof k->queue[0].bytes) return;
+  flush_queue(k);
+  char message[sizeof k->queue[0].bytes];
   message[0] = type;
   if (size) memcpy(message + 1, payload, size);
   /* A program that does not read its channel must not stop the keeper. */
-  ssize_t n = send(k->channel, message, size + 1, MSG_DONTWAIT | MSG_NOSIGNAL);
-  (void)n;
+  if (k->queue_count > 0 || send(k->channel, message, size + 1, MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {
+    const bool droppable = type == KEEPER_BUTTON || type == KEEPER_PING;
+    if (k->queue_count < QUEUE_SIZE && !(droppable && k->queue_count >= QUEUE_BUTTONS_MAX)) {
+      struct pending *p = &k->queue[(k->queue_head + k->queue_count) % QUEUE_SIZE];
+      p->size = (uint8_t)(size + 1);
+      memcpy(p->bytes, message, size + 1);
+      ++k->queue_count;
+    }
+  }
   explicit_bzero(message, sizeof message);
 }
 
@@ -186,6 +216,8 @@ static void read_channel(struct keeper *k) {
     /* The program is gone (or closed its end): what it showed went with it. */
     close(k->channel);
     k->channel = -1;
+    explicit_bzero(k->queue, sizeof k->queue);
+    k->queue_count = 0;
     if (k->lock.locked) {
       k->alone = true;
       screen_lock_alone(&k->lock);
@@ -293,8 +325,7 @@ static pid_t start_program(const char *path, char **argv, int channel, int sleep
 
 int main(int argc, char **argv) {
   prepare_signals();
-  struct keeper k;
-  memset(&k, 0, sizeof k);
+  static struct keeper k; /* its queue is large for a stack */
   k.channel = -1;
   int sleep_fd = take_sleep_lock();
   unsetenv("XSS_SLEEP_LOCK_FD");
@@ -336,7 +367,9 @@ int main(int argc, char **argv) {
   k.channel = pair[0];
 
   for (;;) {
-    struct pollfd fds[3] = {{g_signal_pipe[0], POLLIN, 0}, {k.channel, POLLIN, 0}, {-1, POLLIN, 0}};
+    struct pollfd fds[3] = {{g_signal_pipe[0], POLLIN, 0},
+                            {k.channel, (short)(POLLIN | (k.queue_count > 0 ? POLLOUT : 0)), 0},
+                            {-1, POLLIN, 0}};
     if (k.connected) fds[2].fd = xcb_get_file_descriptor(k.lock.c);
     /* Only a lock held for a living program wakes the keeper on its own. */
     const bool watching = k.lock.locked && !k.alone && k.channel >= 0;
@@ -349,6 +382,7 @@ int main(int argc, char **argv) {
       while (read(g_signal_pipe[0], &sig, 1) == 1)
         if (sig == SIGTERM) return terminate(&k);
     }
+    if (k.channel >= 0 && (fds[1].revents & POLLOUT)) flush_queue(&k);
     if (k.channel >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) read_channel(&k);
     if (k.connected) {
       read_display(&k);

@@ -136,8 +136,8 @@ std::string KeeperLink::await(std::string_view types) {
     if (left <= 0) break;
     if (!receive(m, static_cast<int>(left))) continue;
     if (types.find(m[0]) != std::string_view::npos) return m;
-    // Input is not for a lock that is only being asked for.
-    if (m[0] == KEEPER_PING) dispatch(m);
+    // Keys typed meanwhile are the lock's all the same (an early lock's first keys).
+    dispatch(m);
     Wipe(m);
   }
   return {};

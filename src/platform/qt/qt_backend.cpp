@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/events.h"
 #include "platform/qt/desktop_look.h"
@@ -51,6 +52,7 @@ QtBackend::QtBackend(int& argc, char** argv)
     : argc_(&argc), argv_(argv), keeper_(KeeperLink::FromEnvironment()) {}
 
 QtBackend::~QtBackend() {
+  if (!typedAhead_.empty()) explicit_bzero(typedAhead_.data(), typedAhead_.size());
   // An end while locked (a refused start) lets the keeper's lock go too: otherwise
   // it would take the end for a crash and hold the screen.
   if (keeper_) keeper_->unlock();
@@ -207,6 +209,11 @@ LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
   x11::RoundTrip();  // the icon is off the screen before the snapshot
   locked_ = hWnd;
   showLock(entry, !entry.traits.hasBackground);
+  if (!typedAhead_.empty()) {
+    events::Typed(hWnd, typedAhead_);
+    explicit_bzero(typedAhead_.data(), typedAhead_.size());
+    typedAhead_.clear();
+  }
   return LockFailure::None;
 }
 
@@ -283,7 +290,14 @@ void QtBackend::setLockPassword(std::string_view cp932) {
 }
 
 void QtBackend::keeperTyped(std::string_view cp932) {
-  if (!locked_) return;
+  if (!locked_) {
+    // The screen was locked before the program could show its lock: what is typed
+    // meanwhile is the lock's, as soon as it shows (the lock keeps 100 bytes).
+    constexpr std::size_t kKept = 100;
+    typedAhead_.append(cp932);
+    if (typedAhead_.size() > kKept) typedAhead_.erase(0, typedAhead_.size() - kKept);
+    return;
+  }
   if (openBoxes_ > 0) {
     TypeIntoBox(cp932);
   } else {

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/core/backend.h"
 
@@ -105,6 +107,7 @@ class QtBackend : public Backend {
   std::map<HWND, Entry> windows_;
   std::unique_ptr<StackingGuard> guard_;
   std::unique_ptr<KeeperLink> keeper_;  // when a keeper started the program
+  std::string typedAhead_;  // typed at the keeper's early lock before the lock window showed
   HWND locked_ = nullptr;  // the lock window while it holds the lock
   std::unique_ptr<QSocketNotifier> termination_;
   QObject context_;  // ties the signal connections to this back end's life
