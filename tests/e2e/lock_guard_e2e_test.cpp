@@ -678,13 +678,15 @@ class GrabThief {
       : thread_([this] {
           e2e::XClient x;
           while (!stop_) {
-            if (x.grabKeyboard() == kGrabSuccess) {
+            for (const bool keyboard : {true, false}) {
+              std::atomic<bool>& held = keyboard ? keyboardHeld_ : pointerHeld_;
+              if ((keyboard ? x.grabKeyboard() : x.grabPointer()) != kGrabSuccess) {
+                held = true;  // someone holds it: the lock, as nobody else grabs
+                continue;
+              }
               ++taken_;
-              x.ungrabKeyboard();
-            }
-            if (x.grabPointer() == kGrabSuccess) {
-              ++taken_;
-              x.ungrabPointer();
+              if (held) ++takenOnceHeld_;
+              keyboard ? x.ungrabKeyboard() : x.ungrabPointer();
             }
             ++tries_;
           }
@@ -699,9 +701,14 @@ class GrabThief {
     return taken_;
   }
   int tries() const { return tries_; }
+  // The grabs it got of a device that the lock had held before.
+  int takenOnceHeld() const { return takenOnceHeld_; }
 
  private:
   std::atomic<bool> stop_{false};
+  std::atomic<bool> keyboardHeld_{false};
+  std::atomic<bool> pointerHeld_{false};
+  std::atomic<int> takenOnceHeld_{0};
   std::atomic<int> taken_{0};
   std::atomic<int> tries_{0};
   std::thread thread_;
@@ -781,6 +788,24 @@ TEST_P(LayerTest, TheKeepersDeathOpensNothing) {
   EXPECT_TRUE(Eventually([&] { return !nowhere(kField); }, 2s)) << "a press set off no wave";
   unlockWithPassword();
   kill(program, SIGTERM);
+}
+
+// A client that grabs in a tight loop from before the start: once the lock has
+// the keyboard (or the pointer), the client never gets it again until the unlock.
+TEST_F(LockGuardTest, AGrabThiefNeverGetsTheInputOnceTheLockHasIt) {
+  serve();
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE("start " + std::to_string(run + 1));
+    GrabThief thief;
+    // Seen without a grab of the test's own, which the thief would take for the lock's.
+    start({"-o"});
+    ASSERT_TRUE(Eventually([&] { return windows_->lockWindow().has_value(); }, 15s)) << "-o did not lock";
+    EXPECT_TRUE(Eventually([&] { return thief.tries() > 0; }));
+    thief.stop();
+    EXPECT_EQ(thief.takenOnceHeld(), 0) << "the thief got the input " << thief.takenOnceHeld() << " times";
+    kill(app_->pid(), SIGTERM);
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+  }
 }
 
 // Unlocked, the keeper holds nothing: no grab, no window of its own.

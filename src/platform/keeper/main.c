@@ -114,6 +114,7 @@ struct keeper {
   int program_status;
   bool program_gone;
   bool alone; /* the program is gone while locked: the keeper unlocks itself */
+  bool terminating; /* SIGTERM: the program's end is no crash */
   char password[100];
   /* Until the program has read it, no password is known, and nothing the keeper
    * alone is typed unlocks (SIGTERM still ends it). */
@@ -218,7 +219,7 @@ static void read_channel(struct keeper *k) {
     k->channel = -1;
     explicit_bzero(k->queue, sizeof k->queue);
     k->queue_count = 0;
-    if (k->lock.locked) {
+    if (k->lock.locked && !k->terminating) {
       k->alone = true;
       screen_lock_alone(&k->lock);
     }
@@ -287,8 +288,17 @@ static bool reap(struct keeper *k, int options) {
 static int terminate(struct keeper *k) {
   if (!k->program_gone) {
     kill(k->program, SIGTERM);
+    k->terminating = true;
     const long deadline = now_ms() + TERMINATION_PATIENCE_MS;
-    while (!reap(k, WNOHANG) && now_ms() < deadline) poll(NULL, 0, 10);
+    while (!reap(k, WNOHANG) && now_ms() < deadline) {
+      /* The program lets its lock go first, and waits for the answer. */
+      struct pollfd p = {k->channel, POLLIN, 0};
+      if (k->channel >= 0 && poll(&p, 1, 10) > 0) {
+        read_channel(k);
+      } else if (k->channel < 0) {
+        poll(NULL, 0, 10);
+      }
+    }
     if (!reap(k, WNOHANG)) {
       kill(k->program, SIGKILL);
       reap(k, 0);
