@@ -226,6 +226,7 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
         // The dialog takes only passwords the lock can take: a refusal of the stored
         // one stands no longer once the user chose another.
         if (save || std::strcmp(before, Password) != 0) SetLockRefusal(nullptr);
+        SetLockPassword(Password);
         SecureZeroMemory(before, sizeof before);
         if (save && !WriteProfileString(profile::kSection, profile::kPasswordKey, Password))
           ShowSaveFailure(hWnd, texts::kCaptionPassword, texts::kMsgPasswordNotSaved);
@@ -302,6 +303,7 @@ bool MainWindow::ReadPassword() {
   std::memcpy(Password, stored, length);
   Password[length] = '\0';
   SecureZeroMemory(stored, sizeof stored);
+  SetLockPassword(Password);
   SetLockRefusal(kRefusals[static_cast<int>(problem)]);
   return problem == PasswordProblem::kNone;
 }
