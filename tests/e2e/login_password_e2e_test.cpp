@@ -25,9 +25,10 @@ class LoginPasswordTest : public ProgramTest {
     stack_ = std::make_unique<nkvl_test::PamStack>(nkvl_test::TestWorkDir(), lines);
     for (const auto& [name, value] : stack_->Environment()) env_[name] = value;
   }
-  void startLocked(const std::string& programPassword = "") {
+  void startLocked(const std::string& programPassword = "", std::vector<std::string> args = {}) {
     WriteProfileString(kSection, profile::kPasswordKey, programPassword.c_str());
-    start({"--login-password"});
+    args.push_back("--login-password");
+    start(args);
     lock();
   }
   // The program's children: the login check's helper while one runs.
@@ -96,6 +97,18 @@ TEST_F(LoginPasswordTest, TheLoginPasswordUnlocksAWrongOneAndReturnAloneDoNot) {
   EXPECT_TRUE(windows_.lockWindow()) << "Return alone unlocked";
 }
 
+// The auto-lock line of the README on a fresh profile (no program password).
+TEST_F(LoginPasswordTest, TheAutoLockLineOpensWithTheLoginPasswordAlone) {
+  prepareWith(nkvl_test::MatrixLines(nkvl_test::TestWorkDir(), "l0gin"));
+  start({"-o", "--exit-after-unlock", "--login-password"});
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s));
+  x_.key(XK_Return);
+  ASSERT_NO_FATAL_FAILURE(waitForTheCheck());
+  EXPECT_TRUE(windows_.lockWindow()) << "Return alone unlocked";
+  unlockWith(U"l0gin");
+  EXPECT_EQ(app_->waitForExit(10s), 0) << "the login password did not end the locked start";
+}
+
 TEST_F(LoginPasswordTest, ASlowModuleNeverStopsAPressFromDrawingItsWave) {
   prepareWith(nkvl_test::SleepLines(3) + nkvl_test::MatrixLines(nkvl_test::TestWorkDir(), "l0gin"));
   startLocked();
@@ -118,17 +131,23 @@ TEST_F(LoginPasswordTest, ASlowModuleNeverStopsAPressFromDrawingItsWave) {
 
 TEST_F(LoginPasswordTest, WhatTheModuleSaysShowsOnTheLockUntilTheNextKey) {
   prepareWith(nkvl_test::ChattyLines(false, true) + nkvl_test::MatrixLines(nkvl_test::TestWorkDir(), "l0gin"));
-  startLocked();
-  unlockWith(U"wrong");
-  ASSERT_TRUE(Eventually([&] { return messagePixels() > 0; }, 10s)) << "no message on the lock";
-  EXPECT_TRUE(Screenshot(x_, {0, 0, 0, x_.screenWidth(), x_.screenHeight(), false}, "login-message"));
-  // The waves go on around it.
-  const Wave wave = pressAndWatch(100, 100, 1);
-  EXPECT_GT(wave.pictures, 0);
-  EXPECT_GT(messagePixels(), 0) << "the message went with a press";
-  x_.type(U"a");
-  EXPECT_TRUE(Eventually([&] { return messagePixels() == 0; })) << "the message stays after a key";
-  EXPECT_TRUE(windows_.lockWindow());
+  // A transparent lock shows only the pixels it drew: the message too.
+  for (const char* option : {"", "-t"}) {
+    SCOPED_TRACE(option);
+    app_.reset();
+    startLocked("", *option ? std::vector<std::string>{option} : std::vector<std::string>{});
+    unlockWith(U"wrong");
+    ASSERT_TRUE(Eventually([&] { return messagePixels() > 0; }, 10s)) << "no message on the lock";
+    EXPECT_TRUE(Screenshot(x_, {0, 0, 0, x_.screenWidth(), x_.screenHeight(), false},
+                           std::string("login-message") + option));
+    // The waves go on around it.
+    const Wave wave = pressAndWatch(100, 100, 1);
+    EXPECT_GT(wave.pictures, 0);
+    EXPECT_GT(messagePixels(), 0) << "the message went with a press";
+    x_.type(U"a");
+    EXPECT_TRUE(Eventually([&] { return messagePixels() == 0; })) << "the message stays after a key";
+    EXPECT_TRUE(windows_.lockWindow());
+  }
 }
 
 TEST_F(LoginPasswordTest, AHelperKilledDuringACheckDoesNotUnlockAndTheNextAttemptWorks) {

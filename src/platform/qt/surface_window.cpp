@@ -178,6 +178,12 @@ void SurfaceWindow::showMessage(const QString& text) {
     message_ = std::make_unique<LockMessage>(this);
   }
   message_->setText(text);
+  // A transparent lock shows only its shape, which would clip the message away.
+  if (transparent_) {
+    const qreal ratio = devicePixelRatio();
+    const QRect box = message_->isVisible() ? message_->geometry() : QRect();
+    shape_.keep(QRect((box.topLeft().toPointF() * ratio).toPoint(), (QSizeF(box.size()) * ratio).toSize()));
+  }
 }
 
 void SurfaceWindow::push(const QRect& box) {

@@ -64,7 +64,6 @@ struct LoginPassword {
   Typed<kWindowRuleBytes> window;  // what the lock window holds since its last Return
   HWND lock = nullptr;             // the window of the attempt under way
   std::string helper = login::HelperPath();
-  std::chrono::milliseconds bound{std::chrono::seconds(30)};
   std::unique_ptr<login::LoginCheck> check;
   int watched = -1;
   std::vector<std::string> shown;  // the messages on the lock
@@ -118,7 +117,7 @@ void StartCheck(HWND hWnd, Typed<kAttemptBytes>& text) {
   std::string secret = usable ? Cp932ToUtf8(text.view()) : std::string();
   text.Wipe();
   if (!usable) return;
-  if (!s.check) s.check = std::make_unique<login::LoginCheck>(s.helper, s.bound);
+  if (!s.check) s.check = std::make_unique<login::LoginCheck>(s.helper);
   s.lock = hWnd;
   const bool started = s.check->Start(secret);
   SecureZeroMemory(secret.data(), secret.size());
@@ -177,14 +176,6 @@ void ResetLoginPassword() {
   s.on = false;
   SecureZeroMemory(s.password, sizeof s.password);
   s.helper = login::HelperPath();
-  s.bound = std::chrono::seconds(30);
-}
-
-void SetLoginCheckForTests(const std::string& helper, std::chrono::milliseconds bound) {
-  LoginPassword& s = State();
-  s.check.reset();
-  s.helper = helper;
-  s.bound = bound;
 }
 
 bool LoginPasswordTakes(HWND hWnd, std::string_view cp932) {

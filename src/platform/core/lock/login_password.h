@@ -12,8 +12,6 @@
 //    password and a Return); the messages PAM gives show on the lock until the
 //    next key. Every copy of the typed text is wiped after each attempt.
 #pragma once
-#include <chrono>
-#include <string>
 #include <string_view>
 
 #include "platform/core/backend.h"
@@ -26,9 +24,8 @@ namespace platform {
 void UseLoginPassword();
 bool LoginPasswordOn();
 
-// For tests: off again, nothing kept, and the helper's path and time bound.
+// For tests: off again, nothing kept; the helper's path read anew.
 void ResetLoginPassword();
-void SetLoginCheckForTests(const std::string& helper, std::chrono::milliseconds bound);
 
 // The bytes typed on a window (events::Typed): true when this took them (the
 // window is a lock, locked, with the option on); it posts what the window gets.
