@@ -12,6 +12,7 @@ namespace {
 constexpr int kPadding = 12;  // between the frame and the text
 constexpr QRgb kFace = 0xC0C0C0;
 constexpr QRgb kText = 0x000000;
+constexpr int kFlags = Qt::AlignCenter | Qt::TextWordWrap;
 }  // namespace
 
 LockMessage::LockMessage(QWindow* lock) : QRasterWindow(lock) {
@@ -24,13 +25,14 @@ void LockMessage::setText(const QString& text) {
     hide();
     return;
   }
-  const QFontMetrics metrics(DialogView::Font());
-  const QSize textSize = metrics.size(0, text_);
-  const QSize size = textSize + QSize(2 * kPadding, 2 * kPadding);
-  // On the primary screen, where the user looks, in the lock window's coordinates.
+  // On the primary screen, where the user looks, in the lock window's coordinates;
+  // a long text wraps at three quarters of its width.
   const QScreen* screen = QGuiApplication::primaryScreen();
-  QRect place(QPoint(0, 0), size);
   const QRect area = screen ? screen->geometry() : parent()->geometry();
+  const QFontMetrics metrics(DialogView::Font());
+  const QRect bounds(0, 0, area.width() * 3 / 4 - 2 * kPadding, area.height() / 2);
+  const QSize textSize = metrics.boundingRect(bounds, kFlags, text_).size();
+  QRect place(QPoint(0, 0), textSize + QSize(2 * kPadding, 2 * kPadding));
   place.moveCenter(area.center() - parent()->geometry().topLeft());
   setGeometry(place);
   show();
@@ -45,7 +47,7 @@ void LockMessage::paintEvent(QPaintEvent*) {
   painter.setPen(QColor(kText));
   painter.drawRect(frame.adjusted(0, 0, -1, -1));
   painter.setFont(DialogView::Font());
-  painter.drawText(frame.adjusted(kPadding, kPadding, -kPadding, -kPadding), Qt::AlignCenter, text_);
+  painter.drawText(frame.adjusted(kPadding, kPadding, -kPadding, -kPadding), kFlags, text_);
 }
 
 }  // namespace platform::qt
