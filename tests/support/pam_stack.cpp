@@ -36,10 +36,11 @@ PamStack::PamStack(const std::string& dir, const std::string& lines)
   std::filesystem::create_directories(services_);
   WriteFile(services_ + "/windows-korvel", lines);
   // The sanitizers' runtime must come first among preloads, which pam_wrapper
-  // cannot; its deep binding would also hide their interceptors.
+  // cannot; they refuse its deep binding too (the version of Debian 12 reads its
+  // switch under a sister wrapper's name, so both are given).
   WriteFile(helper_, "#!/bin/sh\n"
                      "export PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR='" + services_ + "'\n"
-                     "export PAM_WRAPPER_DISABLE_DEEPBIND=1 ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"\n"
+                     "export PAM_WRAPPER_DISABLE_DEEPBIND=1 UID_WRAPPER_DISABLE_DEEPBIND=1 ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"\n"
                      "LD_PRELOAD=" NKVL_PAM_WRAPPER_LIBRARY " exec '" NKVL_BINARY_DIR "/nkvl-login-check'\n");
   std::filesystem::permissions(helper_, std::filesystem::perms::owner_all);
 }

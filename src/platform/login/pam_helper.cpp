@@ -51,24 +51,31 @@ void Wipe(pam_response* responses, int count) {
 // Every password prompt is answered with what was typed; what the modules tell
 // the user goes to the lock; a prompt for visible text (a user name, a code)
 // cannot be answered at a lock, so its text is shown and the conversation fails.
+// A call with nothing to answer gets no answers at all: a module that only tells
+// something need not free them (libpam's own pam_info and pam_error take none).
 int Converse(int count, const pam_message** messages, pam_response** out, void*) {
   if (count <= 0 || count > PAM_MAX_NUM_MSG) return PAM_CONV_ERR;
-  auto* responses = static_cast<pam_response*>(std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
-  if (!responses) return PAM_BUF_ERR;
+  bool prompts = false;
   for (int i = 0; i < count; ++i) {
     const char* text = messages[i]->msg ? messages[i]->msg : "";
     switch (messages[i]->msg_style) {
-      case PAM_PROMPT_ECHO_OFF:
-        responses[i].resp = strdup(g_secret);
-        if (!responses[i].resp) {
-          Wipe(responses, count);
-          return PAM_BUF_ERR;
-        }
-        break;
+      case PAM_PROMPT_ECHO_OFF: prompts = true; break;
       case PAM_ERROR_MSG: Record(kErrorRecord, text); break;
       case PAM_TEXT_INFO: Record(kInfoRecord, text); break;
-      case PAM_PROMPT_ECHO_ON: Record(kInfoRecord, text); [[fallthrough]];
-      default: Wipe(responses, count); return PAM_CONV_ERR;
+      case PAM_PROMPT_ECHO_ON: Record(kInfoRecord, text); return PAM_CONV_ERR;
+      default: return PAM_CONV_ERR;
+    }
+  }
+  *out = nullptr;
+  if (!prompts) return PAM_SUCCESS;
+  auto* responses = static_cast<pam_response*>(std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
+  if (!responses) return PAM_BUF_ERR;
+  for (int i = 0; i < count; ++i) {
+    if (messages[i]->msg_style != PAM_PROMPT_ECHO_OFF) continue;
+    responses[i].resp = strdup(g_secret);
+    if (!responses[i].resp) {
+      Wipe(responses, count);
+      return PAM_BUF_ERR;
     }
   }
   *out = responses;
