@@ -2,13 +2,14 @@
 # the program and the layer's core include no window-system header, nor does an
 # API header; the layer includes nothing of the program; the core includes no back
 # end, no back end another, and no back end reads the core's window records
-# (nothing of core/user/: what a back end needs of it is in backend.h and events.h).
+# (nothing of core/user/: what a back end needs of it is in backend.h and events.h);
+# the login check stands on libc alone (the keeper links it too).
 set(window_system "#include[ \t]*[<\"](Q[A-Za-z]*|xcb/|X11/|SDL|wayland)")
 set(program_dirs shell patterns animation palette sound dialogs resources)
 string(JOIN "|" program_alt ${program_dirs})
 set(program_include "#include[ \t]*\"(${program_alt})/")
 set(core_records "#include[ \t]*\"platform/core/user/")
-set(program_platform "#include[ \t]*\"platform/(core|qt|audio|headless)/")
+set(program_platform "#include[ \t]*\"platform/(core|qt|audio|headless|login)/")
 set(backends qt audio headless)
 string(JOIN "|" backend_alt ${backends})
 set(backend_include "#include[ \t]*\"platform/(${backend_alt})/")
@@ -39,6 +40,8 @@ check("platform/core/*" "${window_system}" "the core knows no window system")
 check("platform/core/*" "${program_include}" "the core never includes the program: its texts come through the string table")
 check("platform/core/*" "${backend_include}" "the core never includes a back end: it talks to them through backend.h")
 check("platform/*.h" "${window_system}" "an API header names no window system: the program includes them" FLAT)
+check("platform/login/*" "${window_system}" "the login check stands on libc alone")
+check("platform/login/*" "#include[ \t]*\"(platform/[a-z_]+\\.h|platform/(core|qt|audio|headless)/)" "the login check stands on libc alone")
 foreach(b ${backends})
   check("platform/${b}/*" "${program_include}" "a back end never includes the program")
   check("platform/${b}/*" "${core_records}" "a back end is told what to show, it never reads the core's records")

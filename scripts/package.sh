@@ -40,7 +40,7 @@ man_renders() {
   warnings=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { printf '%s\n' "$warnings"; return 1; }
   text=$(MANWIDTH=80 man -l "$1" 2>/dev/null)
-  for word in -o -t --hide-desktop --exit-after-unlock --transfer-sleep-lock win.ini nkvlbmp.dat DefaultPassword xss-lock SIGTERM Wayland; do
+  for word in -o -t --hide-desktop --exit-after-unlock --transfer-sleep-lock win.ini nkvlbmp.dat DefaultPassword xss-lock SIGTERM Wayland --login-password pam.d; do
     grep -q -- "$word" <<<"$text" || { echo "the page does not mention $word"; return 1; }
   done
 }
@@ -59,6 +59,9 @@ check "the changelog" gzip -t "$doc/changelog.Debian.gz"
 for sound in hexagon-impact deploy vanish; do
   check "the sound $sound" grep -q 'WAVE audio' <(file -b "$usr/share/windows-korvel/sounds/$sound.wav")
 done
+check "the PAM service file" grep -qx '@include common-auth' "$stage/etc/pam.d/windows-korvel"
+check "the login helper" test -x "$usr/libexec/windows-korvel/nkvl-login-check"
+check "the login helper is not set-uid" test ! -u "$usr/libexec/windows-korvel/nkvl-login-check"
 # The release is hardened as a Debian package is built.
 hardened() {
   local bin=$usr/bin/nkvl syms
@@ -84,6 +87,8 @@ done
 # Without the sound library the program runs silent.
 check "the package recommends libsdl2-2.0-0" grep -qx libsdl2-2.0-0 <<<"$recommends"
 check "the package does not require libsdl2" test -z "$(grep -o 'libsdl2[^,]*' <<<"$depends")"
+conffile() { dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/pam.d/windows-korvel; }
+check "the PAM service is a configuration file of the package" conffile
 same_files() { diff <(cd "$stage" && find . -type f | sort) <(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sort); }
 check "the package holds what cmake --install installs" same_files
 check "lintian finds no error and no warning" lintian --fail-on error,warning --info "$deb"

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth xdotool x11-apps x11-xserver-utils x11-xkb-utils imagemagick openbox trayer
+  libpam0g-dev libpam-wrapper
   desktop-file-utils man-db groff-base file gzip dpkg-dev lintian binutils
 )
 

@@ -23,6 +23,7 @@
 #include "platform/core/kernel/terminal.h"
 #include "platform/core/lock/exit_after_unlock.h"
 #include "platform/core/lock/cover.h"
+#include "platform/core/lock/login_password.h"
 #include "platform/core/lock/sleep_lock.h"
 #include "platform/core/sound_backend.h"
 #include "platform/keeper/start_words.h"
@@ -45,7 +46,7 @@ struct StartTexts {
 };
 
 constexpr StartTexts kEnglish = {
-    "Usage: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock]\n"
+    "Usage: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock] [--login-password]\n"
     "       nkvl -h | --help | --version\n"
     "A playful screen lock for X11. It sits as an icon; restored, it covers the\n"
     "screen until the password is typed followed by Return.\n"
@@ -56,23 +57,29 @@ constexpr StartTexts kEnglish = {
     "  --hide-desktop       cover every screen in black: nothing of the desktop is\n"
     "                       read or shown while locked (not with -t)\n"
     "  --exit-after-unlock  end with exit code 0 once the screen is unlocked\n"
+    "  --login-password     the account's login password unlocks too (checked\n"
+    "                       through PAM, service windows-korvel); an empty program\n"
+    "                       password then means none: Return alone does not unlock\n"
     "  -h, -?, --help       print this help and exit\n"
     "  --version            print the version and exit\n"
     "\n"
     "Without -t or --hide-desktop the lock shows the desktop as it was when it\n"
     "locked: what was on the screen stays readable while locked.\n"
-    "Auto-lock (--hide-desktop where others may see the screen):\n"
-    "  xss-lock --transfer-sleep-lock -- nkvl -o --exit-after-unlock\n"
+    "Auto-lock (--login-password: the lock opens with the login password even\n"
+    "before a program password is set; --hide-desktop where others may see the\n"
+    "screen):\n"
+    "  xss-lock --transfer-sleep-lock -- nkvl -o --exit-after-unlock --login-password\n"
     "\n"
     "Settings: win.ini in the Windows directory: $NKVL_WINDIR, else\n"
     "$XDG_CONFIG_HOME/windows-korvel, else ~/.config/windows-korvel.\n"
     "Section [Windows-Korvel], key DefaultPassword: the password (empty: Return\n"
-    "alone unlocks).\n"
+    "alone unlocks, or with --login-password there is none).\n"
     "Files kept there: win.ini (the settings), nkvlbmp.dat (the shock-wave frames,\n"
     "computed on the first start).\n"
-    "Exit codes: 0 a normal end, 1 no X display or a lock refused with -o,\n"
+    "Exit codes: 0 a normal end, 1 no X display or a lock refused with -o (also\n"
+    "when --login-password cannot be checked: PAM's helper or service file missing),\n"
     "2 a usage error.\n",
-    "Usage: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock]\n"
+    "Usage: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock] [--login-password]\n"
     "       nkvl -h | --help | --version\n"
     "Try 'nkvl --help' for more.\n",
     "nkvl: unknown option '%s'\n",
@@ -82,7 +89,7 @@ constexpr StartTexts kEnglish = {
 };
 
 constexpr StartTexts kJapanese = {
-    "使い方: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock]\n"
+    "使い方: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock] [--login-password]\n"
     "        nkvl -h | --help | --version\n"
     "X11 の遊び心のあるスクリーンロックです。アイコンとして待機し、元のサイズに戻すと\n"
     "パスワードを入力して Return を押すまで画面を覆います。\n"
@@ -93,23 +100,28 @@ constexpr StartTexts kJapanese = {
     "  --hide-desktop       すべての画面を黒で覆う: ロック中はデスクトップの内容を\n"
     "                       読み取らず表示もしない (-t とは併用できない)\n"
     "  --exit-after-unlock  ロックが解除されたら終了コード 0 で終了する\n"
+    "  --login-password     アカウントのログインパスワードでも解除できる (PAM の\n"
+    "                       サービス windows-korvel で確かめる)。このときプログラムの\n"
+    "                       パスワードが空ならパスワードなし: Return だけでは解除しない\n"
     "  -h, -?, --help       このヘルプを表示して終了する\n"
     "  --version            バージョンを表示して終了する\n"
     "\n"
     "-t も --hide-desktop もなければ、ロックはロックした時点のデスクトップを表示します:\n"
     "ロック中も画面にあった内容は読めるままです。\n"
-    "自動ロック (他人に画面が見える場所では --hide-desktop を付ける):\n"
-    "  xss-lock --transfer-sleep-lock -- nkvl -o --exit-after-unlock\n"
+    "自動ロック (--login-password: プログラムのパスワードを設定する前からログイン\n"
+    "パスワードで解除できる。他人に画面が見える場所では --hide-desktop を付ける):\n"
+    "  xss-lock --transfer-sleep-lock -- nkvl -o --exit-after-unlock --login-password\n"
     "\n"
     "設定: Windows ディレクトリの win.ini: $NKVL_WINDIR、なければ\n"
     "$XDG_CONFIG_HOME/windows-korvel、なければ ~/.config/windows-korvel。\n"
     "セクション [Windows-Korvel] のキー DefaultPassword: パスワード (空なら Return\n"
-    "だけで解除)。\n"
+    "だけで解除。--login-password ではパスワードなし)。\n"
     "そこに置かれるファイル: win.ini (設定)、nkvlbmp.dat (衝撃波のフレーム、\n"
     "初回起動時に計算)。\n"
-    "終了コード: 0 通常の終了、1 X ディスプレイがない、または -o のロックが拒否された、\n"
+    "終了コード: 0 通常の終了、1 X ディスプレイがない、または -o のロックが拒否された\n"
+    "(--login-password を確かめられない: PAM のヘルパーかサービスファイルがない場合も)、\n"
     "2 使い方の誤り。\n",
-    "使い方: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock]\n"
+    "使い方: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock] [--login-password]\n"
     "        nkvl -h | --help | --version\n"
     "詳しくは 'nkvl --help' を参照してください。\n",
     "nkvl: 不明なオプション '%s'\n",
@@ -203,6 +215,7 @@ int main(int argc, char** argv) {
   const StartTexts& texts = Texts();
   bool exitAfterUnlock = false;
   bool hideDesktop = false;
+  bool loginPassword = false;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -216,6 +229,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--exit-after-unlock") {
       exitAfterUnlock = true;
+      continue;
+    }
+    if (arg == "--login-password") {
+      loginPassword = true;
       continue;
     }
     if (arg == "--hide-desktop") {
@@ -259,6 +276,7 @@ int main(int argc, char** argv) {
   platform::audio::SdlSoundBackend sound;
   platform::SetSoundBackend(&sound);
   platform::SetExitAfterUnlock(exitAfterUnlock);
+  if (loginPassword) platform::UseLoginPassword();
   // Any handle but 0 and 1, which the program uses as markers.
   const auto instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400));
   const int code = WinMain(instance, nullptr, cmdLine.data(), SW_SHOWNORMAL);

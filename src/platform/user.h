@@ -242,10 +242,6 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLi
 // starts without one gives the input back. When the input cannot be had nothing
 // happens: the program's own restore tries again and says why.
 void LockAtStart();
-// The password the lock window takes from now on (empty: Return alone). Told to
-// whatever holds the lock beside the program, so that a lock whose program has
-// stopped still opens on it, and on nothing else.
-void SetLockPassword(LPCSTR password);
 
 ATOM RegisterClass(const WNDCLASS* wc);
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,

@@ -14,6 +14,7 @@ extern "C" const platform::StringResource nkvl_string_resources[] = {
     {IDS_READ_ERROR, texts::kReasonReadError},
     {IDS_FMT_WINDOWS_DIRECTORY, texts::kFmtNoWindowsDirectory},
     {IDS_NO_WINDOWS_DIRECTORY, texts::kMsgNoWindowsDirectory},
+    {IDS_FMT_LOGIN_UNAVAILABLE, texts::kFmtLoginUnavailable},
     {IDS_PROGRAM_TITLE, texts::kCaption},
     {IDS_MENU_RESTORE, texts::kMenuRestore},
     {IDS_MENU_MOVE, texts::kMenuMove},

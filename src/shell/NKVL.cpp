@@ -223,10 +223,10 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
         char before[sizeof Password];
         std::memcpy(before, Password, sizeof Password);
         const int save = passwordDialog->Execute(Password);
-        SetLockPassword(Password);
         // The dialog takes only passwords the lock can take: a refusal of the stored
         // one stands no longer once the user chose another.
         if (save || std::strcmp(before, Password) != 0) SetLockRefusal(nullptr);
+        SetLockPassword(Password);
         SecureZeroMemory(before, sizeof before);
         if (save && !WriteProfileString(profile::kSection, profile::kPasswordKey, Password))
           ShowSaveFailure(hWnd, texts::kCaptionPassword, texts::kMsgPasswordNotSaved);

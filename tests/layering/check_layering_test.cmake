@@ -13,7 +13,10 @@ set(cases
   "platform/audio/a.cpp|#include \"sound/SNDEFECT.h\"|a back end never includes the program"
   "platform/qt/a.cpp|#include \"platform/core/user/window_registry.h\"|never reads the core's records"
   "platform/qt/a.cpp|#include \"platform/audio/sdl_sound.h\"|a back end never includes another back end"
-  "platform/headless/a.h|#include \"platform/qt/qt_backend.h\"|a back end never includes another back end")
+  "platform/headless/a.h|#include \"platform/qt/qt_backend.h\"|a back end never includes another back end"
+  "platform/login/a.cpp|#include <xcb/xcb.h>|the login check stands on libc alone"
+  "platform/login/a.cpp|#include \"platform/core/log.h\"|the login check stands on libc alone"
+  "platform/login/a.cpp|#include \"platform/user.h\"|the login check stands on libc alone")
 
 # What the rules allow: a back end on the window system and the core's interface,
 # the core and the program on the API headers.
@@ -24,6 +27,8 @@ set(allowed
   "platform/audio/a.cpp|#include <SDL2/SDL.h>"
   "platform/core/user/a.cpp|#include \"platform/user.h\""
   "platform/core/a.cpp|#include \"platform/core/user/window_registry.h\""
+  "platform/core/lock/a.cpp|#include \"platform/login/login_check.h\""
+  "platform/login/b.cpp|#include \"platform/login/login_check.h\""
   "shell/a.cpp|#include \"platform/user.h\"")
 
 function(write_tree dir entries)

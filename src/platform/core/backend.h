@@ -204,6 +204,14 @@ class WindowBackend {
 
   // RASTERCAPS of the screen; a true-colour display has no RC_PALETTE.
   virtual int rasterCaps() { return 0; }
+  // Watches a descriptor (the login password's helper) for reading while `on`:
+  // once readable it is reported through events::DescriptorReadable, between
+  // other events and while processEvents waits.
+  virtual void watchDescriptor(int fd, bool on) = 0;
+  // A message shown on a lock window, readable over its pixels in the program's
+  // font, until replaced; an empty text takes it away. Lines split at '\n'.
+  virtual void lockMessage(HWND hWnd, const std::string& utf8) = 0;
+
   // A top-level window is enabled or disabled (a modal dialog or box is open over
   // it); the core drops the input of a disabled window itself.
   virtual void windowEnabled(HWND hWnd, bool enabled) = 0;

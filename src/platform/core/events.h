@@ -16,6 +16,8 @@ enum class Button { Left, Right, Middle };
 void MousePressed(HWND hWnd, Button button, int x, int y);
 // Text typed on the window: one WM_CHAR per code-page-932 byte.
 void Typed(HWND hWnd, std::string_view cp932);
+// A descriptor watched for the core (WindowBackend::watchDescriptor) is readable.
+void DescriptorReadable(int fd);
 // The user asked to close the window (its frame, its icon tile).
 void CloseRequested(HWND hWnd);
 // The user picked a command of the window's system menu, or double-clicked its

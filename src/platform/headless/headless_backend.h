@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,12 @@ class HeadlessBackend : public Backend {
   // their entries away when they go.
   std::unique_ptr<DialogPort> createDialog(HWND hDlg, const DialogTraits& traits) override;
   void windowEnabled(HWND hWnd, bool enabled) override { windows[hWnd].enabled = enabled; }
+  // A test polls the watched descriptors itself and reports them readable.
+  void watchDescriptor(int fd, bool on) override {
+    if (on) watched.insert(fd);
+    else watched.erase(fd);
+  }
+  void lockMessage(HWND hWnd, const std::string& utf8) override { lockMessages[hWnd] = utf8; }
   void openFileDialog(DialogPort* owner, const FileDialogRequest& request) override;
 
   // A person at the dialogs, as the desktop views report it. Each action is queued
@@ -116,6 +123,8 @@ class HeadlessBackend : public Backend {
   int inputHolds = 0;      // how often it was held so
   int boxAnswer = 1;  // IDOK
   std::map<HWND, ShownWindow> windows;
+  std::set<int> watched;                     // descriptors the core watches
+  std::map<HWND, std::string> lockMessages;  // what each lock window shows over its pixels
   std::vector<RecordedBox> boxes;
   std::vector<CursorShape> cursors;
   std::vector<HWND> iconMoves;

@@ -119,6 +119,7 @@ struct keeper {
   /* Until the program has read it, no password is known, and nothing the keeper
    * alone is typed unlocks (SIGTERM still ends it). */
   bool have_password;
+  bool login_password; /* --login-password: the program checks the login password */
   char typed[TYPED_TEXT_SIZE];
   long last_pong;
   long next_ping;
@@ -245,7 +246,8 @@ static void read_channel(struct keeper *k) {
     case NKVL_TO_KEEPER_PASSWORD:
       explicit_bzero(k->password, sizeof k->password);
       memcpy(k->password, payload, size < sizeof k->password - 1 ? size : sizeof k->password - 1);
-      k->have_password = true;
+      /* With the login password an empty one is none: Return alone never unlocks. */
+      k->have_password = size > 0 || !k->login_password;
       break;
     case NKVL_TO_KEEPER_UNLOCK:
       unlock(k);
@@ -337,6 +339,8 @@ int main(int argc, char **argv) {
   prepare_signals();
   static struct keeper k; /* its queue is large for a stack */
   k.channel = -1;
+  for (int i = 1; i < argc; ++i)
+    if (strcmp(argv[i], "--login-password") == 0) k.login_password = true;
   int sleep_fd = take_sleep_lock();
   unsetenv("XSS_SLEEP_LOCK_FD");
   if (sleep_fd >= 0) fcntl(sleep_fd, F_SETFD, FD_CLOEXEC);

@@ -82,8 +82,15 @@ void PixelShape::update(const SurfaceView& surface, const QRect& box) {
   if (changed) send();
 }
 
+void PixelShape::keep(const QRect& box) {
+  if (box == kept_) return;
+  kept_ = box;
+  if (window_ != XCB_NONE) send();
+}
+
 void PixelShape::stop() {
   window_ = XCB_NONE;
+  kept_ = QRect();
   width_ = height_ = 0;
   reference_ = {};
   rows_ = {};
@@ -108,15 +115,19 @@ void PixelShape::send() {
   // The old shape goes first, the new one follows: the server paints what the
   // windows under it get back while their visible part is simple. In one step it
   // would paint many exposed boxes each through many clip boxes, which grows with
-  // the square of the pixels.
-  if (sent_) xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, window_, 0,
-                                  0, 0, nullptr);
+  // the square of the pixels. A kept box stays throughout (a child window over it
+  // would lose its pixels otherwise).
+  const xcb_rectangle_t kept{static_cast<std::int16_t>(kept_.x()), static_cast<std::int16_t>(kept_.y()),
+                             static_cast<std::uint16_t>(kept_.width()), static_cast<std::uint16_t>(kept_.height())};
+  if (sent_ || !kept_.isEmpty())
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window_, 0, 0,
+                         kept_.isEmpty() ? 0 : 1, &kept);
   // Split to the server's request size.
   const std::size_t perRequest = (xcb_get_maximum_request_length(c) - 4) / 2;
   for (std::size_t at = 0; at < rects.size(); at += perRequest)
     xcb_shape_rectangles(c, XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, window_, 0, 0,
                          static_cast<std::uint32_t>(std::min(perRequest, rects.size() - at)), rects.data() + at);
-  sent_ = !rects.empty();
+  sent_ = !rects.empty() || !kept_.isEmpty();
 }
 
 }  // namespace platform::qt

@@ -28,6 +28,9 @@ class PixelShape {
   // screen shows the change as one).
   void update(const SurfaceView& surface, const QRect& box);
   void stop();
+  // A box shown whatever its pixels (a message over the lock, which the shape
+  // would clip away); empty: none.
+  void keep(const QRect& box);
 
  private:
   struct Run {  // columns [left, right) of one row
@@ -42,6 +45,7 @@ class PixelShape {
   std::vector<std::uint32_t> reference_;
   std::vector<std::vector<Run>> rows_;  // the shown pixels, row by row
   bool sent_ = false;                   // the server's shape is not empty
+  QRect kept_;
 };
 
 }  // namespace platform::qt

@@ -461,6 +461,26 @@ void QtBackend::windowEnabled(HWND hWnd, bool enabled) {
   }
 }
 
+void QtBackend::watchDescriptor(int fd, bool on) {
+  start();
+  if (!on) {
+    // Perhaps from within its own signal: gone once the event loop is back.
+    if (auto it = watched_.find(fd); it != watched_.end()) {
+      it->second->setEnabled(false);
+      it->second.release()->deleteLater();
+      watched_.erase(it);
+    }
+    return;
+  }
+  auto& notifier = watched_[fd];
+  notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, &context_, [fd] { events::DescriptorReadable(fd); });
+}
+
+void QtBackend::lockMessage(HWND hWnd, const std::string& utf8) {
+  if (auto it = windows_.find(hWnd); it != windows_.end()) it->second.window->showMessage(QString::fromStdString(utf8));
+}
+
 void QtBackend::openFileDialog(DialogPort* owner, const FileDialogRequest& request) {
   start();
   // Every dialog view this back end is asked about is one it made.

@@ -56,6 +56,8 @@ class QtBackend : public Backend {
   void windowEnabled(HWND hWnd, bool enabled) override;
   void openFileDialog(DialogPort* owner, const FileDialogRequest& request) override;
   void setLockPassword(std::string_view cp932) override;
+  void watchDescriptor(int fd, bool on) override;
+  void lockMessage(HWND hWnd, const std::string& utf8) override;
 
  private:
   struct Entry {
@@ -110,6 +112,7 @@ class QtBackend : public Backend {
   std::string typedAhead_;  // typed at the keeper's early lock before the lock window showed
   HWND locked_ = nullptr;  // the lock window while it holds the lock
   std::unique_ptr<QSocketNotifier> termination_;
+  std::map<int, std::unique_ptr<QSocketNotifier>> watched_;  // for the core (the login check)
   QObject context_;  // ties the signal connections to this back end's life
   int openBoxes_ = 0;  // message boxes running
   bool waitCursor_ = false;  // shown

@@ -16,6 +16,7 @@
 
 #include "platform/core/events.h"
 #include "platform/qt/key_input.h"
+#include "platform/qt/lock_message.h"
 #include "platform/qt/server_grab.h"
 #include "platform/qt/shm_surface.h"
 #include "platform/qt/x11.h"
@@ -169,6 +170,21 @@ void SurfaceWindow::present(const QRect& box) {
 }
 
 void SurfaceWindow::presentAll() { present(QRect(QPoint(0, 0), rect_.size())); }
+
+void SurfaceWindow::showMessage(const QString& text) {
+  if (!message_ && text.isEmpty()) return;
+  if (!message_) {
+    nativeWindow();  // the child needs its parent's X window
+    message_ = std::make_unique<LockMessage>(this);
+  }
+  message_->setText(text);
+  // A transparent lock shows only its shape, which would clip the message away.
+  if (transparent_) {
+    const qreal ratio = devicePixelRatio();
+    const QRect box = message_->isVisible() ? message_->geometry() : QRect();
+    shape_.keep(QRect((box.topLeft().toPointF() * ratio).toPoint(), (QSizeF(box.size()) * ratio).toSize()));
+  }
+}
 
 void SurfaceWindow::push(const QRect& box) {
   if (shared_) {

@@ -19,6 +19,7 @@
 
 namespace platform::qt {
 
+class LockMessage;
 class ShmSurface;
 
 class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
@@ -45,6 +46,8 @@ class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
   // Pushes exactly this box of the surface (window coordinates) to the screen.
   void present(const QRect& box);
   void presentAll();
+  // A message over the lock's pixels (lock_message.h); empty: none.
+  void showMessage(const QString& text);
 
   // Exposures of a window whose surface is shared.
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -76,6 +79,7 @@ class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
   bool mapShowsSurface_ = false;            // the exposure of the map needs no push
   QRect exposed_;
   KeyComposer composer_;
+  std::unique_ptr<LockMessage> message_;  // made when first needed
 };
 
 }  // namespace platform::qt

@@ -39,6 +39,9 @@ constexpr EnglishText kEnglish[] = {
     {IDS_PASSWORD_UNTYPEABLE,
      "DefaultPassword in win.ini holds a character no key types. The screen is not locked until the password is "
      "mended."},
+    {IDS_FMT_LOGIN_UNAVAILABLE,
+     "The login password cannot be checked: %s is missing. The screen is not locked until it is installed and "
+     "the program started again."},
     {IDS_NO_WINDOWS_DIRECTORY,
      "There is no Windows directory (HOME is not set). The screen is not locked until it is set and the program "
      "started again."},

@@ -15,6 +15,7 @@ namespace {
 
 struct Policy {
   std::optional<std::pair<std::string, ProfileProblem>> profile;  // latched for the run
+  std::optional<std::string> login;  // what the login password lacks, latched for the run
   std::optional<ProgramRefusal> program;
 };
 
@@ -60,16 +61,22 @@ void NoteProfileUnreadable(const std::string& path, ProfileProblem problem) {
 
 bool ProfileWasUnreadable() { return State().profile.has_value(); }
 
+void NoteLoginPasswordUnavailable(const std::string& missing) {
+  if (!State().login) State().login = missing;
+}
+
 void SetProgramRefusal(std::optional<ProgramRefusal> reason) { State().program = std::move(reason); }
 
 std::optional<std::string> LockRefusal() {
   if (const auto& p = State().profile) return ProfileMessage(p->first, p->second, Text);
+  if (const auto& m = State().login) return Format(Text(IDS_FMT_LOGIN_UNAVAILABLE), PathFromNative(*m));
   if (const auto& r = State().program) return r->id ? Text(r->id) : r->text;
   return std::nullopt;
 }
 
 std::optional<std::string> LockRefusalForTerminal() {
   if (const auto& p = State().profile) return ProfileMessage(p->first, p->second, TerminalText);
+  if (const auto& m = State().login) return Format(TerminalText(IDS_FMT_LOGIN_UNAVAILABLE), PathFromNative(*m));
   if (const auto& r = State().program) return r->id ? TerminalText(r->id) : r->text;
   return std::nullopt;
 }

@@ -21,6 +21,11 @@ void NoteProfileUnreadable(const std::string& path, ProfileProblem problem);
 // would write back (the values it read) may be those stand-ins.
 bool ProfileWasUnreadable();
 
+// The login password (--login-password) cannot be checked: `missing` (a
+// file-system name) is not there, the helper or the PAM service's file. Latched
+// for the run: the lock must not start without the password it promised.
+void NoteLoginPasswordUnavailable(const std::string& missing);
+
 // The program's own reason: a text (code page 932), or a string-table id (told in
 // the reader's language); none clears it.
 struct ProgramRefusal {

@@ -1,6 +1,7 @@
 // The back ends' input becomes the program's messages here.
 #include "platform/core/events.h"
 
+#include "platform/core/lock/login_password.h"
 #include "platform/core/user/window_registry.h"
 #include "platform/user.h"
 
@@ -18,8 +19,11 @@ void MousePressed(HWND hWnd, Button button, int x, int y) {
 
 void Typed(HWND hWnd, std::string_view cp932) {
   if (!TakesInput(hWnd)) return;
+  if (LoginPasswordTakes(hWnd, cp932)) return;  // a locked lock with --login-password
   for (const char byte : cp932) PostMessage(hWnd, WM_CHAR, static_cast<unsigned char>(byte), 0);
 }
+
+void DescriptorReadable(int fd) { LoginCheckReadable(fd); }
 
 void CloseRequested(HWND hWnd) {
   if (TakesInput(hWnd)) PostMessage(hWnd, WM_CLOSE, 0, 0);

@@ -23,6 +23,8 @@ const char* FallbackText(UINT id) {
     case IDS_READ_ERROR: return "a read error";
     case IDS_FMT_WINDOWS_DIRECTORY: return "The Windows directory %s cannot be made; the screen is not locked until it is mended.";
     case IDS_NO_WINDOWS_DIRECTORY: return "No Windows directory can be named (HOME is not set); the screen is not locked until it is mended.";
+    case IDS_FMT_LOGIN_UNAVAILABLE:
+      return "The login password cannot be checked (%s is missing); the screen is not locked until it is mended.";
     case IDS_MENU_RESTORE: return "&Restore";
     case IDS_MENU_MOVE: return "&Move";
     case IDS_MENU_SIZE: return "&Size";
