@@ -497,7 +497,7 @@ TEST_F(LockGuardTest, EveryScreenOfTheDisplayIsCoveredAndThePointerStaysOnTheLoc
   attacker.movePointerTo(0, 640, 512);
 }
 
-TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
+TEST_F(LockGuardTest, OtherSignalsLeaveTheLockAndTerminateEndsItCleanly) {
   serve();
   startLocked();
   // The lock covers before the program has read its settings and written the keys
@@ -505,7 +505,9 @@ TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
   const std::string path = nkvl_test::TestWindowsDir() + "/win.ini";
   ASSERT_TRUE(Eventually([&] { return nkvl_test::ReadFile(path).find(profile::kAllSoundDisableKey) != std::string::npos; }));
   const std::string ini = nkvl_test::ReadFile(path);
-  for (int sig : {SIGHUP, SIGINT}) {
+  // What a terminal sends, what a timer or another program may send, and a fault
+  // signal sent with kill: none is the program's own fault.
+  for (int sig : {SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGRTMIN, SIGSEGV}) {
     SCOPED_TRACE(sig);
     kill(app_->pid(), sig);
     // Handled by now: the lock plays the wave of a press that came after it.
