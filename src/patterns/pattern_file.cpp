@@ -156,7 +156,12 @@ void MainWindow::InitializeFile() {
     MessageBox(nullptr, texts::kMsgCannotCreatePatternFile, texts::kCaption, MB_OK);
     std::exit(-1);
   }
-  if (std::fwrite(KVLID, 1, kIdBytes, SaveFP) != kIdBytes) CloseStream(SaveFP);
+  std::snprintf(SaveName, sizeof SaveName, "%s", filename);
+  SaveFailed = false;
+  if (std::fwrite(KVLID, 1, kIdBytes, SaveFP) != kIdBytes) {
+    SaveFailed = true;
+    CloseSave();
+  }
   WriteProfileString(profile::kSection, profile::kPatternFileKey, filename);
 }
 
@@ -194,13 +199,29 @@ void MainWindow::SaveBitmap(HBITMAP bitmap) {
       BYTE raw[kHeaderBytes];
       EncodeHeader(bm, raw);
       saved = std::fwrite(raw, 1, kHeaderBytes, SaveFP) == kHeaderBytes && std::fwrite(bits, 1, n, SaveFP) == n;
+      if (!saved) SaveFailed = true;  // part of a record may have gone out
     }
   }
   delete[] bits;
-  if (!saved) CloseStream(SaveFP);
+  if (!saved) CloseSave();
+}
+
+void MainWindow::CloseSave() {
+  // What stdio still holds goes out here: a full disk may show only now.
+  if (SaveFP && std::fclose(SaveFP) != 0) SaveFailed = true;
+  SaveFP = nullptr;
 }
 
 void MainWindow::TerminateFile() {
   CloseStream(LoadFP);
-  CloseStream(SaveFP);
+  CloseSave();
+  if (!SaveFailed) return;
+  // A file cut short would have the next start compute part of the frames and keep
+  // a file that is not whole; removed, the next start writes it again. The frames
+  // of this run are all there, in memory.
+  SaveFailed = false;
+  RemoveFile(SaveName);
+  char text[kPathSize + 128];
+  std::snprintf(text, sizeof text, texts::kFmtPatternFileCut, SaveName);
+  MessageBox(nullptr, text, texts::kCaption, MB_OK);
 }

@@ -13,3 +13,6 @@ int Random();
 // EINVAL). mode as fopen's ("rb", "wb", "r+b", ...), with C11's "x": create, and
 // fail (EEXIST) on any name that exists, a link included.
 FILE* OpenRegularFile(const char* path, const char* mode);
+// remove for the program's files, the path as OpenRegularFile takes it: 0, or -1
+// and errno.
+int RemoveFile(const char* path);

@@ -54,6 +54,8 @@ struct DialogResource {
 #define IDS_TOO_LARGE 0xF105
 #define IDS_NO_PERMISSION 0xF106
 #define IDS_READ_ERROR 0xF107
+#define IDS_KEY_TWICE 0xF10C
+#define IDS_UTF16 0xF10D
 // No Windows directory: "%s" the one that cannot be made; or none can be named.
 #define IDS_FMT_WINDOWS_DIRECTORY 0xF108
 #define IDS_NO_WINDOWS_DIRECTORY 0xF109

@@ -12,6 +12,8 @@ extern "C" const platform::StringResource nkvl_string_resources[] = {
     {IDS_TOO_LARGE, texts::kReasonTooLarge},
     {IDS_NO_PERMISSION, texts::kReasonNoPermission},
     {IDS_READ_ERROR, texts::kReasonReadError},
+    {IDS_KEY_TWICE, texts::kReasonKeyTwice},
+    {IDS_UTF16, texts::kReasonUtf16},
     {IDS_FMT_WINDOWS_DIRECTORY, texts::kFmtNoWindowsDirectory},
     {IDS_NO_WINDOWS_DIRECTORY, texts::kMsgNoWindowsDirectory},
     {IDS_FMT_LOGIN_UNAVAILABLE, texts::kFmtLoginUnavailable},

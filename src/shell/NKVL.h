@@ -113,6 +113,7 @@ class MainWindow : public Window {
   HBITMAP LoadBitmap();
   void SaveBitmap(HBITMAP bitmap);
   void TerminateFile();
+  void CloseSave();
 
   // Field animation
   void PlayBitmapAnimation(int x, int y, int anipattern, int wait, int delay);
@@ -129,6 +130,10 @@ class MainWindow : public Window {
   HBITMAP BitmapInUse[30] = {};
   FILE* LoadFP = nullptr;
   FILE* SaveFP = nullptr;
+  // The name of the file SaveFP writes, and whether a write to it failed (a full
+  // disk): a file cut short is removed when the frames are done, and said.
+  char SaveName[1024] = {};
+  bool SaveFailed = false;
   int StartOption = 0;
 
  protected:

@@ -37,6 +37,7 @@ namespace {
 using namespace std::chrono_literals;
 using e2e::Attacker;
 using e2e::Eventually;
+using nkvl_test::kWaveBox;
 
 constexpr std::uint32_t kDesktop = 0x203040;  // the desktop under the lock
 constexpr std::uint32_t kHostile = 0xFF0000;  // the attacker's windows
@@ -450,6 +451,60 @@ TEST_P(LayerTest, TheFirstStartsMessageStaysOnTopWhileItWaits) {
   unlockWithPassword();
 }
 
+// Keys and presses that another client makes up and sends (XSendEvent, as `xdotool
+// type --window` does) are never taken: not by the first start's message over the
+// lock, nor by the lock, whether sent to the window or to the focus.
+TEST_P(LayerTest, KeysAndPressesAnotherClientSendsAreNeverTaken) {
+  serveScreen("1280x1024");
+  pattern_ = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";  // none yet: a first start
+  e2e::ProgramWindows boxes(*x_, "Windows Korvel");
+  start({"-o"});
+  ASSERT_TRUE(Eventually([&] { return boxes.box() && x_->focusWindow() == boxes.box()->id; }, 15s));
+  const e2e::WindowInfo box = *boxes.box();
+  for (const unsigned long to : {box.id, e2e::XClient::kInputFocus}) {
+    x_->sendKeys(to, {XK_Return, XK_space, XK_Escape});
+    x_->sendClick(to, box.width / 2, box.height - 20);  // where its button is
+  }
+  // Answered: the program has read what was sent before, and its message stays.
+  EXPECT_TRUE(x_->ping(box.id));
+  EXPECT_TRUE(boxes.box()) << "a key or press another client sent answered the message";
+  EXPECT_EQ(x_->focusWindow(), box.id);
+  x_->key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return nkvl_test::ReadFile(pattern_).size() == 109237u; }, 15s));
+  ASSERT_TRUE(Eventually([&] { return !boxes.box(); }));
+
+  const unsigned long lock = windows_->lockWindow()->id;
+  const auto lit = [&](int cx, int cy) {
+    const auto pixels = x_->image(cx - kWaveBox / 2, cy - kWaveBox / 2, kWaveBox, kWaveBox);
+    return std::count(pixels.begin(), pixels.end(), kField) != 0;
+  };
+  for (const unsigned long to : {lock, e2e::XClient::kInputFocus}) {
+    SCOPED_TRACE(to == lock ? "sent to the lock window" : "sent to the focus");
+    x_->sendKeys(to, {'k', 'v', 'l', XK_Return});
+    x_->sendClick(to, 300, 300);
+    // Were the sent keys typed, this would unlock.
+    x_->sendKeys(to, {'k', 'v'});
+    x_->type(U"l");
+    x_->key(XK_Return);
+    // The program takes its input in order and plays its waves one after another:
+    // the wave of this press comes after anything sent before has been handled.
+    x_->click(900, 700);
+    bool sentWave = false;
+    EXPECT_TRUE(Eventually([&] {
+      sentWave = sentWave || lit(300, 300);
+      return lit(900, 700);
+    })) << "a press set off no wave";
+    EXPECT_TRUE(Eventually([&] {
+      sentWave = sentWave || lit(300, 300);
+      return nowhere(kField);
+    })) << "the wave did not end";
+    EXPECT_FALSE(sentWave) << "a press another client sent set off a wave";
+    EXPECT_TRUE(windows_->lockWindow()) << "keys another client sent unlocked";
+    EXPECT_FALSE(screenFree());
+  }
+  unlockWithPassword();
+}
+
 INSTANTIATE_TEST_SUITE_P(Composite, LayerTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Overlay" : "NoComposite"; });
 
@@ -498,7 +553,7 @@ TEST_F(LockGuardTest, EveryScreenOfTheDisplayIsCoveredAndThePointerStaysOnTheLoc
   attacker.movePointerTo(0, 640, 512);
 }
 
-TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
+TEST_F(LockGuardTest, OtherSignalsLeaveTheLockAndTerminateEndsItCleanly) {
   serve();
   startLocked();
   // The lock covers before the program has read its settings and written the keys
@@ -506,7 +561,9 @@ TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
   const std::string path = nkvl_test::TestWindowsDir() + "/win.ini";
   ASSERT_TRUE(Eventually([&] { return nkvl_test::ReadFile(path).find(profile::kAllSoundDisableKey) != std::string::npos; }));
   const std::string ini = nkvl_test::ReadFile(path);
-  for (int sig : {SIGHUP, SIGINT}) {
+  // What a terminal sends, what a timer or another program may send, and a fault
+  // signal sent with kill: none is the program's own fault.
+  for (int sig : {SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGRTMIN, SIGSEGV}) {
     SCOPED_TRACE(sig);
     kill(app_->pid(), sig);
     // Handled by now: the lock plays the wave of a press that came after it.

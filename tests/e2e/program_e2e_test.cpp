@@ -365,6 +365,17 @@ std::vector<RefusalCase> RefusalCases(const std::string& prepared) {
          if (truncate(path.c_str(), off_t{2} << 30) != 0) std::abort();
        },
        unreadable + "(1 MB を超えています)", unreadableEn + " (larger than 1 MB)"},
+      // What a start once made of a file with a byte-order mark: which value holds?
+      {"DefaultPassword twice, once empty",
+       [prepared](const std::string& path) {
+         nkvl_test::WriteFile(path, "\xEF\xBB\xBF[Windows-Korvel]\r\nDefaultPassword=secret\r\n" + prepared);
+       },
+       unreadable + "(同じキーが2つ以上あります)", unreadableEn + " (a key given more than once)"},
+      {"win.ini saved as UTF-16",
+       [](const std::string& path) {
+         nkvl_test::WriteFile(path, std::string("\xFF\xFE[\0W\0]\0\n\0", 10));
+       },
+       unreadable + "(UTF-16 で保存されています)", unreadableEn + " (saved as UTF-16)"},
       {"a password of 120 bytes", password(std::string(120, 'p')), "DefaultPassword が 99 バイトを超えています",
        "DefaultPassword in win.ini is longer than 99 bytes"},
       {"a password written as UTF-8", password("パスワード"), "DefaultPassword がコードページ 932 の文字ではありません",
@@ -372,6 +383,45 @@ std::vector<RefusalCase> RefusalCases(const std::string& prepared) {
       {"a password in hiragana, which no key types", password("\x82\xA0\x82\xA2\x82\xA4"),  // あいう
        "DefaultPassword にキーで入力できない文字があります", "DefaultPassword in win.ini holds a character no key types"},
   };
+}
+
+// win.ini as editors and hands leave it (a byte-order mark, two parts of the
+// section, the password in quotation marks): the lock takes the password meant.
+TEST_F(ProgramTest, AHandEditedProfileLocksWithThePasswordItHolds) {
+  prepare();
+  const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
+  std::string prepared = nkvl_test::ReadFile(ini);
+  prepared.erase(prepared.find("DefaultPassword=\n"), 17);
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string text;
+  } rows[] = {
+      {"a byte-order mark, LF", bom + "[Windows-Korvel]\nDefaultPassword=kvl\n" + prepared},
+      {"a byte-order mark, CRLF", bom + "[Windows-Korvel]\r\nDefaultPassword=kvl\r\n" + prepared},
+      {"the password in a second part of the section", prepared + "[Other]\nX=1\n[Windows-Korvel]\nDefaultPassword=kvl\n"},
+      {"the password in quotation marks", "[Windows-Korvel]\nDefaultPassword=\"kvl\"\n" + prepared},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    nkvl_test::WriteFile(ini, row.text);
+    start({"-o"});
+    ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s)) << "-o did not lock";
+    x_.key(XK_Return);
+    x_.type(U"\"klv\"");
+    x_.key(XK_Return);
+    EXPECT_TRUE(lockHandledInput());
+    EXPECT_TRUE(windows_.lockWindow()) << "Return alone or a wrong password unlocked";
+    EXPECT_FALSE(screenFree());
+    unlockWith(U"kvl");
+    EXPECT_TRUE(Eventually([&] { return !windows_.lockWindow() && screenFree(); })) << "the password did not unlock";
+    kill(app_->pid(), SIGTERM);
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+    const std::string after = nkvl_test::ReadFile(ini);
+    EXPECT_EQ(after.starts_with(bom), row.text.starts_with(bom));
+    EXPECT_EQ(std::count(after.begin(), after.end(), '['), std::count(row.text.begin(), row.text.end(), '['))
+        << "a section was added:\n" << after;
+  }
 }
 
 // The kind, size and time of an entry: what a refused start must leave as it was.

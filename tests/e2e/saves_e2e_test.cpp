@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -181,6 +182,39 @@ TEST_F(SavesTest, ASaveTheDiskRefusesIsSaidAndWinIniStaysWhole) {
   EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "the new password does not hold";
   closeFromIconMenu();
   EXPECT_EQ(app_->waitForExit(5s), 0);
+}
+
+// The first start on a disk too small for the frames: the file cut short is removed,
+// a message says so, and the lock plays its waves from the frames computed.
+TEST_F(SavesTest, FramesTheDiskCannotHoldAreSaidAndLeaveNoCutFile) {
+  nkvl_test::SmallDisk disk(nkvl_test::TestWindowsDir(), 60 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string pattern = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";
+  start();
+  ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }, 15s))
+      << "no first start's message";
+  const unsigned long first = boxes_.box()->id;
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] {
+    const auto b = boxes_.box();
+    return b && b->id != first && x_.focusWindow() == b->id;
+  }, 15s)) << "no message about the pattern file";
+  const e2e::WindowInfo box = *boxes_.box();
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<std::uint32_t> px = x_.image(box.x, box.y, box.width, box.height);
+    return std::any_of(px.begin(), px.end(), [&](std::uint32_t p) { return p != px.front(); });
+  })) << "the message is never drawn";
+  screenshot(box, "pattern-file-cut");
+  EXPECT_FALSE(std::filesystem::exists(pattern)) << nkvl_test::ReadFile(pattern).size() << " bytes left";
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return !boxes_.box(); })) << "the message stays";
+  lock();
+  EXPECT_TRUE(lockHandledInput()) << "no wave from the frames computed";
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); })) << "Return did not unlock";
+  closeFromIconMenu();
+  EXPECT_EQ(app_->waitForExit(5s), 0);
+  EXPECT_FALSE(std::filesystem::exists(pattern));
 }
 
 }  // namespace

@@ -379,6 +379,63 @@ void XClient::requestClose(unsigned long window) {
   sendClientMessage(window, "WM_PROTOCOLS", XInternAtom(d, "WM_DELETE_WINDOW", False));
 }
 
+namespace {
+
+// What a sent event says about its window: the event window, its root and a
+// point in it (what the focus is when the destination is InputFocus).
+XKeyEvent SentEvent(Display* d, unsigned long window, int x, int y) {
+  if (window == XClient::kInputFocus) {
+    int revert = 0;
+    XGetInputFocus(d, &window, &revert);
+  }
+  XKeyEvent e{};
+  e.display = d;
+  e.window = window;
+  e.root = DefaultRootWindow(d);
+  e.x = x;
+  e.y = y;
+  e.x_root = x;
+  e.y_root = y;
+  e.same_screen = True;
+  e.time = CurrentTime;
+  return e;
+}
+
+}  // namespace
+
+void XClient::sendKeys(unsigned long window, const std::vector<unsigned long>& keysyms) {
+  Display* d = D(display_);
+  for (const unsigned long keysym : keysyms) {
+    XEvent e{};
+    e.xkey = SentEvent(d, window, 1, 1);
+    e.xkey.keycode = keycodeFor(keysym);
+    for (const int type : {KeyPress, KeyRelease}) {
+      e.xkey.type = type;
+      XSendEvent(d, window, False, NoEventMask, &e);  // to the window's maker, whatever it selects
+    }
+  }
+  XSync(d, False);
+}
+
+void XClient::sendClick(unsigned long window, int x, int y) {
+  Display* d = D(display_);
+  XEvent e{};
+  const XKeyEvent key = SentEvent(d, window, x, y);
+  e.xbutton.display = d;
+  e.xbutton.window = key.window;
+  e.xbutton.root = key.root;
+  e.xbutton.x = e.xbutton.x_root = x;
+  e.xbutton.y = e.xbutton.y_root = y;
+  e.xbutton.same_screen = True;
+  e.xbutton.button = Button1;
+  for (const int type : {ButtonPress, ButtonRelease}) {
+    e.xbutton.type = type;
+    e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    XSendEvent(d, window, False, NoEventMask, &e);
+  }
+  XSync(d, False);
+}
+
 void XClient::sendClientMessage(unsigned long window, const std::string& type, unsigned long first) {
   Display* d = D(display_);
   XEvent e{};

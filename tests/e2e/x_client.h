@@ -85,6 +85,13 @@ class XClient {
   void destroy(unsigned long window);
   // What a window manager sends for a close button: WM_PROTOCOLS / WM_DELETE_WINDOW.
   void requestClose(unsigned long window);
+  // Input of this client's own making, sent with XSendEvent (the server marks it
+  // as sent) rather than through the keyboard: key presses and releases of the
+  // keysyms, or a press and release of the first button at a point of the
+  // window. The window may be kInputFocus: whichever window has the focus.
+  static constexpr unsigned long kInputFocus = 1;  // InputFocus of the protocol
+  void sendKeys(unsigned long window, const std::vector<unsigned long>& keysyms);
+  void sendClick(unsigned long window, int x, int y);
   // A client message of that type, with `first` as its first item.
   void sendClientMessage(unsigned long window, const std::string& type, unsigned long first = 0);
 

@@ -1,5 +1,7 @@
-// The profile text reader and editor on any bytes: no crash, and what an edit stores
-// reads back, while every other entry keeps its value.
+// The profile text reader and editor on any bytes: no crash, what an edit stores
+// reads back as it was given (blanks and quotation marks too) while every other
+// entry keeps its value, and a byte-order mark before the text changes nothing
+// but stays.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,10 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto other = profile::FindValue(text, "Other", "Key");
 
   const auto edited = profile::Edit(text, section, key, value);
+  if (!text.starts_with("\xEF\xBB\xBF")) {
+    const std::string marked = "\xEF\xBB\xBF" + std::string(text);
+    FUZZ_CHECK(profile::FindValue(marked, "Other", "Key") == other);
+    const auto markedEdit = profile::Edit(marked, section, key, value);
+    FUZZ_CHECK(markedEdit.has_value() == edited.has_value());
+    if (edited) FUZZ_CHECK(*markedEdit == "\xEF\xBB\xBF" + *edited);
+  }
   if (edited) {
     const auto back = profile::FindValue(*edited, section, key);
     FUZZ_CHECK(back.has_value());
-    FUZZ_CHECK(*back == Trimmed(value));
+    FUZZ_CHECK(*back == value);
     if (Trimmed(section) != "Other" && other) FUZZ_CHECK(profile::FindValue(*edited, "Other", "Key") == other);
     const auto removed = profile::Edit(*edited, section, key, std::nullopt);
     FUZZ_CHECK(removed.has_value());

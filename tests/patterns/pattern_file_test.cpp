@@ -15,6 +15,7 @@
 #include "platform/core/lock/policy.h"
 #include "platform/headless/headless_backend.h"
 #include "support/bounded.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace nkvl_test {
@@ -429,6 +430,28 @@ TEST(PatternFile, AHomeDirectoryWithJapaneseAndAccentedLettersWorks) {
   s = RunStart(second);
   EXPECT_EQ(s.draws, kOffsetDraws) << "every frame loaded";
   EXPECT_EQ(s.boxes, 0u);
+}
+
+// A disk that fills up while the frames are written: the file cut short is removed
+// and said, and the start has every frame all the same.
+TEST(PatternFile, AFileTheDiskCannotHoldWholeIsRemovedAndSaid) {
+  SmallDisk disk(TestWindowsDir(), 60 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  Harness w;
+  const Start s = RunStart(w);
+  EXPECT_EQ(s.draws, kAllFramesDraws);
+  const std::string path = PatternPathIn(TestWindowsDir());
+  ASSERT_EQ(s.boxes, 2u);
+  EXPECT_EQ(Boxes()[1].text, "パターンファイル " + path + " を最後まで書き込めなかったので、削除しました");
+  EXPECT_EQ(Boxes()[1].caption, "Windows Korvel");
+  EXPECT_FALSE(std::filesystem::exists(path)) << ReadFile(path).size() << " bytes left";
+  const std::vector<Record> whole = ParseRecords(ComputedFile());
+  ASSERT_EQ(whole.size(), 13u);
+  for (int i = 0; i < 13; ++i) {
+    SCOPED_TRACE(i);
+    const Frame f = ReadFrame(w.BitmapInUse[i]);
+    EXPECT_EQ(std::string(f.bits.begin(), f.bits.end()), whole[i].pixels);
+  }
 }
 
 TEST(PatternFile, FrameThatCannotBeDescribedEndsTheFileAtTheLastRecord) {

@@ -28,6 +28,7 @@
 #include "platform/qt/shm_surface.h"
 #include "platform/qt/stacking_guard.h"
 #include "platform/qt/surface_window.h"
+#include "platform/qt/synthetic_input.h"
 #include "platform/qt/window_icon.h"
 #include "platform/qt/x11.h"
 
@@ -64,6 +65,7 @@ void QtBackend::start() {
   if (!QCoreApplication::instance()) app_ = std::make_unique<QApplication>(*argc_, argv_);
   // Our windows come and go with the program's states; only WinMain ends the run.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  DropSyntheticInput();
   SetUpDesktopLook();
   guard_ = std::make_unique<StackingGuard>(
       StackingGuard::Hooks{[] { events::DesktopChanged(); }, [this] { rebuildLock(); }});

@@ -12,7 +12,9 @@ namespace platform::qt {
 // ignores SIGHUP, SIGINT, SIGQUIT (the terminal that started the program closes or
 // is typed at), SIGTSTP, SIGTTIN, SIGTTOU (a stopped lock would hold the grabs
 // and take no password) and SIGPIPE (stderr on a pipe whose reader has gone: a
-// write fails instead of ending the lock); SIGTERM makes TerminationFd readable.
+// write fails instead of ending the lock), and every other signal that would end
+// the program by default (SIGUSR1, SIGALRM, the real-time signals...); a fault
+// signal another process sends is dropped. SIGTERM makes TerminationFd readable.
 void PrepareSession();
 
 // The connection main opened to check the display, kept until Qt has its own: a

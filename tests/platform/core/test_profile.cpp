@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/lock/policy.h"
 #include "platform/kernel.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -160,6 +161,84 @@ TEST(Profile, WritesChangeOnlyTheirLine) {
       EXPECT_EQ(Get(c.section, c.key), c.value ? c.value : "<default>");
     }
   }
+}
+
+// Files as editors and hands leave them: each reads as its writer meant, and a
+// write leaves the rest as it was (the mark kept, no second section).
+TEST(Profile, HandWrittenFilesReadAsMeant) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string valueOfA;
+    std::string afterWritingB;  // B=v
+  };
+  const Case cases[] = {
+      {"byte-order mark, LF", bom + "[S]\nA=secret\n", "secret", bom + "[S]\nA=secret\nB=v\n"},
+      {"byte-order mark, CRLF", bom + "[S]\r\nA=secret\r\n", "secret", bom + "[S]\r\nA=secret\r\nB=v\r\n"},
+      {"byte-order mark, the section missing", bom + "; x\n", "<default>", bom + "; x\n[S]\nB=v\n"},
+      {"lines ended by CR alone", "[S]\rA=secret\r", "secret", "[S]\rA=secret\rB=v\r"},
+      {"the section in two parts, the key in the second", "[S]\nC=1\n[T]\nA=t\n[s]\nA=secret\n", "secret",
+       "[S]\nC=1\nB=v\n[T]\nA=t\n[s]\nA=secret\n"},
+      {"double quotation marks", "[S]\nA = \"secret\" \n", "secret", "[S]\nA = \"secret\" \nB=v\n"},
+      {"single ones keep the blanks inside", "[S]\nA=' a b '\n", " a b ", "[S]\nA=' a b '\nB=v\n"},
+      {"marks that do not match stay", "[S]\nA=\"secret'\n", "\"secret'", "[S]\nA=\"secret'\nB=v\n"},
+      {"a mark inside stays", "[S]\nA=se\"cr\"et\n", "se\"cr\"et", "[S]\nA=se\"cr\"et\nB=v\n"},
+      {"a pair of marks holds nothing", "[S]\nA=\"\"\n", "", "[S]\nA=\"\"\nB=v\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(IniPath(), c.before);
+    EXPECT_EQ(Get("S", "A"), c.valueOfA);
+    EXPECT_TRUE(WriteProfileString("S", "B", "v"));
+    EXPECT_EQ(ReadFile(IniPath()), c.afterWritingB);
+    EXPECT_FALSE(platform::ProfileWasUnreadable());
+  }
+  // A value whose blanks or marks would be lost is stored in marks, and reads back whole.
+  WriteFile(IniPath(), "[S]\nA=1\n");
+  for (const char* value : {" lead", "trail\t", "\"quoted\"", "'x'", "\"", "a \"b\""}) {
+    SCOPED_TRACE(value);
+    EXPECT_TRUE(WriteProfileString("S", "A", value));
+    EXPECT_EQ(Get("S", "A"), value);
+  }
+  EXPECT_EQ(ReadFile(IniPath()), "[S]\nA=a \"b\"\n");
+}
+
+// Where the file cannot say which value holds, the key is not read as missing: the
+// profile counts as unreadable (locks are refused) and no write changes it.
+TEST(Profile, AFileThatCannotSayWhichValueHoldsIsUnreadable) {
+  struct Case {
+    const char* name;
+    std::string text;
+    platform::ProfileProblem problem;
+  };
+  const Case cases[] = {
+      {"the key twice", "[S]\nA=secret\nA=\n", platform::ProfileProblem::kKeyTwice},
+      {"in each part of the section", "\xEF\xBB\xBF[S]\r\nA=secret\r\n[S]\r\nA=\r\n", platform::ProfileProblem::kKeyTwice},
+      {"UTF-16, little end first", "\xFF\xFE[\0S\0]\0\n\0A\0=\0x\0\n\0"s, platform::ProfileProblem::kUtf16},
+      {"UTF-16, big end first", "\xFE\xFF\0[\0S\0]\0\n\0A\0=\0x\0\n"s, platform::ProfileProblem::kUtf16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ResetLockPolicy();
+    WriteFile(IniPath(), c.text);
+    EXPECT_EQ(Get("S", "A", ""), "");
+    EXPECT_TRUE(platform::ProfileWasUnreadable());
+    const std::string told = platform::LockRefusalForTerminal().value_or("");
+    EXPECT_NE(told.find(c.problem == platform::ProfileProblem::kUtf16 ? "UTF-16" : "more than once"),
+              std::string::npos)
+        << told;
+    EXPECT_FALSE(WriteProfileString("S", "A", "new"));
+    EXPECT_EQ(ReadFile(IniPath()), c.text);
+  }
+  // Another key of such a file reads, and no write can choose between the two.
+  platform::ResetLockPolicy();
+  WriteFile(IniPath(), "[S]\nA=1\nC=3\n[S]\nA=2\n");
+  EXPECT_EQ(Get("S", "C"), "3");
+  EXPECT_FALSE(platform::ProfileWasUnreadable());
+  EXPECT_FALSE(WriteProfileString("S", "A", "new"));
+  EXPECT_TRUE(WriteProfileString("S", "A", nullptr));  // removing both leaves no doubt
+  EXPECT_EQ(ReadFile(IniPath()), "[S]\nC=3\n[S]\n");
 }
 
 TEST(Profile, RefusesWhatCouldNotBeReadBack) {

@@ -72,3 +72,12 @@ FILE* OpenRegularFile(const char* path, const char* mode) {
   }
   return f;
 }
+
+int RemoveFile(const char* path) {
+  const std::optional<std::string> native = path ? platform::PathToNative(path) : std::nullopt;
+  if (!native) {
+    errno = ENOENT;
+    return -1;
+  }
+  return unlink(native->c_str());
+}

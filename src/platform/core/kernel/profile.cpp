@@ -198,6 +198,15 @@ int CopyList(const std::vector<std::string_view>& names, LPSTR out, int size) {
   return static_cast<int>(used);
 }
 
+// Why the text cannot say for sure what `key` holds: read as code page 932, a
+// UTF-16 file or a key given twice would give the default for a value it holds.
+std::optional<platform::ProfileProblem> Doubt(std::string_view text, LPCSTR section, LPCSTR key) {
+  if (platform::profile::IsUtf16(text)) return platform::ProfileProblem::kUtf16;
+  if (section && key && platform::profile::HeldMoreThanOnce(text, section, key))
+    return platform::ProfileProblem::kKeyTwice;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, int size) {
@@ -210,6 +219,10 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
     auto file = ReadProfile(*dir);
     if (auto* read = std::get_if<ProfileFile>(&file)) {
       text = std::move(read->bytes);
+      if (const auto unsure = Doubt(text, section, key)) {
+        platform::NoteProfileUnreadable(*dir + kProfileName, *unsure);
+        text.clear();
+      }
     } else {
       // The default given below stands in for a value the file may hold.
       platform::NoteProfileUnreadable(*dir + kProfileName, std::get<platform::ProfileProblem>(file));
@@ -235,7 +248,7 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
   const int lockError = lock ? 0 : errno != 0 ? errno : EIO;
   const auto read = ReadProfile(*dir);
   const ProfileFile* file = std::get_if<ProfileFile>(&read);
-  if (!file) return Fail(ERROR_INVALID_DATA);
+  if (!file || platform::profile::IsUtf16(file->bytes)) return Fail(ERROR_INVALID_DATA);
   // A file its owner made read-only stays as it is, as it would on the original.
   if (file->mode && !(*file->mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
   const auto optional = [](LPCSTR s) { return s ? std::optional<std::string_view>(s) : std::nullopt; };

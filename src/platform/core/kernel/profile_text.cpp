@@ -1,5 +1,7 @@
 #include "platform/core/kernel/profile_text.h"
 
+#include <algorithm>
+
 #include "platform/core/kernel/codepage.h"
 
 namespace platform::profile {
@@ -59,28 +61,32 @@ bool NamesEqual(std::string_view a, std::string_view b) {
 
 struct Line {
   std::string_view body;
-  std::string_view end;  // "\n", "\r\n" or "" for a last line without one
+  std::string_view end;  // "\n", "\r\n", "\r" or "" for a last line without one
 };
 
-// The line end given to a last line that has none: a CR that ends it is its own
-// byte, not the start of a CRLF that would take it away.
-std::string_view EndAfter(const Line& line, std::string_view newline) {
-  return !line.body.empty() && line.body.back() == '\r' ? "\r\n" : newline;
+// An editor's UTF-8 byte-order mark before the first line: no part of that line.
+// (EF BB in code page 932 is no character, so no text of it begins so.)
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view ByteOrderMark(std::string_view text) {
+  return text.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view();
 }
 
+// A CR alone ends a line too, as in files of editors that end lines so: read as
+// one line, such a file would hold no entry at all.
 std::vector<Line> SplitLines(std::string_view text) {
+  text.remove_prefix(ByteOrderMark(text).size());
   std::vector<Line> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const std::size_t nl = text.find('\n', pos);
-    if (nl == std::string_view::npos) {
+    const std::size_t at = text.find_first_of("\r\n", pos);
+    if (at == std::string_view::npos) {
       lines.push_back({text.substr(pos), {}});
       break;
     }
-    std::size_t bodyEnd = nl;
-    if (bodyEnd > pos && text[bodyEnd - 1] == '\r') --bodyEnd;
-    lines.push_back({text.substr(pos, bodyEnd - pos), text.substr(bodyEnd, nl + 1 - bodyEnd)});
-    pos = nl + 1;
+    const std::size_t endSize = text.substr(at, 2) == "\r\n" ? 2 : 1;
+    lines.push_back({text.substr(pos, at - pos), text.substr(at, endSize)});
+    pos = at + endSize;
   }
   return lines;
 }
@@ -91,6 +97,23 @@ std::optional<std::string_view> HeaderName(std::string_view body) {
   const std::size_t close = FindChar(t.substr(1), ']');
   if (close == std::string_view::npos) return std::nullopt;
   return Trim(t.substr(1, close));
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// A value in a matching pair of quotation marks is what they hold, blanks and all.
+// (Neither mark can be a trail byte: those start at 0x40.)
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// The value as it is written so that it reads back: quoted when its blanks at
+// either end or its own pair of quotation marks would be lost otherwise.
+std::string Written(std::string_view value) {
+  const bool quote = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || Unquoted(value) != value);
+  return quote ? '"' + std::string(value) + '"' : std::string(value);
 }
 
 struct Entry {
@@ -107,7 +130,7 @@ std::optional<Entry> ParseEntry(std::string_view body) {
   const std::string_view key = Trim(body.substr(0, eq));
   if (key.empty()) return std::nullopt;
   const std::string_view rest = body.substr(eq + 1);
-  return Entry{key, Trim(rest), eq + 1 + (rest.size() - TrimLeft(rest).size())};
+  return Entry{key, Unquoted(Trim(rest)), eq + 1 + (rest.size() - TrimLeft(rest).size())};
 }
 
 // Index of the first header of `section` at or after `from`, or lines.size().
@@ -132,6 +155,26 @@ std::optional<std::string_view> MatchingKey(const Line& line, std::string_view k
   return std::nullopt;
 }
 
+// The entry lines of every section named so: a name that heads two sections (a
+// file edited by hand, or joined from two) names one section in two parts.
+template <typename F>
+void ForEachEntryLine(const std::vector<Line>& lines, std::string_view section, F f) {
+  for (std::size_t header = FindSection(lines, section); header < lines.size();) {
+    const std::size_t end = SectionEnd(lines, header);
+    for (std::size_t i = header + 1; i < end; ++i) f(i);
+    header = FindSection(lines, section, end);
+  }
+}
+
+// The lines that hold `key` in the section, in file order.
+std::vector<std::size_t> KeyLines(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+  std::vector<std::size_t> found;
+  ForEachEntryLine(lines, section, [&](std::size_t i) {
+    if (MatchingKey(lines[i], key)) found.push_back(i);
+  });
+  return found;
+}
+
 bool HasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool StorableName(std::string_view name) { return !name.empty() && !HasLineEnd(name) && !EndsInCharacter(name); }
@@ -147,25 +190,24 @@ bool StorableKey(std::string_view key) {
 }  // namespace
 
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section, std::string_view key) {
-  section = Trim(section);
-  key = Trim(key);
   const std::vector<Line> lines = SplitLines(text);
-  const std::size_t header = FindSection(lines, section);
-  if (header == lines.size()) return std::nullopt;
-  for (std::size_t i = header + 1, end = SectionEnd(lines, header); i < end; ++i) {
-    if (const auto value = MatchingKey(lines[i], key)) return value;
-  }
-  return std::nullopt;
+  const std::vector<std::size_t> found = KeyLines(lines, Trim(section), Trim(key));
+  if (found.size() != 1) return std::nullopt;
+  return MatchingKey(lines[found.front()], Trim(key));
 }
+
+bool HeldMoreThanOnce(std::string_view text, std::string_view section, std::string_view key) {
+  return KeyLines(SplitLines(text), Trim(section), Trim(key)).size() > 1;
+}
+
+bool IsUtf16(std::string_view text) { return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"); }
 
 std::vector<std::string_view> KeyNames(std::string_view text, std::string_view section) {
   const std::vector<Line> lines = SplitLines(text);
-  const std::size_t header = FindSection(lines, Trim(section));
   std::vector<std::string_view> keys;
-  if (header == lines.size()) return keys;
-  for (std::size_t i = header + 1, end = SectionEnd(lines, header); i < end; ++i) {
+  ForEachEntryLine(lines, Trim(section), [&](std::size_t i) {
     if (const auto entry = ParseEntry(lines[i].body)) keys.push_back(entry->key);
-  }
+  });
   return keys;
 }
 
@@ -188,52 +230,54 @@ std::optional<std::string> Edit(std::string_view text, std::string_view section,
   // New lines end like the file's first line, so a CRLF file stays CRLF.
   std::string_view newline = "\n";
   if (!lines.empty() && !lines.front().end.empty()) newline = lines.front().end;
+  const std::string written = value ? Written(*value) : std::string();
 
-  std::string out;
-  out.reserve(text.size() + section.size() + (key ? key->size() : 0) + (value ? value->size() : 0) + 8);
+  // A byte-order mark stays: the file is left as its editor would have it.
+  std::string out(ByteOrderMark(text));
+  out.reserve(text.size() + section.size() + (key ? key->size() : 0) + written.size() + 8);
   const auto keep = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) (out += lines[i].body) += lines[i].end;
   };
-  const auto addEntry = [&] { (((out += *key) += '=') += *value) += newline; };
+  const auto addEntry = [&] { (((out += *key) += '=') += written) += newline; };
 
-  std::size_t header = FindSection(lines, section);
   if (!key) {  // remove every section of that name
     std::size_t from = 0;
-    for (; header < lines.size(); header = FindSection(lines, section, from)) {
+    for (std::size_t header = FindSection(lines, section); header < lines.size();
+         header = FindSection(lines, section, from)) {
       keep(from, header);
       from = SectionEnd(lines, header);
     }
     keep(from, lines.size());
     return out;
   }
+  const std::vector<std::size_t> held = KeyLines(lines, section, *key);
+  if (!value) {  // remove every entry of that key, in every part of the section
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (std::find(held.begin(), held.end(), i) == held.end()) keep(i, i + 1);
+    return out;
+  }
+  if (held.size() > 1) return std::nullopt;  // no write could say which of them it changes
+  if (held.size() == 1) {  // replace the value, keeping the line's key and blanks
+    const std::size_t i = held.front();
+    keep(0, i);
+    ((out += lines[i].body.substr(0, ParseEntry(lines[i].body)->valueStart)) += written) += lines[i].end;
+    keep(i + 1, lines.size());
+    return out;
+  }
+  const std::size_t header = FindSection(lines, section);
   if (header == lines.size()) {
-    if (!value) return std::string(text);
-    out = text;
-    if (!lines.empty() && lines.back().end.empty()) out += EndAfter(lines.back(), newline);
+    keep(0, lines.size());
+    if (!lines.empty() && lines.back().end.empty()) out += newline;
     (((out += '[') += section) += ']') += newline;
     addEntry();
     return out;
   }
-  const std::size_t end = SectionEnd(lines, header);
-  if (!value) {  // remove every entry of that key in the section
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i <= header || i >= end || !MatchingKey(lines[i], *key)) keep(i, i + 1);
-    }
-    return out;
-  }
-  for (std::size_t i = header + 1; i < end; ++i) {
-    if (MatchingKey(lines[i], *key)) {  // replace the value, keeping the line's key and blanks
-      keep(0, i);
-      ((out += lines[i].body.substr(0, ParseEntry(lines[i].body)->valueStart)) += *value) += lines[i].end;
-      keep(i + 1, lines.size());
-      return out;
-    }
-  }
-  // Append after the section's last non-blank line, so blank separators stay before the next section.
-  std::size_t last = end - 1;
+  // Append after the first part's last non-blank line, so blank separators stay
+  // before the next section.
+  std::size_t last = SectionEnd(lines, header) - 1;
   while (last > header && Trim(lines[last].body).empty()) --last;
   keep(0, last + 1);
-  if (lines[last].end.empty()) out += EndAfter(lines[last], newline);
+  if (lines[last].end.empty()) out += newline;
   addEntry();
   keep(last + 1, lines.size());
   return out;

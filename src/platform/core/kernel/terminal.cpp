@@ -27,6 +27,8 @@ constexpr EnglishText kEnglish[] = {
     {IDS_TOO_LARGE, "larger than 1 MB"},
     {IDS_NO_PERMISSION, "no permission to read it"},
     {IDS_READ_ERROR, "a read error"},
+    {IDS_KEY_TWICE, "a key given more than once"},
+    {IDS_UTF16, "saved as UTF-16"},
     {IDS_FMT_WINDOWS_DIRECTORY,
      "The Windows directory %s cannot be made. The screen is not locked until it is mended and the program "
      "started again."},

@@ -48,6 +48,8 @@ std::string ProfileMessage(const std::string& path, ProfileProblem problem, std:
     case ProfileProblem::kNotRegularFile: return Format(Text(IDS_FMT_PROFILE_UNREADABLE), name, Text(IDS_NOT_REGULAR_FILE));
     case ProfileProblem::kTooLarge: return Format(Text(IDS_FMT_PROFILE_UNREADABLE), name, Text(IDS_TOO_LARGE));
     case ProfileProblem::kNoPermission: return Format(Text(IDS_FMT_PROFILE_UNREADABLE), name, Text(IDS_NO_PERMISSION));
+    case ProfileProblem::kKeyTwice: return Format(Text(IDS_FMT_PROFILE_UNREADABLE), name, Text(IDS_KEY_TWICE));
+    case ProfileProblem::kUtf16: return Format(Text(IDS_FMT_PROFILE_UNREADABLE), name, Text(IDS_UTF16));
     case ProfileProblem::kReadError: break;
   }
   return Format(Text(IDS_FMT_PROFILE_UNREADABLE), name, Text(IDS_READ_ERROR));

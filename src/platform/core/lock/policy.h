@@ -10,7 +10,9 @@
 
 namespace platform {
 
-enum class ProfileProblem { kNotRegularFile, kTooLarge, kNoPermission, kReadError, kNoWindowsDirectory };
+// kKeyTwice: a key the program asked for is there more than once, so which value
+// holds cannot be said; kUtf16: the text is UTF-16, no code page 932 at all.
+enum class ProfileProblem { kNotRegularFile, kTooLarge, kNoPermission, kReadError, kNoWindowsDirectory, kKeyTwice, kUtf16 };
 
 // The profile at `path` (a file-system name; the Windows directory for
 // kNoWindowsDirectory, empty when none can be named) could not be read. Locks stay

@@ -21,6 +21,8 @@ const char* FallbackText(UINT id) {
     case IDS_TOO_LARGE: return "larger than 1 MB";
     case IDS_NO_PERMISSION: return "no permission to read it";
     case IDS_READ_ERROR: return "a read error";
+    case IDS_KEY_TWICE: return "a key given more than once";
+    case IDS_UTF16: return "saved as UTF-16";
     case IDS_FMT_WINDOWS_DIRECTORY: return "The Windows directory %s cannot be made; the screen is not locked until it is mended.";
     case IDS_NO_WINDOWS_DIRECTORY: return "No Windows directory can be named (HOME is not set); the screen is not locked until it is mended.";
     case IDS_FMT_LOGIN_UNAVAILABLE:
