@@ -60,7 +60,7 @@ struct DialogResource {
 #define IDS_FMT_WINDOWS_DIRECTORY 0xF108
 #define IDS_NO_WINDOWS_DIRECTORY 0xF109
 // The login password cannot be checked: "%s" the file that is missing.
-#define IDS_FMT_LOGIN_UNAVAILABLE 0xF10C
+#define IDS_FMT_LOGIN_UNAVAILABLE 0xF10E
 // The caption of the boxes the layer shows for the program: the program's title.
 #define IDS_PROGRAM_TITLE 0xF10B
 // The items of the standard system menu.

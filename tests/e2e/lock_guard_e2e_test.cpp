@@ -778,10 +778,25 @@ class GrabThief {
 // started end, with code 3.
 TEST_F(LockGuardTest, TheProgramsDeathOrHangOpensNothingAndThePasswordStillUnlocks) {
   serve();
+  // A fault sent by another process is ignored (the program takes it for no fault):
+  // the crashes are made inside the program, with the debugger's help.
+  const auto inside = [](pid_t pid, std::vector<std::string> commands) {
+    std::vector<std::string> args{"-p", std::to_string(pid), "-batch", "-nx"};
+    for (std::string& c : commands) args.insert(args.end(), {"-ex", std::move(c)});
+    e2e::ChildProcess gdb("/usr/bin/gdb", {}, args, {"/dev/null", "/dev/null"});
+    EXPECT_EQ(gdb.waitForExit(60s), 0) << "gdb could not reach the program";
+  };
   const struct {
     const char* name;
-    int signal;
-  } rows[] = {{"SIGKILL", SIGKILL}, {"SIGSEGV", SIGSEGV}, {"SIGABRT", SIGABRT}, {"a hang (SIGSTOP)", SIGSTOP}};
+    std::function<void(pid_t)> kill;
+  } rows[] = {
+      {"SIGKILL", [](pid_t pid) { ::kill(pid, SIGKILL); }},
+      {"a crash (SIGSEGV)", [&](pid_t pid) { inside(pid, {"set $pc = 0"}); }},
+      // abort() as if called: the stack as a call leaves it.
+      {"an abort (SIGABRT)",
+       [&](pid_t pid) { inside(pid, {"set $sp = ($sp & ~15) - 8", "set $pc = (long) &abort"}); }},
+      {"a hang (SIGSTOP)", [](pid_t pid) { ::kill(pid, SIGSTOP); }},
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     startLocked();
@@ -798,7 +813,7 @@ TEST_F(LockGuardTest, TheProgramsDeathOrHangOpensNothingAndThePasswordStillUnloc
       return false;
     };
     look();
-    kill(program, row.signal);
+    row.kill(program);
     // The notice: white on black in the middle of the screen.
     const auto notice = [&] {
       look();
@@ -818,7 +833,7 @@ TEST_F(LockGuardTest, TheProgramsDeathOrHangOpensNothingAndThePasswordStillUnloc
     EXPECT_EQ(app_->waitForExit(5s), 3) << "the keeper did not end after the password";
     EXPECT_TRUE(screenFree());
     EXPECT_TRUE(Eventually([&] { return !nowhere(kVictim); })) << "the desktop does not show after the unlock";
-    if (row.signal == SIGSTOP) kill(program, SIGKILL);
+    kill(program, SIGKILL);  // the stopped one
   }
 }
 

@@ -40,6 +40,18 @@
 
 static int g_signal_pipe[2] = {-1, -1};
 
+/* A fault signal that another process sends (si_code <= 0: kill, sigqueue,
+ * tgkill) is no fault: ignored, as the program ignores it. Its own faults end the
+ * keeper as they would. */
+static const int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS};
+
+static void on_fault(int sig, siginfo_t *info, void *context) {
+  (void)context;
+  if (info->si_code <= 0) return;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 static void on_signal(int sig) {
   const int saved = errno;
   const char byte = (char)sig;
@@ -60,6 +72,11 @@ static void prepare_signals(void) {
   sigemptyset(&ignore.sa_mask);
   for (size_t i = 0; i < sizeof ignored / sizeof ignored[0]; ++i) sigaction(ignored[i], &ignore, NULL);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &ignore, NULL);
+  struct sigaction fault = {0};
+  fault.sa_sigaction = on_fault;
+  sigemptyset(&fault.sa_mask);
+  fault.sa_flags = SA_SIGINFO | SA_RESTART;
+  for (size_t i = 0; i < sizeof kFaults / sizeof kFaults[0]; ++i) sigaction(kFaults[i], &fault, NULL);
   if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction handle = {0};
   handle.sa_handler = on_signal;
