@@ -31,10 +31,11 @@ class LoginPasswordTest : public ProgramTest {
     start(args);
     lock();
   }
-  // The program's children: the login check's helper while one runs.
+  // The program's children (the program is the child of the nkvl started, the
+  // keeper): the login check's helper while one runs.
   std::vector<pid_t> helpers() {
     std::vector<pid_t> pids;
-    const std::string tasks = "/proc/" + std::to_string(app_->pid()) + "/task";
+    const std::string tasks = "/proc/" + std::to_string(e2e::FirstChildOf(app_->pid())) + "/task";
     if (DIR* dir = ::opendir(tasks.c_str())) {
       while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.') continue;

@@ -185,15 +185,17 @@ static void send_cover(struct keeper *k) {
   send_message(k, KEEPER_LOCKED, &cover, sizeof cover);
 }
 
-static bool connect_display(struct keeper *k) {
-  if (!k->connected) k->connected = screen_lock_connect(&k->lock);
-  if (k->connected && !k->keys) k->keys = typed_keys_new(k->lock.c);
-  return k->connected && k->keys;
-}
-
 static enum grab_outcome lock_now(struct keeper *k, bool hide_desktop, bool see_through) {
-  if (!connect_display(k)) return GRAB_REFUSED;
+  if (!k->connected) k->connected = screen_lock_connect(&k->lock);
+  if (!k->connected) return GRAB_REFUSED;
   const enum grab_outcome outcome = screen_lock_take(&k->lock, hide_desktop, see_through);
+  /* The keyboard's map and the compose table once the screen is held: the keys
+   * typed meanwhile wait in the server's queue. */
+  if (outcome == GRAB_TAKEN && !k->keys) k->keys = typed_keys_new(k->lock.c);
+  if (outcome == GRAB_TAKEN && !k->keys) {
+    screen_lock_release(&k->lock); /* no keys, no password: no lock */
+    return GRAB_REFUSED;
+  }
   if (outcome == GRAB_TAKEN) {
     k->last_pong = now_ms();
     k->next_ping = k->last_pong + PING_INTERVAL_MS;
