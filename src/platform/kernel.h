@@ -62,6 +62,11 @@ DWORD GetCurrentDirectory(DWORD size, LPSTR out);
 // terminal's language; null clears it.
 void SetLockRefusal(LPCSTR message);
 
+// The password a lock takes, each time the program reads or changes it. The layer
+// keeps only whether there is one: a start locked without one (Return alone
+// unlocks) says so on stderr, where whoever set up the locked start reads it.
+void SetLockPassword(LPCSTR password);
+
 // What a lock can receive of a text (one WM_CHAR per code page 932 byte).
 #define TEXT_TYPEABLE 0
 #define TEXT_NOT_CP932 1    // not code page 932 text, or text that reads as UTF-8

@@ -226,6 +226,7 @@ long MainWindow::WndProc(unsigned iMessage, unsigned wParam, long lParam) {
         // The dialog takes only passwords the lock can take: a refusal of the stored
         // one stands no longer once the user chose another.
         if (save || std::strcmp(before, Password) != 0) SetLockRefusal(nullptr);
+        SetLockPassword(Password);
         SecureZeroMemory(before, sizeof before);
         if (save && !WriteProfileString(profile::kSection, profile::kPasswordKey, Password))
           ShowSaveFailure(hWnd, texts::kCaptionPassword, texts::kMsgPasswordNotSaved);
@@ -301,6 +302,7 @@ bool MainWindow::ReadPassword() {
   const std::size_t length = problem == PasswordProblem::kNone ? std::min(std::strlen(stored), sizeof Password - 1) : 0;
   std::memcpy(Password, stored, length);
   Password[length] = '\0';
+  SetLockPassword(Password);
   SecureZeroMemory(stored, sizeof stored);
   SetLockRefusal(kRefusals[static_cast<int>(problem)]);
   return problem == PasswordProblem::kNone;

@@ -11,6 +11,7 @@
 #include "platform/core/lock/cover.h"
 #include "platform/core/lock/early_lock.h"
 #include "platform/core/lock/exit_after_unlock.h"
+#include "platform/core/lock/no_password.h"
 #include "platform/core/lock/policy.h"
 #include "platform/core/lock/refusal.h"
 #include "platform/core/lock/sleep_lock.h"
@@ -189,6 +190,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   if (next == WindowState::Iconic) rec->style |= WS_MINIMIZE;
   rec->dirty = RECT{};  // a restored window starts from its fresh snapshot
   platform::WindowStateChanged(hWnd, previous, next);
+  platform::NoteLockWithoutPassword(hWnd, previous, next);
   return wasVisible;
 }
 

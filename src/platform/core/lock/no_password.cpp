@@ -1,0 +1,35 @@
+#include "platform/core/lock/no_password.h"
+
+#include <cstdio>
+
+#include "platform/core/kernel/codepage.h"
+#include "platform/core/kernel/terminal.h"
+#include "platform/core/user/message_queue.h"
+#include "platform/core/user/window_registry.h"
+#include "platform/kernel.h"
+#include "platform/resource.h"
+
+namespace platform {
+namespace {
+// Until the program tells, a lock has no password of its own.
+bool g_hasPassword = false;
+bool g_told = false;
+}  // namespace
+
+void NoteLockWithoutPassword(HWND hWnd, WindowState from, WindowState to) {
+  if (g_hasPassword || g_told || to != WindowState::Restored || from == to || InMessageHandler()) return;
+  const WindowRecord* rec = FindWindowRecord(hWnd);
+  if (!rec || !rec->lock) return;
+  g_told = true;
+  std::fprintf(stderr, "%s\n", Cp932ToUtf8(TerminalText(IDS_LOCK_NO_PASSWORD)).c_str());
+  std::fflush(stderr);
+}
+
+void ResetLockPassword() {
+  g_hasPassword = false;
+  g_told = false;
+}
+
+}  // namespace platform
+
+void SetLockPassword(LPCSTR password) { platform::g_hasPassword = password && *password; }
