@@ -103,10 +103,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   rec.exStyle = exStyle;
   rec.rect = rect;
   rec.hasBackground = wc.hbrBackground != nullptr;
+  rec.lock = platform::IsLock(style, exStyle, rect, platform::CurrentBackend().desktopRect());
+  rec.surface.start = platform::TraitsOf(rec).hasBackground ? platform::SurfaceStart::Black : platform::SurfaceStart::Desktop;
   rec.surface.resize(rect.right - rect.left, rect.bottom - rect.top);
   const bool startsIconic = (style & WS_VISIBLE) && (style & WS_MINIMIZE);
   if (platform::NeedsSurface(rec, startsIconic ? WindowState::Iconic : WindowState::Hidden)) rec.surface.allocate();
-  rec.lock = platform::IsLock(style, exStyle, rect, platform::CurrentBackend().desktopRect());
   rec.icon = wc.hIcon;
   rec.extra.assign(static_cast<std::size_t>(wc.cbWndExtra), 0);
   const HWND hWnd = platform::AddWindowRecord(std::move(owned));
