@@ -48,6 +48,8 @@ TEST(LockWithoutPassword, OnlyAStartLockedWithoutAPasswordSaysSoOnce) {
       {"started locked, a password", "kvl", false, ""},
       {"locked from the menu, no password", "", true, ""},
   };
+  const char* was = std::getenv("LC_ALL");
+  const std::string before = was ? was : "";
   setenv("LC_ALL", "C", 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,7 +73,11 @@ TEST(LockWithoutPassword, OnlyAStartLockedWithoutAPasswordSaysSoOnce) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
     DestroyWindow(h);
   }
-  unsetenv("LC_ALL");
+  if (was) {
+    setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
   platform::ResetLockPassword();
 }
 
