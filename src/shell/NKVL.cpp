@@ -302,8 +302,8 @@ bool MainWindow::ReadPassword() {
   const std::size_t length = problem == PasswordProblem::kNone ? std::min(std::strlen(stored), sizeof Password - 1) : 0;
   std::memcpy(Password, stored, length);
   Password[length] = '\0';
-  SetLockPassword(Password);
   SecureZeroMemory(stored, sizeof stored);
+  SetLockPassword(Password);
   SetLockRefusal(kRefusals[static_cast<int>(problem)]);
   return problem == PasswordProblem::kNone;
 }

@@ -11,10 +11,10 @@
 #include "platform/core/lock/cover.h"
 #include "platform/core/lock/early_lock.h"
 #include "platform/core/lock/exit_after_unlock.h"
-#include "platform/core/lock/no_password.h"
 #include "platform/core/lock/policy.h"
 #include "platform/core/lock/refusal.h"
 #include "platform/core/lock/sleep_lock.h"
+#include "platform/core/lock/start_notice.h"
 #include "platform/core/user/menu.h"
 #include "platform/core/user/message_queue.h"
 #include "platform/core/user/presentation.h"
@@ -190,8 +190,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   if (next != WindowState::Hidden) rec->style |= WS_VISIBLE;
   if (next == WindowState::Iconic) rec->style |= WS_MINIMIZE;
   rec->dirty = RECT{};  // a restored window starts from its fresh snapshot
-  platform::WindowStateChanged(hWnd, previous, next);
   platform::NoteLockWithoutPassword(hWnd, previous, next);
+  platform::WindowStateChanged(hWnd, previous, next);
   return wasVisible;
 }
 

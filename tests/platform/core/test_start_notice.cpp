@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/core/lock/no_password.h"
+#include "platform/core/lock/start_notice.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 

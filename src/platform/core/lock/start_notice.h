@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// The lock's password as the program gives it (SetLockPassword): only whether
+// there is one is kept.
+void NoteLockPassword(LPCSTR password);
+
 // ShowWindow's report of a state change. A lock window restored before the
 // message loop runs (a start locked), while the program has given no password,
 // prints the notice in the terminal's language, once a run.

@@ -1,4 +1,4 @@
-#include "platform/core/lock/no_password.h"
+#include "platform/core/lock/start_notice.h"
 
 #include <cstdio>
 
@@ -25,6 +25,8 @@ void NoteLockWithoutPassword(HWND hWnd, WindowState from, WindowState to) {
   std::fflush(stderr);
 }
 
+void NoteLockPassword(LPCSTR password) { g_hasPassword = password && *password; }
+
 void ResetLockPassword() {
   g_hasPassword = false;
   g_told = false;
@@ -32,4 +34,4 @@ void ResetLockPassword() {
 
 }  // namespace platform
 
-void SetLockPassword(LPCSTR password) { platform::g_hasPassword = password && *password; }
+void SetLockPassword(LPCSTR password) { platform::NoteLockPassword(password); }
