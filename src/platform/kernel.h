@@ -63,11 +63,13 @@ DWORD GetCurrentDirectory(DWORD size, LPSTR out);
 void SetLockRefusal(LPCSTR message);
 
 // The password the lock window unlocks on, as the program holds it now (code page
-// 932; empty or null: none). With the login password (--login-password) an
-// accepted login password is handed to the lock window as that password and a
-// Return, and an empty one means no password at all; the keeper, which holds the
-// lock for the program, unlocks on it should the program stop while locked. Kept
-// in the layer's memory and the keeper's alone, wiped when replaced and at the end.
+// 932; empty or null: none), each time the program reads or changes it. With the
+// login password (--login-password) an accepted login password is handed to the
+// lock window as that password and a Return, and an empty one means no password
+// at all; without it, a start locked without one says on stderr that Return alone
+// unlocks. The keeper, which holds the lock for the program, unlocks on it should
+// the program stop while locked. Kept in the layer's memory and the keeper's
+// alone, wiped when replaced and at the end.
 void SetLockPassword(LPCSTR password);
 
 // What a lock can receive of a text (one WM_CHAR per code page 932 byte).

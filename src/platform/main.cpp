@@ -280,6 +280,7 @@ int main(int argc, char** argv) {
   // Any handle but 0 and 1, which the program uses as markers.
   const auto instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400));
   const int code = WinMain(instance, nullptr, cmdLine.data(), SW_SHOWNORMAL);
+  platform::LetUnlockSoundEnd();
 
   platform::SetSoundBackend(nullptr);
   platform::SetBackend(nullptr);

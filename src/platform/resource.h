@@ -79,6 +79,8 @@ struct DialogResource {
 #define IDS_PASSWORD_TOO_LONG 0xF130
 #define IDS_PASSWORD_NOT_CP932 0xF131
 #define IDS_PASSWORD_UNTYPEABLE 0xF132
+// A start locked without a password: Return alone unlocks (said on stderr).
+#define IDS_LOCK_NO_PASSWORD 0xF133
 
 // Defined by the program, ended by an entry with a null text. Weak: a program
 // without a string table links too, and the layer falls back on English.

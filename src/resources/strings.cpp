@@ -29,5 +29,6 @@ extern "C" const platform::StringResource nkvl_string_resources[] = {
     {IDS_PASSWORD_TOO_LONG, texts::kMsgPasswordTooLong},
     {IDS_PASSWORD_NOT_CP932, texts::kMsgPasswordNotCp932},
     {IDS_PASSWORD_UNTYPEABLE, texts::kMsgPasswordUntypeable},
+    {IDS_LOCK_NO_PASSWORD, texts::kMsgLockNoPasswordSet},
     {0, nullptr},
 };

@@ -455,6 +455,47 @@ TEST_F(ProgramTest, StartedLockedARefusedLockEndsWithCodeOneAndItsReasonOnStderr
   }
 }
 
+// Whoever set up a start locked (an auto-lock) learns from stderr that the lock
+// has no password, in the terminal's language; the lock itself opens at Return.
+TEST_F(ProgramTest, StartedLockedWithoutAPasswordItSaysOnStderrThatReturnUnlocks) {
+  prepare();
+  const std::string errors = nkvl_test::TestWorkDir() + "/stderr.txt";
+  const std::string english = "No password is set, so Return alone unlocks the screen.";
+  const std::string japanese = "パスワードが設定されていないため、Return キーだけでロックが解除されます。";
+  env_["LC_ALL"] = env_["LC_MESSAGES"] = "";
+  const struct {
+    const char* lang;
+    const char* password;
+    std::string said;  // the start of the one line said, or nothing
+  } cases[] = {
+      {"C", "", english},
+      {"ja_JP.UTF-8", "", japanese},
+      {"C", "kvl", ""},
+      {"ja_JP.UTF-8", "kvl", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "LANG=" << c.lang << ", password '" << c.password << "'");
+    env_["LANG"] = c.lang;
+    WriteProfileString(kSection, "DefaultPassword", c.password);
+    start({"-o"}, false, {"", errors});
+    ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s)) << "not locked";
+    // Past the program's own lock: a press is handled after it.
+    ASSERT_TRUE(lockHandledInput());
+    const std::string said = nkvl_test::ReadFile(errors);
+    if (c.said.empty()) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+      EXPECT_NE(said.find("DefaultPassword"), std::string::npos) << "not how to set one: " << said;
+    }
+    unlockWith(U"kvl");  // the password, or text before a Return that opens a lock without one
+    EXPECT_TRUE(Eventually([&] { return windows_.icon().has_value(); })) << "not unlocked";
+    closeFromIconMenu();
+    ASSERT_EQ(app_->waitForExit(5s), 0);
+  }
+}
+
 TEST_F(ProgramTest, ARefusedLockSaysWhyAndTheIconStays) {
   prepare();
   const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";

@@ -1,6 +1,6 @@
-// The whole program on a real X server with a FIFO named in every sound slot: a
-// sound start must never wait on it, so the locked screen still draws its waves
-// and still opens for the password.
+// The whole program on a real X server and its sounds: a FIFO named in every sound
+// slot never holds the lock up, the lock works silently without the sound library,
+// and a run that ends at the unlock lets the unlock's sound play first.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -83,6 +83,50 @@ TEST_F(FifoSoundTest, WithoutTheSoundLibraryTheLockWorksSilently) {
       EXPECT_FALSE(heard()) << "a sound played without the library";
     }
   }
+}
+
+// An auto-lock run ends at the unlock: the vanish sound is heard whole every time,
+// and without one the program ends at once (a press's long sound is cut).
+using UnlockSoundTest = e2e::ProgramTest;
+
+TEST_F(UnlockSoundTest, WithExitAfterUnlockTheVanishSoundPlaysWholeBeforeTheEnd) {
+  prepare();
+  const std::string vanish = nkvl_test::TestWorkDir() + "/vanish.wav";
+  constexpr int kVanishMs = 300;
+  nkvl_test::WriteSquareWave(vanish, kVanishMs, 6000);
+  setSound(4, "1" + vanish);
+  WriteProfileString(e2e::kSection, profile::kAllSoundDisableKey, "Off");
+  constexpr int kUnlocks = 20;
+  int whole = 0;
+  for (int run = 0; run < kUnlocks; ++run) {
+    SCOPED_TRACE(testing::Message() << "unlock " << run + 1);
+    std::remove(capture_.c_str());
+    start({"-o", "--exit-after-unlock"});
+    ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s)) << "not locked";
+    x_.key(XK_Return);  // no password set: Return alone unlocks
+    ASSERT_EQ(app_->waitForExit(10s), 0);
+    const nkvl_test::Capture c = nkvl_test::ReadCapture(capture_);
+    // From its first sample to its last (the resampled square wave crosses zero
+    // between), within a millisecond or two of the resampler's edges.
+    const std::size_t from = c.startOfSound(0, 1000);
+    const std::size_t heard = c.endOfSound(from, 1000) - from;
+    EXPECT_GE(heard + nkvl_test::Frames(2), nkvl_test::Frames(kVanishMs)) << heard << " frames of the sound heard";
+    whole += heard + nkvl_test::Frames(2) >= nkvl_test::Frames(kVanishMs);
+  }
+  EXPECT_EQ(whole, kUnlocks);
+
+  // No vanish sound: the end waits for no other sound.
+  const std::string impact = nkvl_test::TestWorkDir() + "/impact.wav";
+  nkvl_test::WriteSquareWave(impact, 20000, 20000);
+  for (int slot = 0; slot < 3; ++slot) setSound(slot, "1" + impact);
+  setSound(4, "0" + vanish);
+  std::remove(capture_.c_str());
+  start({"-o", "--exit-after-unlock"});
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 15s)) << "not locked";
+  ASSERT_TRUE(lockHandledInput());
+  ASSERT_TRUE(Eventually([&] { return nkvl_test::ReadCapture(capture_).loudest(0) > 15000; })) << "no impact sound";
+  x_.key(XK_Return);
+  EXPECT_EQ(app_->waitForExit(10s), 0) << "the end waited for the impact sound";
 }
 
 }  // namespace

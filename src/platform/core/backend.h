@@ -55,10 +55,21 @@ class SurfaceMemory {
  public:
   virtual ~SurfaceMemory() = default;
   virtual std::uint32_t* words() = 0;
+  // Drawing on these words has ended for now: `count` words from `first`, in each
+  // of `rows` rows `stride` words apart. Memory that can gives back the pages they
+  // lie in that hold only zeros again; those still read as zero.
+  virtual void releaseZeroPages(std::size_t, std::size_t, std::size_t, std::size_t) {}
 };
 
-// Zeroed memory of the heap: what a back end gives when it has nothing better.
+// Zeroed memory taken from the system a page at a time, as it is first written:
+// what a back end gives when it has nothing better. A surface that is mostly never
+// drawn on (a black window with a wave on it) holds little more than what is drawn.
 std::unique_ptr<SurfaceMemory> HeapSurfaceMemory(std::size_t words);
+
+// What a surface holds before anything is drawn on it: the desktop under its
+// window, read into it when the window appears, or black, the window's own
+// background, which the display paints by itself.
+enum class SurfaceStart { Desktop, Black };
 
 // One item of a window's system menu as the user sees it. Text UTF-8.
 struct MenuEntry {
@@ -152,9 +163,9 @@ class WindowBackend {
 
   virtual RECT desktopRect() = 0;
 
-  // Zeroed memory for a surface of width x height words (width a row); null when
-  // none can be had, and the window then draws nothing.
-  virtual std::unique_ptr<SurfaceMemory> allocateSurface(int width, int height) {
+  // Zeroed memory for a surface of width x height words (width a row) that starts
+  // as `start` says; null when none can be had, and the window then draws nothing.
+  virtual std::unique_ptr<SurfaceMemory> allocateSurface(int width, int height, SurfaceStart) {
     return HeapSurfaceMemory(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
 

@@ -1,6 +1,7 @@
 // What sndPlaySound asks of a sound back end. Without one installed every call is
 // silent.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/types.h"
@@ -23,5 +24,7 @@ class SoundBackend {
 
 void SetSoundBackend(SoundBackend* backend);
 SoundBackend* CurrentSoundBackend();  // null: no sound
+// How many sounds sndPlaySound has asked a back end to play so far.
+std::uint64_t SoundPlaysAsked();
 
 }  // namespace platform

@@ -104,10 +104,14 @@ RECT QtBackend::desktopRect() {
   return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
-std::unique_ptr<SurfaceMemory> QtBackend::allocateSurface(int width, int height) {
+std::unique_ptr<SurfaceMemory> QtBackend::allocateSurface(int width, int height, SurfaceStart fill) {
   start();
-  if (std::unique_ptr<ShmSurface> shared = ShmSurface::Create(width, height)) return shared;
-  return Backend::allocateSurface(width, height);
+  // Shared memory pays where the server writes the desktop into it; a black
+  // surface's few drawn boxes go as plain pushes, and its pages are taken only
+  // where they are drawn.
+  if (fill == SurfaceStart::Desktop)
+    if (std::unique_ptr<ShmSurface> shared = ShmSurface::Create(width, height)) return shared;
+  return Backend::allocateSurface(width, height, fill);
 }
 
 void QtBackend::windowCreated(HWND hWnd, const WindowTraits& traits) {

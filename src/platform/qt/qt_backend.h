@@ -36,7 +36,7 @@ class QtBackend : public Backend {
 
   void processEvents(bool block) override;
   RECT desktopRect() override;
-  std::unique_ptr<SurfaceMemory> allocateSurface(int width, int height) override;
+  std::unique_ptr<SurfaceMemory> allocateSurface(int width, int height, SurfaceStart fill) override;
   void windowCreated(HWND hWnd, const WindowTraits& traits) override;
   void windowDestroyed(HWND hWnd) override;
   void surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& surface) override;

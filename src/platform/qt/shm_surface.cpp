@@ -207,3 +207,38 @@ void ShmSurface::put(xcb_window_t window, const QRect& box) {
 }
 
 }  // namespace platform::qt
+
+namespace platform::qt {
+
+bool ScreenTakesWords() {
+  xcb_connection_t* c = x11::Connection();
+  return c && TakesWords(c);
+}
+
+void PutWords(xcb_window_t window, const SurfaceView& surface, const QRect& box) {
+  const QRect area = box & QRect(0, 0, surface.width, surface.height);
+  xcb_connection_t* c = x11::Connection();
+  if (area.isEmpty() || !c || !surface.pixels) return;
+  // A wave's box goes in one request, so that no picture shows half of a step; a
+  // larger push (an exposure of the whole screen) in bands of a few MiB, which is
+  // all the server's buffer for it grows to.
+  constexpr std::size_t kHeaderBytes = 32, kMostBandBytes = std::size_t{4} << 20;
+  const std::size_t bandBytes =
+      std::min(static_cast<std::size_t>(xcb_get_maximum_request_length(c)) * 4 - kHeaderBytes, kMostBandBytes);
+  const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
+  const int rows = std::max(1, static_cast<int>(bandBytes / rowBytes));
+  std::vector<std::uint32_t> band;
+  for (int y = area.top(); y <= area.bottom(); y += rows) {
+    const int n = std::min(rows, area.bottom() + 1 - y);
+    band.resize(static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(n));
+    for (int r = 0; r < n; ++r) {
+      const std::uint32_t* from = surface.pixels + static_cast<std::ptrdiff_t>(y + r) * surface.stride + area.x();
+      std::copy_n(from, area.width(), band.data() + static_cast<std::ptrdiff_t>(r) * area.width());
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, PushContext(c), static_cast<std::uint16_t>(area.width()),
+                  static_cast<std::uint16_t>(n), static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(y), 0,
+                  24, static_cast<std::uint32_t>(band.size() * 4), reinterpret_cast<const std::uint8_t*>(band.data()));
+  }
+}
+
+}  // namespace platform::qt

@@ -57,4 +57,12 @@ class ShmSurface : public SurfaceMemory {
 // when the screen does not hold the core's words or the area is not on it.
 std::vector<std::uint32_t> ReadScreenWords(const QRect& area);
 
+// Whether the screen takes the core's words as they are, so that PutWords can
+// push them.
+bool ScreenTakesWords();
+// Pushes a box of a surface the server does not share (window coordinates, clipped
+// to the surface) to the window with plain requests, a band of rows at a time: the
+// only copy made is the band's, never the whole surface's.
+void PutWords(xcb_window_t window, const SurfaceView& surface, const QRect& box);
+
 }  // namespace platform::qt

@@ -56,8 +56,10 @@ SurfaceWindow::~SurfaceWindow() {
 void SurfaceWindow::setSurface(const RECT& rect, const SurfaceView& surface) {
   surface_ = surface;
   shared_ = ShmSurface::Find(surface.pixels);
+  direct_ = !shared_ && surface.pixels && black_ && !transparent_ && ScreenTakesWords();
+  drawn_ = QRect();
   // Qt's backing store would be a second copy of the surface: only without sharing.
-  if (shared_ || !surface.pixels) {
+  if (shared_ || direct_ || !surface.pixels) {
     store_.reset();
   } else if (!store_) {
     store_ = std::make_unique<QBackingStore>(this);
@@ -105,6 +107,8 @@ void SurfaceWindow::snapshotThroughQt() {
 
 void SurfaceWindow::appear(bool snapshot) {
   const xcb_window_t window = nativeWindow();
+  // The end of an earlier lock leaves no background, for a snapshot's sake.
+  if (black_) x11::SetBlackBackground(window, true);
   const QRect& area = rect_;
   const QRect screen = x11::RootRect(x11::Root());
   const bool onScreen = screen.contains(area);
@@ -151,6 +155,7 @@ void SurfaceWindow::disappear() {
   shape_.stop();
   mapShowsSurface_ = false;
   exposed_ = QRect();
+  drawn_ = QRect();
 }
 
 void SurfaceWindow::present(const QRect& box) {
@@ -191,6 +196,12 @@ void SurfaceWindow::push(const QRect& box) {
     shared_->put(native_, box);
     return;
   }
+  if (direct_) {
+    // What was never pushed is the black the server paints at an exposure.
+    drawn_ |= box & QRect(0, 0, surface_.width, surface_.height);
+    PutWords(native_, surface_, box);
+    return;
+  }
   if (!store_ || !isExposed()) return;
   if (store_->size() != size()) store_->resize(size());
   const QRect area = box & QRect(0, 0, surface_.width, surface_.height) & QRect(QPoint(0, 0), rect_.size());
@@ -217,11 +228,13 @@ bool SurfaceWindow::nativeEventFilter(const QByteArray& eventType, void* message
   const int type = event->response_type & 0x7F;
   if (type == XCB_EXPOSE) {
     const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
-    if (!shared_ || native_ == XCB_NONE || e->window != native_) return false;
+    if ((!shared_ && !direct_) || native_ == XCB_NONE || e->window != native_) return false;
     if (!mapShowsSurface_) exposed_ |= QRect(e->x, e->y, e->width, e->height);
     if (e->count == 0) {
       mapShowsSurface_ = false;
-      if (!exposed_.isEmpty() && isVisible()) {
+      if (direct_ && isVisible()) {
+        push(exposed_ & drawn_);
+      } else if (!exposed_.isEmpty() && isVisible()) {
         shared_->put(native_, exposed_);
         x11::RoundTrip();  // read before the core draws on
       }

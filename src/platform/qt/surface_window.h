@@ -1,8 +1,10 @@
 // A top-level window of the core shown on the desktop: it shows the surface the
 // core handed down and reports mouse presses and typed keys. When the surface's
 // memory is shared with the X server, pushes go from it straight to the window
-// and this class answers the window's exposures itself; otherwise Qt's backing
-// store draws it. Its place, its pixels and its presses are in device pixels, 1:1
+// and this class answers the window's exposures itself. A black window (one with
+// a background) has the server paint its black and gets only the boxes drawn on
+// it, in plain requests: nothing of its size is held beside the surface, whose
+// pages are taken only where drawn. Otherwise Qt's backing store draws it. Its place, its pixels and its presses are in device pixels, 1:1
 // with the surface, whatever Qt's scale factor: the frames are pixel art.
 #pragma once
 #include <QAbstractNativeEventFilter>
@@ -72,6 +74,8 @@ class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
   bool black_;  // a window with a background: black until painted, never what lay under it
   SurfaceView surface_;
   ShmSurface* shared_ = nullptr;            // the surface's memory, when the server shares it
+  bool direct_ = false;                     // a black window pushed with plain requests
+  QRect drawn_;                             // what was pushed of it since it was shown
   std::unique_ptr<QBackingStore> store_;    // otherwise Qt draws it
   PixelShape shape_;                        // a transparent window's shown pixels
   xcb_window_t native_ = XCB_NONE;

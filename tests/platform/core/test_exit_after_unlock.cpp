@@ -2,11 +2,15 @@
 // restored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/core/lock/exit_after_unlock.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/mmsystem.h"
 #include "platform/win.h"
+#include "support/recording_sound_backend.h"
 #include "support/test_window.h"
 
 namespace {
@@ -50,6 +54,40 @@ TEST(ExitAfterUnlock, OnlyAMinimiseAfterARestoreAsksTheWindowToClose) {
     for (const MSG& m : Posted()) closes += m.hwnd == h && m.message == WM_CLOSE;
     EXPECT_EQ(closes, c.closes ? 1 : 0);
     DestroyWindow(h);
+  }
+  platform::SetExitAfterUnlock(false);
+}
+
+// The end of the run waits for the unlock's sound, and for no other.
+TEST(ExitAfterUnlock, TheEndWaitsOnlyForASoundAskedForAfterTheUnlock) {
+  const struct {
+    const char* name;
+    bool option;
+    std::vector<int> shows;  // a sound is asked for after each of these
+    std::vector<bool> sounds;
+    bool waits;
+  } cases[] = {
+      {"the unlock's sound", true, {SW_RESTORE, SW_SHOWMINIMIZED}, {false, true}, true},
+      {"a press's sound, none at the unlock", true, {SW_RESTORE, SW_SHOWMINIMIZED}, {true, false}, false},
+      {"no sound at all", true, {SW_RESTORE, SW_SHOWMINIMIZED}, {false, false}, false},
+      {"never unlocked", true, {SW_SHOWMINIMIZED, SW_MINIMIZE}, {true, true}, false},
+      {"without the option", false, {SW_RESTORE, SW_SHOWMINIMIZED}, {false, true}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nkvl_test::RecordingSoundBackend sound;
+    platform::SetExitAfterUnlock(c.option);
+    platform::headless::Instance().lockFailure = platform::LockFailure::None;
+    HWND h = nkvl_test::MakeTestWindow(1024, 768, WS_EX_TOPMOST);
+    ASSERT_NE(h, nullptr);
+    for (std::size_t i = 0; i < c.shows.size(); ++i) {
+      ShowWindow(h, c.shows[i]);
+      if (c.sounds[i]) sndPlaySound("a.wav", SND_ASYNC);
+    }
+    Posted();
+    DestroyWindow(h);
+    platform::LetUnlockSoundEnd();
+    EXPECT_EQ(std::count(sound.calls.begin(), sound.calls.end(), "wait"), c.waits ? 1 : 0);
   }
   platform::SetExitAfterUnlock(false);
 }

@@ -101,8 +101,10 @@ int ReleaseDC(HWND hWnd, HDC handle) {
   if (!dc || !dc->window || dc->window != hWnd) return 0;
   Deselect(*dc);
   Erase(handle);
-  // The frames drawn through this DC reach the screen now.
+  // The frames drawn through this DC reach the screen now, and what they no longer
+  // need of the surface (a wave's box black again) goes back.
   platform::PresentPending();
+  if (platform::WindowRecord* rec = platform::FindWindowRecord(hWnd)) rec->surface.settle();
   return 1;
 }
 

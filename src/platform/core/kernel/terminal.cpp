@@ -20,6 +20,9 @@ constexpr EnglishText kEnglish[] = {
     {IDS_LOCK_UNSUPPORTED,
      "The screen cannot be locked: only an X11 session can be locked (in a Wayland session the input of other "
      "programs cannot be stopped)."},
+    {IDS_LOCK_NO_PASSWORD,
+     "No password is set, so Return alone unlocks the screen. Set one from the icon's menu (change the password, "
+     "then save it) or as DefaultPassword in win.ini."},
     {IDS_FMT_PROFILE_UNREADABLE,
      "The settings file %s cannot be read (%s). The screen is not locked until it is mended and the program "
      "started again."},

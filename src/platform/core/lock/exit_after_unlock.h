@@ -14,4 +14,10 @@ void SetExitAfterUnlock(bool on);
 // its window and ends with its normal exit code.
 void WindowStateChanged(HWND hWnd, WindowState from, WindowState to);
 
+// Called once the program has ended after such an unlock: the sound it asked for
+// after the unlock (its unlock sound) plays to its end first, or for as long as the
+// sound back end waits for a sound at most. Returns at once when no sound was asked
+// for since the unlock (a sound from before it is cut), or no unlock ended the run.
+void LetUnlockSoundEnd();
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/lock/policy.h"
+#include "platform/core/lock/start_notice.h"
 #include "platform/core/user/window_registry.h"
 #include "platform/kernel.h"
 #include "platform/login/login_check.h"
@@ -243,6 +244,7 @@ void SetLockPassword(LPCSTR password) {
   char* own = platform::State().password;
   SecureZeroMemory(own, sizeof platform::State().password);
   if (password) platform::CopyCp932(password, own, sizeof platform::State().password);
+  platform::NoteLockPassword(own);
   // Whatever holds the lock beside the program (the keeper) opens on it too, should
   // the program stop while locked.
   platform::CurrentBackend().setLockPassword(own);

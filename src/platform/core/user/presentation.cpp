@@ -80,6 +80,7 @@ void MarkDirty(HWND hWnd, const RECT& box) {
   RECT b{std::max<LONG>(box.left, 0), std::max<LONG>(box.top, 0), std::min<LONG>(box.right, rec->surface.width),
          std::min<LONG>(box.bottom, rec->surface.height)};
   if (IsEmpty(b)) return;
+  rec->surface.drawn(b);
   RECT& d = rec->dirty;
   if (IsEmpty(d)) {
     d = b;

@@ -15,6 +15,7 @@
 #include "platform/core/lock/policy.h"
 #include "platform/core/lock/refusal.h"
 #include "platform/core/lock/sleep_lock.h"
+#include "platform/core/lock/start_notice.h"
 #include "platform/core/user/menu.h"
 #include "platform/core/user/message_queue.h"
 #include "platform/core/user/presentation.h"
@@ -103,10 +104,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   rec.exStyle = exStyle;
   rec.rect = rect;
   rec.hasBackground = wc.hbrBackground != nullptr;
+  rec.lock = platform::IsLock(style, exStyle, rect, platform::CurrentBackend().desktopRect());
+  rec.surface.start = platform::TraitsOf(rec).hasBackground ? platform::SurfaceStart::Black : platform::SurfaceStart::Desktop;
   rec.surface.resize(rect.right - rect.left, rect.bottom - rect.top);
   const bool startsIconic = (style & WS_VISIBLE) && (style & WS_MINIMIZE);
   if (platform::NeedsSurface(rec, startsIconic ? WindowState::Iconic : WindowState::Hidden)) rec.surface.allocate();
-  rec.lock = platform::IsLock(style, exStyle, rect, platform::CurrentBackend().desktopRect());
   rec.icon = wc.hIcon;
   rec.extra.assign(static_cast<std::size_t>(wc.cbWndExtra), 0);
   const HWND hWnd = platform::AddWindowRecord(std::move(owned));
@@ -189,6 +191,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   if (next != WindowState::Hidden) rec->style |= WS_VISIBLE;
   if (next == WindowState::Iconic) rec->style |= WS_MINIMIZE;
   rec->dirty = RECT{};  // a restored window starts from its fresh snapshot
+  platform::NoteLockWithoutPassword(hWnd, previous, next);
   platform::WindowStateChanged(hWnd, previous, next);
   platform::LoginPasswordWindowState(hWnd, next);
   return wasVisible;

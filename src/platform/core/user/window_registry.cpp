@@ -73,22 +73,32 @@ void Surface::resize(int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if (w == width && h == height) return;
-  std::unique_ptr<SurfaceMemory> next = held_ && w && h ? CurrentBackend().allocateSurface(w, h) : nullptr;
+  std::unique_ptr<SurfaceMemory> next = held_ && w && h ? CurrentBackend().allocateSurface(w, h, start) : nullptr;
   std::uint32_t* out = next ? next->words() : nullptr;
   const int cw = std::min(w, width), ch = std::min(h, height);
-  for (int y = 0; out && !pixels.empty() && y < ch; ++y)
-    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, cw, out + static_cast<std::ptrdiff_t>(y) * w);
+  // The new memory is zeroed: only what is not zero is copied, so that pages
+  // nothing was drawn on are not taken.
+  for (int y = 0; out && !pixels.empty() && y < ch; ++y) {
+    const auto row = pixels.subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                                    static_cast<std::size_t>(cw));
+    const auto lit = [](std::uint32_t word) { return word != 0; };
+    const auto first = std::find_if(row.begin(), row.end(), lit);
+    if (first == row.end()) continue;
+    const auto last = std::find_if(row.rbegin(), row.rend(), lit).base();
+    std::copy(first, last, out + static_cast<std::ptrdiff_t>(y) * w + (first - row.begin()));
+  }
   memory_ = std::move(next);
   pixels = out ? std::span<std::uint32_t>(out, static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
                : std::span<std::uint32_t>();
   width = w;
   height = h;
+  drawn_ = RECT{};
 }
 
 void Surface::allocate() {
   held_ = true;
   if (memory_ || !width || !height) return;
-  memory_ = CurrentBackend().allocateSurface(width, height);
+  memory_ = CurrentBackend().allocateSurface(width, height, start);
   if (memory_)
     pixels = std::span<std::uint32_t>(memory_->words(),
                                       static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -98,6 +108,27 @@ void Surface::release() {
   held_ = false;
   pixels = {};
   memory_.reset();
+  drawn_ = RECT{};
+}
+
+void Surface::drawn(const RECT& box) {
+  if (box.left >= box.right || box.top >= box.bottom) return;
+  if (drawn_.left >= drawn_.right) {
+    drawn_ = box;
+    return;
+  }
+  drawn_ = RECT{std::min(drawn_.left, box.left), std::min(drawn_.top, box.top), std::max(drawn_.right, box.right),
+                std::max(drawn_.bottom, box.bottom)};
+}
+
+void Surface::settle() {
+  const RECT d = drawn_;
+  drawn_ = RECT{};
+  if (!memory_ || pixels.empty() || d.left >= d.right || d.top >= d.bottom) return;
+  memory_->releaseZeroPages(static_cast<std::size_t>(d.top) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(d.left),
+                            static_cast<std::size_t>(d.right - d.left), static_cast<std::size_t>(d.bottom - d.top),
+                            static_cast<std::size_t>(width));
 }
 
 }  // namespace platform

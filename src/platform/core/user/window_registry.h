@@ -22,6 +22,8 @@ struct Surface {
   int width = 0;
   int height = 0;
   std::span<std::uint32_t> pixels;  // width x height words, or none
+  // What it holds before it is drawn on (set before it first holds pixels).
+  SurfaceStart start = SurfaceStart::Desktop;
 
   // A new size; while it holds pixels they move to memory of that size, keeping
   // what fits.
@@ -30,11 +32,16 @@ struct Surface {
   void allocate();
   // It holds none until the next allocate.
   void release();
+  // A box was drawn on; once the drawing has ended for now (settle), memory the
+  // boxes drawn since the last settle no longer need (black again) goes back.
+  void drawn(const RECT& box);
+  void settle();
   SurfaceView view() const { return pixels.empty() ? SurfaceView{} : SurfaceView{pixels.data(), width, height, width}; }
 
  private:
   std::unique_ptr<SurfaceMemory> memory_;
   bool held_ = false;
+  RECT drawn_{};  // empty when left >= right
 };
 
 struct MenuItem {
