@@ -64,14 +64,19 @@ check "the login helper" test -x "$usr/libexec/windows-korvel/nkvl-login-check"
 check "the login helper is not set-uid" test ! -u "$usr/libexec/windows-korvel/nkvl-login-check"
 # The release is hardened as a Debian package is built.
 hardened() {
-  local bin=$usr/bin/nkvl syms
+  local bin=$1 syms
   syms=$(readelf -sW --dyn-syms "$bin")
   grep -q GNU_RELRO <<<"$(readelf -lW "$bin")" || { echo "no relro"; return 1; }
   grep -q 'BIND_NOW\|FLAGS.*NOW' <<<"$(readelf -dW "$bin")" || { echo "not bound at start"; return 1; }
   grep -q '__stack_chk_fail' <<<"$syms" || { echo "no stack protector"; return 1; }
   grep -q '_chk@' <<<"$syms" || { echo "no fortified call"; return 1; }
 }
-check "the binary is hardened" hardened
+check "the program the keeper starts" test -x "$usr/libexec/windows-korvel/nkvl-desktop"
+check "the keeper is hardened" hardened "$usr/bin/nkvl"
+check "the program is hardened" hardened "$usr/libexec/windows-korvel/nkvl-desktop"
+# The process whose death would open the session maps no toolkit, sound or font library.
+keeper_small() { ! readelf -dW "$usr/bin/nkvl" | grep -E 'NEEDED.*(Qt|SDL|freetype|fontconfig|stdc\+\+)'; }
+check "the keeper links no toolkit" keeper_small
 
 (cd "$dir" && cpack -G DEB >/dev/null)
 deb=$(ls "$dir"/windows-korvel_"$version"-*_*.deb)
