@@ -132,6 +132,7 @@ struct keeper {
   bool program_gone;
   bool alone; /* the program is gone while locked: the keeper unlocks itself */
   bool terminating; /* SIGTERM: the program's end is no crash */
+  bool serving;     /* started by the program, whose keeper had died */
   char password[100];
   /* Until the program has read it, no password is known, and nothing the keeper
    * alone is typed unlocks (SIGTERM still ends it). */
@@ -297,6 +298,7 @@ static void read_display(struct keeper *k) {
 /* Reaps the program once it has ended; true then. */
 static bool reap(struct keeper *k, int options) {
   if (k->program_gone) return true;
+  if (k->serving) return k->channel < 0; /* the program is our parent: its channel says */
   int status = 0;
   if (waitpid(k->program, &status, options) != k->program) return false;
   k->program_gone = true;
@@ -354,6 +356,8 @@ static pid_t start_program(const char *path, char **argv, int channel, int sleep
   _exit(127);
 }
 
+static int serve_program(struct keeper *k);
+
 int main(int argc, char **argv) {
   prepare_signals();
   static struct keeper k; /* its queue is large for a stack */
@@ -363,6 +367,19 @@ int main(int argc, char **argv) {
   int sleep_fd = take_sleep_lock();
   unsetenv("XSS_SLEEP_LOCK_FD");
   if (sleep_fd >= 0) fcntl(sleep_fd, F_SETFD, FD_CLOEXEC);
+
+  /* A program whose keeper died starts a new one on a channel of its own. */
+  const char *serve = getenv(NKVL_KEEPER_SERVE_ENV);
+  if (serve) {
+    char *end = NULL;
+    const long fd = strtol(serve, &end, 10);
+    unsetenv(NKVL_KEEPER_SERVE_ENV);
+    if (end == serve || *end != '\0' || fd <= 2 || fd > 65535 || fcntl((int)fd, F_SETFD, FD_CLOEXEC) != 0) return 1;
+    k.channel = (int)fd;
+    k.serving = true;
+    k.program = getppid();
+    return serve_program(&k);
+  }
 
   /* Locked at once, when the start asks for it, before anything else is loaded. */
   bool hide_desktop = false, see_through = false;
@@ -398,49 +415,53 @@ int main(int argc, char **argv) {
     return 1;
   }
   k.channel = pair[0];
+  return serve_program(&k);
+}
 
+/* Serves the program until it has gone and the screen is free. */
+static int serve_program(struct keeper *k) {
   for (;;) {
     struct pollfd fds[3] = {{g_signal_pipe[0], POLLIN, 0},
-                            {k.channel, (short)(POLLIN | (k.queue_count > 0 ? POLLOUT : 0)), 0},
+                            {k->channel, (short)(POLLIN | (k->queue_count > 0 ? POLLOUT : 0)), 0},
                             {-1, POLLIN, 0}};
-    if (k.connected) fds[2].fd = xcb_get_file_descriptor(k.lock.c);
+    if (k->connected) fds[2].fd = xcb_get_file_descriptor(k->lock.c);
     /* Only a lock held for a living program wakes the keeper on its own. */
-    const bool watching = k.lock.locked && !k.alone && k.channel >= 0;
+    const bool watching = k->lock.locked && !k->alone && k->channel >= 0;
     int timeout = -1;
-    if (watching) timeout = (int)(k.next_ping > now_ms() ? k.next_ping - now_ms() : 0);
-    if (k.connected) xcb_flush(k.lock.c);
+    if (watching) timeout = (int)(k->next_ping > now_ms() ? k->next_ping - now_ms() : 0);
+    if (k->connected) xcb_flush(k->lock.c);
     if (poll(fds, 3, timeout) < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       char sig;
       while (read(g_signal_pipe[0], &sig, 1) == 1)
-        if (sig == SIGTERM) return terminate(&k);
+        if (sig == SIGTERM) return terminate(k);
     }
-    if (k.channel >= 0 && (fds[1].revents & POLLOUT)) flush_queue(&k);
-    if (k.channel >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) read_channel(&k);
-    if (k.connected) {
-      read_display(&k);
-      if (xcb_connection_has_error(k.lock.c)) {
+    if (k->channel >= 0 && (fds[1].revents & POLLOUT)) flush_queue(k);
+    if (k->channel >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) read_channel(k);
+    if (k->connected) {
+      read_display(k);
+      if (xcb_connection_has_error(k->lock.c)) {
         /* The server went or ended our connection: nothing of ours holds any more. */
-        k.lock.locked = false;
-        if (k.alone) return KEEPER_ALONE_EXIT;
+        k->lock.locked = false;
+        if (k->alone) return KEEPER_ALONE_EXIT;
       }
     }
-    if (k.alone && !k.lock.locked) {
-      reap(&k, 0);
+    if (k->alone && !k->lock.locked) {
+      reap(k, 0);
       return KEEPER_ALONE_EXIT;
     }
-    if (watching && now_ms() >= k.next_ping) {
-      if (now_ms() - k.last_pong > PROGRAM_PATIENCE_MS) {
+    if (watching && now_ms() >= k->next_ping) {
+      if (now_ms() - k->last_pong > PROGRAM_PATIENCE_MS) {
         /* Hung: it would never let the lock go. Its windows go with it. */
-        kill(k.program, SIGKILL);
+        kill(k->program, SIGKILL);
       } else {
-        send_message(&k, KEEPER_PING, NULL, 0);
+        send_message(k, KEEPER_PING, NULL, 0);
       }
-      k.next_ping = now_ms() + PING_INTERVAL_MS;
+      k->next_ping = now_ms() + PING_INTERVAL_MS;
     }
-    if (k.channel < 0 && !k.lock.locked) {
-      reap(&k, 0);
-      return k.program_status;
+    if (k->channel < 0 && !k->lock.locked) {
+      reap(k, 0);
+      return k->program_status;
     }
   }
   return 1;

@@ -9,6 +9,9 @@
 #include <stdint.h>
 
 #define NKVL_KEEPER_FD_ENV "NKVL_KEEPER_FD"
+/* Set for a keeper that a program started, its first keeper having died: the
+ * channel's number; that keeper serves the program and starts none. */
+#define NKVL_KEEPER_SERVE_ENV "NKVL_KEEPER_SERVE_FD"
 /* Set for the program when the keeper locked the screen before starting it. */
 #define NKVL_KEEPER_LOCKED_ENV "NKVL_KEEPER_LOCKED"
 

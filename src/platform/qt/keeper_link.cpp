@@ -3,7 +3,10 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/keeper/protocol.h"
 
@@ -41,6 +46,51 @@ std::unique_ptr<KeeperLink> KeeperLink::FromEnvironment() {
   // No program the program starts inherits it.
   fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
   return std::unique_ptr<KeeperLink>(new KeeperLink(static_cast<int>(fd), lockedAtStart));
+}
+
+namespace {
+
+// The keeper's binary beside the program: in the build tree next to it, installed
+// in the bin folder two up from the package's libexec folder.
+std::string KeeperPath() {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  std::string dir(self, static_cast<std::size_t>(n));
+  dir.erase(dir.rfind('/'));
+  for (const char* place : {"/nkvl", "/../../bin/nkvl"}) {
+    const std::string path = dir + place;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<KeeperLink> KeeperLink::Spawn() {
+  const std::string path = KeeperPath();
+  int pair[2];
+  if (path.empty() || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
+  // Its end kept open across the exec (a dup2 onto itself clears close-on-exec),
+  // every other descriptor of ours closed on it.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pair[1], pair[1]);
+  const std::string variable = std::string(NKVL_KEEPER_SERVE_ENV) + "=" + std::to_string(pair[1]);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(const_cast<char*>(variable.c_str()));
+  env.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pair[1]);
+  if (failed != 0) {
+    close(pair[0]);
+    return nullptr;
+  }
+  return std::unique_ptr<KeeperLink>(new KeeperLink(pair[0], false));
 }
 
 KeeperLink::KeeperLink(int fd, bool lockedAtStart) : fd_(fd), lockedAtStart_(lockedAtStart), locked_(lockedAtStart) {}
@@ -87,9 +137,8 @@ void KeeperLink::gone() {
   notifier_.reset();
   close(fd_);
   fd_ = -1;
-  const bool wasLocked = locked_;
   locked_ = false;
-  if (wasLocked && hooks_.lost) hooks_.lost();
+  if (hooks_.lost) hooks_.lost();
 }
 
 char KeeperLink::dispatch(const std::string& m) {

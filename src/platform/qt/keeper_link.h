@@ -32,6 +32,9 @@ class KeeperLink {
   // The keeper's channel, when the program was started by one (the descriptor in
   // the environment is taken and the variable removed); null otherwise.
   static std::unique_ptr<KeeperLink> FromEnvironment();
+  // A new keeper for a program whose keeper died, started beside the program (the
+  // keeper's binary next to it, or where the package puts it); null when none starts.
+  static std::unique_ptr<KeeperLink> Spawn();
   ~KeeperLink();
   KeeperLink(const KeeperLink&) = delete;
   KeeperLink& operator=(const KeeperLink&) = delete;

@@ -54,6 +54,7 @@ QtBackend::QtBackend(int& argc, char** argv)
 
 QtBackend::~QtBackend() {
   if (!typedAhead_.empty()) explicit_bzero(typedAhead_.data(), typedAhead_.size());
+  if (!lockPassword_.empty()) explicit_bzero(lockPassword_.data(), lockPassword_.size());
   // An end while locked (a refused start) lets the keeper's lock go too: otherwise
   // it would take the end for a crash and hold the screen.
   if (keeper_) keeper_->unlock();
@@ -69,10 +70,7 @@ void QtBackend::start() {
   SetUpDesktopLook();
   guard_ = std::make_unique<StackingGuard>(
       StackingGuard::Hooks{[] { events::DesktopChanged(); }, [this] { rebuildLock(); }});
-  if (keeper_)
-    keeper_->setHooks({[this](std::string_view b) { keeperTyped(b); },
-                       [this](int x, int y, int button, bool pressed) { keeperButton(x, y, button, pressed); },
-                       [this](xcb_window_t cover) { guard_->useKeeper(cover); }, [this] { keeperLost(); }});
+  if (keeper_) hookKeeper();
   if (TerminationFd() >= 0) {
     termination_ = std::make_unique<QSocketNotifier>(TerminationFd(), QSocketNotifier::Read);
     QObject::connect(termination_.get(), &QSocketNotifier::activated, &context_, [this] { terminate(); });
@@ -292,7 +290,11 @@ void QtBackend::terminate() {
 }
 
 void QtBackend::setLockPassword(std::string_view cp932) {
-  if (keeper_) keeper_->setPassword(cp932);
+  // Kept for a keeper started later (the first one died).
+  if (!lockPassword_.empty()) explicit_bzero(lockPassword_.data(), lockPassword_.size());
+  lockPassword_.assign(cp932);
+  lockPasswordTold_ = true;
+  if (kept()) keeper_->setPassword(cp932);
 }
 
 void QtBackend::keeperTyped(std::string_view cp932) {
@@ -332,10 +334,26 @@ void QtBackend::keeperButton(int x, int y, int button, bool pressed) {
 bool QtBackend::kept() const { return keeper_ && keeper_->present(); }
 
 void QtBackend::keeperLost() {
-  if (!locked_) return;
-  // The keeper's grabs went with it: taken again at once on our own connection.
-  x11::GrabInput(kGrabPatience);
-  guard_->keeperLost();
+  if (locked_) {
+    // The keeper's grabs went with it: taken again at once on our own connection,
+    // and the lock is ours until the unlock.
+    x11::GrabInput(kGrabPatience);
+    guard_->keeperLost();
+  }
+  // A new keeper holds the next lock (made once the old link has finished its call).
+  QTimer::singleShot(0, &context_, [this] {
+    if (keeper_ && keeper_->present()) return;
+    keeper_ = KeeperLink::Spawn();
+    if (keeper_) hookKeeper();
+  });
+}
+
+void QtBackend::hookKeeper() {
+  keeper_->setHooks({[this](std::string_view b) { keeperTyped(b); },
+                     [this](int x, int y, int button, bool pressed) { keeperButton(x, y, button, pressed); },
+                     [this](xcb_window_t cover) { guard_->useKeeper(cover); }, [this] { keeperLost(); }});
+  // The password of now: a new keeper has been told nothing yet.
+  if (!lockPassword_.empty() || lockPasswordTold_) keeper_->setPassword(lockPassword_);
 }
 
 void QtBackend::showIcon(HWND hWnd, Entry& entry) {

@@ -92,6 +92,8 @@ class QtBackend : public Backend {
   void keeperLost();
   // A keeper holds the lock for the program (it started the program and lives).
   bool kept() const;
+  // The keeper's input and news reach this back end.
+  void hookKeeper();
   // SIGTERM: frees the screen, takes every window away and ends the program.
   [[noreturn]] void terminate();
 
@@ -110,6 +112,8 @@ class QtBackend : public Backend {
   std::unique_ptr<StackingGuard> guard_;
   std::unique_ptr<KeeperLink> keeper_;  // when a keeper started the program
   std::string typedAhead_;  // typed at the keeper's early lock before the lock window showed
+  std::string lockPassword_;       // the lock's password, for a keeper started later
+  bool lockPasswordTold_ = false;  // the program has told one (maybe empty)
   HWND locked_ = nullptr;  // the lock window while it holds the lock
   std::unique_ptr<QSocketNotifier> termination_;
   std::map<int, std::unique_ptr<QSocketNotifier>> watched_;  // for the core (the login check)
