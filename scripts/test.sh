@@ -30,5 +30,11 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
 status=0
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -LE e2e || status=1
+# ctest gives each test a process of its own; once more each unit-test binary
+# runs whole, in a random order (the seed is printed), so that no test leans on
+# what another left behind.
+for t in "$dir"/tests/test_*; do
+  if [ -f "$t" ] && [ -x "$t" ]; then "$t" --gtest_shuffle --gtest_brief=1 || status=1; fi
+done
 ctest --test-dir "$dir" --output-on-failure -L e2e || status=1
 exit $status

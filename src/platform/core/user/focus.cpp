@@ -69,6 +69,8 @@ void DialogGone(HWND hDlg) {
   running.erase(std::remove(running.begin(), running.end(), hDlg), running.end());
 }
 
+void ForgetRunningDialogs() { Running().clear(); }
+
 }  // namespace platform
 
 HWND SetFocus(HWND hWnd) {

@@ -17,6 +17,7 @@
 #include "platform/core/user/menu.h"
 #include "platform/core/user/message_queue.h"
 #include "platform/core/user/presentation.h"
+#include "platform/core/user/window.h"
 #include "platform/core/user/window_properties.h"
 #include "platform/core/user/window_registry.h"
 
@@ -67,6 +68,17 @@ LRESULT SetTitle(HWND hWnd, LPCSTR text) {
 }
 
 }  // namespace
+
+void ForgetWindowsAndClasses() {
+  // The newest first: a dialog's controls before the dialog, whose view holds theirs.
+  const std::vector<HWND> windows = AllWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (const WindowRecord* rec = FindWindowRecord(*it)) DestroyMenuRecord(rec->systemMenu);
+    RemoveWindowRecord(*it);
+  }
+  Classes().clear();
+}
+
 }  // namespace platform
 
 using platform::FindWindowRecord;
