@@ -146,7 +146,8 @@ TEST(SoundSettings, SlotsCopyIntoABackupAndBackAsValues) {
   for (int i = 0; i < 5; ++i) EXPECT_STREQ(effect->soundSet[i].SoundName, kNames[i]);
 
   SoundFile copy(effect->soundSet[4]);
-  copy = copy;
+  const SoundFile& self = copy;  // a self-assignment the compiler cannot see as one
+  copy = self;
   EXPECT_STREQ(copy.SoundName, kNames[4]);
   const SoundFile unnamed;
   copy = unnamed;
