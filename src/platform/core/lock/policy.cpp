@@ -6,6 +6,7 @@
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/kernel/terminal.h"
 #include "platform/core/lock/refusal.h"
+#include "platform/extensions.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"
 #include "platform/user.h"

@@ -22,6 +22,7 @@
 #include "platform/core/user/handle_table.h"
 #include "platform/core/user/presentation.h"
 #include "platform/core/user/window_properties.h"
+#include "platform/extensions.h"
 #include "platform/gdi.h"
 
 namespace platform {
@@ -413,13 +414,6 @@ BOOL SetDlgItemText(HWND hDlg, int id, LPCSTR text) {
 }
 
 int GetDlgItemText(HWND hDlg, int id, LPSTR text, int max) { return GetWindowText(GetDlgItem(hDlg, id), text, max); }
-
-BOOL CheckDlgButton(HWND hDlg, int id, UINT check) {
-  const HWND ctl = GetDlgItem(hDlg, id);
-  if (!ctl) return FALSE;
-  SendMessage(ctl, BM_SETCHECK, check, 0);
-  return TRUE;
-}
 
 UINT IsDlgButtonChecked(HWND hDlg, int id) {
   return static_cast<UINT>(SendDlgItemMessage(hDlg, id, BM_GETCHECK, 0, 0));
