@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "sound/SNDEFECT.h"
 #include "support/profile.h"
 #include "support/recording_sound_backend.h"
