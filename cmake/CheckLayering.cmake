@@ -1,10 +1,11 @@
 # The layering rules, checked on every build (cmake -DSRC=<src dir> -P CheckLayering.cmake):
 # the program and the layer's core include no window-system header, nor does an
-# API header; the layer includes nothing of the program; the core includes no back
+# API header; the program's shared helpers (common/) and resources include none of
+# its subsystems; the layer includes nothing of the program; the core includes no back
 # end, no back end another, and no back end reads the core's window records
 # (nothing of core/user/: what a back end needs of it is in backend.h and events.h).
 set(window_system "#include[ \t]*[<\"](Q[A-Za-z]*|xcb/|X11/|SDL|wayland)")
-set(program_dirs shell patterns animation palette sound dialogs resources)
+set(program_dirs shell patterns animation palette sound dialogs common resources)
 string(JOIN "|" program_alt ${program_dirs})
 set(program_include "#include[ \t]*\"(${program_alt})/")
 set(core_records "#include[ \t]*\"platform/core/user/")
@@ -31,6 +32,11 @@ function(check glob pattern why)
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
+# The program's shared helpers and its resources sit below every subsystem.
+set(subsystems shell patterns animation palette sound dialogs)
+string(JOIN "|" subsystem_alt ${subsystems})
+check("common/*" "#include[ \t]*\"(${subsystem_alt})/" "the shared helpers sit below the subsystems that use them")
+check("resources/*" "#include[ \t]*\"(${subsystem_alt}|common)/" "the resources sit below the program that uses them")
 foreach(d ${program_dirs})
   check("${d}/*" "${window_system}" "the program calls only the layer")
   check("${d}/*" "${program_platform}" "the program sees only the layer's API headers")

@@ -5,6 +5,8 @@
 # file | the line that breaks a rule | words of the reason the check gives
 set(cases
   "shell/a.cpp|#include <QWidget>|the program calls only the layer"
+  "common/a.cpp|#include \"shell/NKVL.h\"|the shared helpers sit below the subsystems"
+  "resources/a.cpp|#include \"common/profile_keys.h\"|the resources sit below the program"
   "patterns/a.cpp|#include \"platform/core/backend.h\"|the program sees only the layer's API headers"
   "platform/core/user/a.cpp|#include <xcb/xcb.h>|the core knows no window system"
   "platform/core/a.cpp|#include \"shell/NKVL.h\"|the core never includes the program"
@@ -24,7 +26,9 @@ set(allowed
   "platform/audio/a.cpp|#include <SDL2/SDL.h>"
   "platform/core/user/a.cpp|#include \"platform/user.h\""
   "platform/core/a.cpp|#include \"platform/core/user/window_registry.h\""
-  "shell/a.cpp|#include \"platform/user.h\"")
+  "shell/a.cpp|#include \"platform/user.h\""
+  "sound/a.cpp|#include \"common/profile_save.h\""
+  "common/a.cpp|#include \"resources/texts.h\"")
 
 function(write_tree dir entries)
   file(REMOVE_RECURSE "${dir}")
