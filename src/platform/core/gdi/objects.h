@@ -1,6 +1,6 @@
 // The drawing engine's objects. Bitmaps, brushes, palettes and drawing contexts
 // take their handles from the layer's one generation-checked handle table
-// (user/handle_table.h), as windows do, so that a deleted, foreign or mistyped
+// (handles/handle_table.h), as windows do, so that a deleted, foreign or mistyped
 // handle never reaches an object.
 #pragma once
 #include <cstdint>

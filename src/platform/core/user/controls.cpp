@@ -15,11 +15,11 @@
 
 #include "platform/core/events.h"
 #include "platform/core/gdi/objects.h"
+#include "platform/core/handles/handle_table.h"
 #include "platform/core/icon.h"
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/user/controls.h"
 #include "platform/core/user/focus.h"
-#include "platform/core/user/handle_table.h"
 #include "platform/core/user/presentation.h"
 #include "platform/core/user/window_properties.h"
 #include "platform/extensions.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/user/handle_table.h"
+#include "platform/core/handles/handle_table.h"
 #include "platform/user.h"
 
 namespace platform {
