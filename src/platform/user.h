@@ -330,5 +330,10 @@ void GetScrollRange(HWND hWnd, int bar, int* min, int* max);
 // as typed keys, as at the lock.
 BOOL WINNLSEnableIME(HWND hWnd, BOOL enable);
 
+// A DC that draws on the window's pixels; what it draws is on the screen once
+// ReleaseDC gives it back (gdi.h draws through it).
+HDC GetDC(HWND hWnd);
+int ReleaseDC(HWND hWnd, HDC dc);
+
 // Asks every window to repaint (hWnd null: the whole screen).
 BOOL InvalidateRect(HWND hWnd, const RECT* rect, BOOL erase);

@@ -4,6 +4,7 @@
 // handle never reaches an object.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -42,8 +43,10 @@ struct Palette {
   int selections = 0;
 };
 
+class SurfaceLender;  // dc.h
+
 struct DeviceContext {
-  HWND window = nullptr;    // null for a memory DC
+  std::shared_ptr<SurfaceLender> surface;  // what a surface DC draws on; null for a memory DC
   HBITMAP bitmap = nullptr; // memory DC only
   HBRUSH brush = nullptr;
   HPALETTE palette = nullptr;
