@@ -2,6 +2,7 @@
 
 #include "platform/core/crt/random.h"
 #include "platform/core/gdi/palette.h"
+#include "platform/core/kernel/clock.h"
 #include "platform/core/lock/cover.h"
 #include "platform/core/lock/exit_after_unlock.h"
 #include "platform/core/lock/policy.h"
@@ -16,6 +17,7 @@ void ResetProcessState() {
   ForgetRunningDialogs();
   ForgetWindowsAndClasses();
   ClearQueue();
+  SetBeforeSleep(nullptr);
   SetCursor(LoadCursor(nullptr, IDC_ARROW));
   gdi::ForgetRealizedPalette();
   SeedRandom(1);
