@@ -3,6 +3,7 @@
 #include "platform/core/crt/random.h"
 #include "platform/core/gdi/palette.h"
 #include "platform/core/kernel/clock.h"
+#include "platform/core/kernel/profile.h"
 #include "platform/core/lock/cover.h"
 #include "platform/core/lock/exit_after_unlock.h"
 #include "platform/core/lock/policy.h"
@@ -21,6 +22,7 @@ void ResetProcessState() {
   SetCursor(LoadCursor(nullptr, IDC_ARROW));
   gdi::ForgetRealizedPalette();
   SeedRandom(1);
+  ForgetProfileReadFailure();
   ResetLockPolicy();
   SetHideDesktop(false);
   SetExitAfterUnlock(false);

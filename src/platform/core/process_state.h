@@ -1,6 +1,6 @@
 // What the layer keeps for the whole process: the classes and windows, the message
 // queue, the dialogs that run, the cursor, the palette the screen holds, the random
-// generator and the lock's rules.
+// generator, what the profile could not read and the lock's rules.
 #pragma once
 
 namespace platform {

@@ -10,16 +10,10 @@
 
 namespace platform {
 
-enum class ProfileProblem { kNotRegularFile, kTooLarge, kNoPermission, kReadError, kNoWindowsDirectory };
-
-// The profile at `path` (a file-system name; the Windows directory for
-// kNoWindowsDirectory, empty when none can be named) could not be read. Locks stay
-// refused for the rest of the run: what the program read from it may be defaults
-// standing in for the file's values. The first problem is the one told.
-void NoteProfileUnreadable(const std::string& path, ProfileProblem problem);
-// Whether that happened. Every profile write is refused then too: what the program
-// would write back (the values it read) may be those stand-ins.
-bool ProfileWasUnreadable();
+// The layer's own reason: a read of the profile failed during this run
+// (kernel/profile.h). Locks stay refused for the rest of the run: what the program
+// read from it may be defaults standing in for the file's values. The first
+// problem is the one told.
 
 // The program's own reason: a text (code page 932), or a string-table id (told in
 // the reader's language); none clears it.
@@ -39,7 +33,7 @@ std::optional<std::string> LockRefusalForTerminal();
 // once the reason has been told (refusal.h).
 bool MayRestore(HWND hWnd);
 
-// For tests: every reason forgotten.
+// For tests: the program's reason forgotten (the profile's is the kernel's).
 void ResetLockPolicy();
 
 }  // namespace platform
