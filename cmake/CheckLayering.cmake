@@ -54,6 +54,58 @@ foreach(b ${backends})
   check("platform/${b}/*" "#include[ \t]*\"platform/(${others_alt})/" "a back end never includes another back end")
 endforeach()
 
+# The core runs one way: a file of the core includes only files of its own place
+# in this order or of places before it (lowest first). A place is a folder, or a
+# file of user/ (its .h and .cpp), or several of them at one level ("a|b"). The
+# core's top headers that the back ends see (backend.h, events.h, icon.h, log.h,
+# sound_backend.h) have no place: any file may include them, and they include
+# nothing that has one. The core's README gives the same order.
+set(core_order
+  crt kernel handles gdi
+  user/window_registry user/presentation user/window_dc user/message_queue user/window_properties
+  "user/menu|user/cursor|user/icon|user/string_table|user/events"
+  lock
+  user/message_loop user/message_box user/window user/focus user/controls user/dialog_manager
+  "commdlg|mmsystem"
+  process_state)
+
+# core_place(REL OUT): the index of REL's place (a path below platform/core, with
+# or without its extension); empty for a file with none.
+function(core_place rel out)
+  string(REGEX REPLACE "\\.(h|cpp)$" "" stem "${rel}")
+  set(i 0)
+  foreach(entry ${core_order})
+    string(REPLACE "|" ";" alternatives "${entry}")
+    foreach(a ${alternatives})
+      string(LENGTH "${a}/" n)
+      string(SUBSTRING "${stem}/" 0 ${n} head)
+      if(stem STREQUAL a OR head STREQUAL "${a}/")
+        set(${out} ${i} PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE core_files "${SRC}/platform/core/*.h" "${SRC}/platform/core/*.cpp")
+foreach(f ${core_files})
+  file(RELATIVE_PATH rel "${SRC}/platform/core" "${f}")
+  core_place("${rel}" place)
+  if(place STREQUAL "" AND rel MATCHES "/")
+    string(APPEND failures "  ${f}: has no place in the core's order (core_order here, and the core's README)\n")
+  endif()
+  file(STRINGS "${f}" hits REGEX "#include[ \t]*\"platform/core/[^\"]+\"")
+  foreach(h ${hits})
+    string(REGEX REPLACE ".*\"platform/core/([^\"]+)\".*" "\\1" target "${h}")
+    core_place("${target}" to)
+    if(NOT to STREQUAL "" AND (place STREQUAL "" OR to GREATER place))
+      string(APPEND failures "  ${f}: ${h}  (the core runs one way: a file includes none above it in the core's order)\n")
+    endif()
+  endforeach()
+endforeach()
+
 if(failures)
   message(FATAL_ERROR "Layering rules broken:\n${failures}")
 endif()
