@@ -1,11 +1,12 @@
 # The layering rules, checked on every build (cmake -DSRC=<src dir> -P CheckLayering.cmake):
 # the program and the layer's core include no window-system header, nor does an
-# API header; the layer includes nothing of the program; the core includes no back
+# API header; the program's shared helpers (common/) and resources include none of
+# its subsystems; the layer includes nothing of the program; the core includes no back
 # end, no back end another, and no back end reads the core's window records
 # (nothing of core/user/: what a back end needs of it is in backend.h and events.h);
 # the login check stands on libc alone (the keeper links it too).
 set(window_system "#include[ \t]*[<\"](Q[A-Za-z]*|xcb/|X11/|SDL|wayland)")
-set(program_dirs shell patterns animation palette sound dialogs resources)
+set(program_dirs shell patterns animation palette sound dialogs common resources)
 string(JOIN "|" program_alt ${program_dirs})
 set(program_include "#include[ \t]*\"(${program_alt})/")
 set(core_records "#include[ \t]*\"platform/core/user/")
@@ -32,6 +33,11 @@ function(check glob pattern why)
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
+# The program's shared helpers and its resources sit below every subsystem.
+set(subsystems shell patterns animation palette sound dialogs)
+string(JOIN "|" subsystem_alt ${subsystems})
+check("common/*" "#include[ \t]*\"(${subsystem_alt})/" "the shared helpers sit below the subsystems that use them")
+check("resources/*" "#include[ \t]*\"(${subsystem_alt}|common)/" "the resources sit below the program that uses them")
 foreach(d ${program_dirs})
   check("${d}/*" "${window_system}" "the program calls only the layer")
   check("${d}/*" "${program_platform}" "the program sees only the layer's API headers")
@@ -49,6 +55,60 @@ foreach(b ${backends})
   list(REMOVE_ITEM others ${b})
   string(JOIN "|" others_alt ${others})
   check("platform/${b}/*" "#include[ \t]*\"platform/(${others_alt})/" "a back end never includes another back end")
+endforeach()
+
+# The core runs one way: a file of the core includes only files of its own place
+# in this order or of places before it (lowest first). A place is a folder, or a
+# file of user/ (its .h and .cpp), or several of them at one level ("a|b"). The
+# core's top headers that the back ends see (backend.h, events.h, icon.h, log.h,
+# sound_backend.h) have no place: any file may include them, and they include
+# nothing that has one. The core's README gives the same order.
+set(core_order
+  crt kernel handles gdi
+  user/window_registry user/presentation user/window_dc user/message_queue user/window_properties
+  "user/menu|user/cursor|user/icon|user/string_table"
+  lock
+  # The user's input reaches the lock's rules (the login password) first.
+  user/events
+  user/message_loop user/message_box user/window user/focus user/controls user/dialog_manager
+  "commdlg|mmsystem"
+  process_state)
+
+# core_place(REL OUT): the index of REL's place (a path below platform/core, with
+# or without its extension); empty for a file with none.
+function(core_place rel out)
+  string(REGEX REPLACE "\\.(h|cpp)$" "" stem "${rel}")
+  set(i 0)
+  foreach(entry ${core_order})
+    string(REPLACE "|" ";" alternatives "${entry}")
+    foreach(a ${alternatives})
+      string(LENGTH "${a}/" n)
+      string(SUBSTRING "${stem}/" 0 ${n} head)
+      if(stem STREQUAL a OR head STREQUAL "${a}/")
+        set(${out} ${i} PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE core_files "${SRC}/platform/core/*.h" "${SRC}/platform/core/*.cpp")
+foreach(f ${core_files})
+  file(RELATIVE_PATH rel "${SRC}/platform/core" "${f}")
+  core_place("${rel}" place)
+  if(place STREQUAL "" AND rel MATCHES "/")
+    string(APPEND failures "  ${f}: has no place in the core's order (core_order here, and the core's README)\n")
+  endif()
+  file(STRINGS "${f}" hits REGEX "#include[ \t]*\"platform/core/[^\"]+\"")
+  foreach(h ${hits})
+    string(REGEX REPLACE ".*\"platform/core/([^\"]+)\".*" "\\1" target "${h}")
+    core_place("${target}" to)
+    if(NOT to STREQUAL "" AND (place STREQUAL "" OR to GREATER place))
+      string(APPEND failures "  ${f}: ${h}  (the core runs one way: a file includes none above it in the core's order)\n")
+    endif()
+  endforeach()
 endforeach()
 
 if(failures)

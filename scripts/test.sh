@@ -2,6 +2,9 @@
 # Sets everything up, builds and runs the whole test suite.
 #   scripts/test.sh             optimised build with debug info, in build-test/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
+#   scripts/test.sh --clang     the same tree built with clang, in build-clang/: the
+#                               unit tests only (the end-to-end tests drive the same
+#                               code through X, and are the GCC build's to run)
 # Every test runs with its own temporary Windows directory and working directory;
 # the end-to-end tests run one at a time on a private Xvfb started here.
 set -euo pipefail
@@ -10,7 +13,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 dir="$top/build-test"
 opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [ "${1:-}" = "--sanitize" ]; then
+unit_only=0
+if [ "${1:-}" = "--clang" ]; then
+  dir="$top/build-clang"
+  export CC=clang CXX=clang++
+  unit_only=1
+elif [ "${1:-}" = "--sanitize" ]; then
   dir="$top/build-asan"
   opts=(-DCMAKE_BUILD_TYPE=Debug -DNKVL_SANITIZE=ON -DNKVL_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -30,5 +38,11 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
 status=0
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -LE e2e || status=1
-ctest --test-dir "$dir" --output-on-failure -L e2e || status=1
+# ctest gives each test a process of its own; once more each unit-test binary
+# runs whole, in a random order (the seed is printed), so that no test leans on
+# what another left behind.
+for t in "$dir"/tests/test_*; do
+  if [ -f "$t" ] && [ -x "$t" ]; then "$t" --gtest_shuffle --gtest_brief=1 || status=1; fi
+done
+if [ $unit_only = 0 ]; then ctest --test-dir "$dir" --output-on-failure -L e2e || status=1; fi
 exit $status

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "dialogs/dialog_support.h"
+#include "common/dialog_support.h"
 #include "resources/texts.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialogs/dialog_support.h"
+#include "common/dialog_support.h"
 #include "resources/texts.h"
-#include "shell/profile_keys.h"
-#include "shell/profile_save.h"
+#include "common/profile_keys.h"
+#include "common/profile_save.h"
 
 namespace {
 

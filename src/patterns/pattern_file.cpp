@@ -11,7 +11,7 @@
 
 #include "patterns/canvas.h"
 #include "patterns/pattern_file.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "resources/texts.h"
 #include "shell/NKVL.h"
 

@@ -88,8 +88,6 @@ struct LOGPALETTE {
   PALETTEENTRY palPalEntry[1];
 };
 
-HDC GetDC(HWND hWnd);
-int ReleaseDC(HWND hWnd, HDC dc);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);

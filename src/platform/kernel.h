@@ -7,7 +7,7 @@
 
 // The profile is win.ini in the Windows directory; its bytes are code page 932. A
 // file that cannot be read (not a regular file, no permission, over 1 MiB, an I/O
-// error) gives the defaults and refuses locks for the run (SetLockRefusal).
+// error) gives the defaults and refuses locks for the run (extensions.h).
 // Copies the value (or the default when the key or section is missing) into out,
 // at most size - 1 bytes and a NUL, never half a double-byte character; gives the
 // bytes copied. A null key lists the section's keys, a null section the sections:
@@ -53,31 +53,6 @@ DWORD GetCurrentDirectory(DWORD size, LPSTR out);
 // directory) in code page 932; a character code page 932 lacks ("é") travels as an
 // escape the layer alone reads back (0xFD and two hex digits per byte).
 
-// Restoring a lock window (a topmost popup over the whole desktop) while a reason
-// stands tells that reason (a box, or stderr and exit code 1 before the message
-// loop runs) and leaves the window as it is. The layer's own reason: the profile
-// could not be read (its values may be stand-ins). The program's own reason (a
-// stored password the lock cannot take): a code page 932 text, or
-// MAKEINTRESOURCE of one in its string table, which stderr then gets in the
-// terminal's language; null clears it.
-void SetLockRefusal(LPCSTR message);
-
-// The password the lock window unlocks on, as the program holds it now (code page
-// 932; empty or null: none), each time the program reads or changes it. With the
-// login password (--login-password) an accepted login password is handed to the
-// lock window as that password and a Return, and an empty one means no password
-// at all; without it, a start locked without one says on stderr that Return alone
-// unlocks. The keeper, which holds the lock for the program, unlocks on it should
-// the program stop while locked. Kept in the layer's memory and the keeper's
-// alone, wiped when replaced and at the end.
-void SetLockPassword(LPCSTR password);
-
-// What a lock can receive of a text (one WM_CHAR per code page 932 byte).
-#define TEXT_TYPEABLE 0
-#define TEXT_NOT_CP932 1    // not code page 932 text, or text that reads as UTF-8
-#define TEXT_UNTYPEABLE 2   // a character that no key types at the lock
-UINT CheckTypeableText(LPCSTR text);
-
 // Monotonic milliseconds, wrapping at 2^32.
 DWORD GetTickCount();
 
@@ -96,6 +71,3 @@ inline void* SecureZeroMemory(void* ptr, std::size_t size) {
 
 // The first byte of a double-byte character of code page 932.
 BOOL IsDBCSLeadByte(BYTE c);
-
-// The platform's path separator.
-inline constexpr char PATH_SEPARATOR = '/';

@@ -236,13 +236,6 @@ struct CREATESTRUCT {
 // The program's entry point, called by the layer's start-up code.
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow);
 
-// A program that starts locked says so first thing: the input is held at once,
-// before the rest of its start, and its first lock window covers the screen as
-// soon as it exists. Its own restore then finds it locked; a message loop that
-// starts without one gives the input back. When the input cannot be had nothing
-// happens: the program's own restore tries again and says why.
-void LockAtStart();
-
 ATOM RegisterClass(const WNDCLASS* wc);
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
@@ -317,15 +310,13 @@ UINT GetDlgItemInt(HWND hDlg, int id, BOOL* translated, BOOL isSigned);
 BOOL SetDlgItemInt(HWND hDlg, int id, UINT value, BOOL isSigned);
 BOOL SetDlgItemText(HWND hDlg, int id, LPCSTR text);
 int GetDlgItemText(HWND hDlg, int id, LPSTR text, int max);
-BOOL CheckDlgButton(HWND hDlg, int id, UINT check);
 UINT IsDlgButtonChecked(HWND hDlg, int id);
 // Dialog units of the dialog to pixels.
 BOOL MapDialogRect(HWND hDlg, RECT* rect);
 // WM_SETTEXT/WM_GETTEXT on any window: its title, or a control's text; the copy
 // holds at most max - 1 bytes and never half a double-byte character. A character
 // the user typed into an edit that code page 932 cannot hold reads as
-// CHAR_UNMAPPABLE, a byte that no code page 932 text holds.
-#define CHAR_UNMAPPABLE 0xFF
+// CHAR_UNMAPPABLE (extensions.h).
 int GetWindowText(HWND hWnd, LPSTR text, int max);
 
 // Scroll-bar controls (SB_CTL): the control never moves its own thumb except
@@ -339,10 +330,10 @@ void GetScrollRange(HWND hWnd, int bar, int* min, int* max);
 // as typed keys, as at the lock.
 BOOL WINNLSEnableIME(HWND hWnd, BOOL enable);
 
-// An edit control holding a secret (a password): its text is never offered to
-// another program, neither through the clipboard nor the primary selection nor a
-// drag. Gives the previous setting; FALSE for a window that is no edit.
-BOOL SetEditSecret(HWND hWnd, BOOL secret);
+// A DC that draws on the window's pixels; what it draws is on the screen once
+// ReleaseDC gives it back (gdi.h draws through it).
+HDC GetDC(HWND hWnd);
+int ReleaseDC(HWND hWnd, HDC dc);
 
 // Asks every window to repaint (hWnd null: the whole screen).
 BOOL InvalidateRect(HWND hWnd, const RECT* rect, BOOL erase);

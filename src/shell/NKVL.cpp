@@ -9,8 +9,8 @@
 #include "palette/APPALDLG.h"
 #include "platform/resource.h"
 #include "resources/texts.h"
-#include "shell/profile_keys.h"
-#include "shell/profile_save.h"
+#include "common/profile_keys.h"
+#include "common/profile_save.h"
 #include "sound/SNDEFECT.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "dialogs/dialog_support.h"
+#include "common/dialog_support.h"
 #include "resources/texts.h"
-#include "shell/profile_keys.h"
-#include "shell/profile_save.h"
+#include "common/profile_keys.h"
+#include "common/profile_save.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "animation/delay.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
+#include "support/test_window.h"
 
 namespace {
 
@@ -14,13 +15,25 @@ TEST(DelayTest, ZeroReturnsWithoutWaiting) {
   EXPECT_EQ(backend.flushes, flushes);  // it never slept
 }
 
-TEST(DelayTest, WaitsAtLeastTheTimeOnTheTickCountAndPushesTheScreenFirst) {
+// A step drawn and not yet released (the DC still held) is on the screen before
+// the wait begins.
+TEST(DelayTest, WaitsAtLeastTheTimeOnTheTickCountAndPushesTheDrawnStepFirst) {
   auto& backend = platform::headless::Instance();
-  const int flushes = backend.flushes;
+  const HWND hWnd = nkvl_test::MakeTestWindow(40, 40);
+  ASSERT_NE(hWnd, nullptr);
+  ShowWindow(hWnd, SW_SHOWNORMAL);
+  const HDC dc = GetDC(hWnd);
+  const HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+  const RECT box{5, 5, 15, 15};
+  FillRect(dc, &box, brush);
+  const int presents = backend.presents, flushes = backend.flushes;
   const DWORD start = GetTickCount();
   Delay(20);
   EXPECT_GE(GetTickCount() - start, 20u);
+  EXPECT_EQ(backend.presents, presents + 1);
   EXPECT_GT(backend.flushes, flushes);
+  ReleaseDC(hWnd, dc);
+  DeleteObject(brush);
 }
 
 TEST(DelayTest, RemainingTimeAcrossTheWrapOfTheTickCount) {

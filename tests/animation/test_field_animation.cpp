@@ -12,7 +12,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 #include "shell/NKVL.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "support/field.h"
 #include "support/frames.h"
 #include "support/lock_harness.h"

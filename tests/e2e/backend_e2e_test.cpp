@@ -145,7 +145,7 @@ TEST_F(TransparentLockTest, PressesWhereItShowsNothingAreTheLocksAndTheInputStay
                                            std::tuple{300, 40, 3, "button 0204 300 40"},
                                            std::tuple{700, 600, 2, "button 0207 700 600"}}) {
     x_.click(x, y, button);
-    EXPECT_TRUE(Eventually([&] { return log_.hasLine(line); })) << line;
+    EXPECT_TRUE(Eventually([&, line = line] { return log_.hasLine(line); })) << line;
   }
   x_.type(U"a");
   EXPECT_TRUE(Eventually([&] { return chars() == "a"; }));
@@ -240,7 +240,7 @@ TEST_F(LockWindowTest, IconMenuOffersTheEditedSystemMenuInOrder) {
     ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "no menu opened";
     for (int n = 0; n < downs; ++n) x_.key(XK_Down);
     x_.key(XK_Return);
-    EXPECT_TRUE(Eventually([&] { return log_.hasLine(line); })) << line;
+    EXPECT_TRUE(Eventually([&, line = line] { return log_.hasLine(line); })) << line;
     ASSERT_TRUE(Eventually([&] { return x_.viewableOverrideRedirectWindows().empty(); })) << "the menu stays open";
   }
   EXPECT_FALSE(lockWindow()) << "choosing items did not restore the window";

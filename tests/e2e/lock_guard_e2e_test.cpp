@@ -26,7 +26,7 @@
 #include "desktop.h"
 #include "grab_watch.h"
 #include "platform/kernel.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "support/field.h"
 #include "support/temp_dir.h"
 #include "x_client.h"

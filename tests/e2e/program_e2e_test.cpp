@@ -21,7 +21,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "program_fixture.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "support/audio_capture.h"
 #include "support/field.h"
 #include "support/profile.h"

@@ -18,7 +18,7 @@
 #include "child_process.h"
 #include "desktop.h"
 #include "platform/kernel.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "support/field.h"
 #include "support/profile.h"
 #include "support/requires.h"

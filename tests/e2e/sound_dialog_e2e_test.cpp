@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "program_fixture.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "support/audio_capture.h"
 #include "support/profile.h"
 #include "support/temp_dir.h"

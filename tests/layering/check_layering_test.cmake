@@ -5,8 +5,10 @@
 # file | the line that breaks a rule | words of the reason the check gives
 set(cases
   "shell/a.cpp|#include <QWidget>|the program calls only the layer"
+  "common/a.cpp|#include \"shell/NKVL.h\"|the shared helpers sit below the subsystems"
+  "resources/a.cpp|#include \"common/profile_keys.h\"|the resources sit below the program"
   "patterns/a.cpp|#include \"platform/core/backend.h\"|the program sees only the layer's API headers"
-  "platform/core/user/a.cpp|#include <xcb/xcb.h>|the core knows no window system"
+  "platform/core/user/window.cpp|#include <xcb/xcb.h>|the core knows no window system"
   "platform/core/a.cpp|#include \"shell/NKVL.h\"|the core never includes the program"
   "platform/core/gdi/a.cpp|#include \"platform/qt/x11.h\"|the core never includes a back end"
   "platform/gdi.h|#include <X11/Xlib.h>|an API header names no window system"
@@ -16,7 +18,14 @@ set(cases
   "platform/headless/a.h|#include \"platform/qt/qt_backend.h\"|a back end never includes another back end"
   "platform/login/a.cpp|#include <xcb/xcb.h>|the login check stands on libc alone"
   "platform/login/a.cpp|#include \"platform/core/log.h\"|the login check stands on libc alone"
-  "platform/login/a.cpp|#include \"platform/user.h\"|the login check stands on libc alone")
+  "platform/login/a.cpp|#include \"platform/user.h\"|the login check stands on libc alone"
+  # The core's order: a lower folder, a lower file of user/, a top header.
+  "platform/core/gdi/a.cpp|#include \"platform/core/user/window_registry.h\"|the core runs one way"
+  "platform/core/kernel/a.cpp|#include \"platform/core/lock/policy.h\"|the core runs one way"
+  "platform/core/user/window_registry.cpp|#include \"platform/core/user/message_queue.h\"|the core runs one way"
+  "platform/core/lock/a.cpp|#include \"platform/core/user/message_loop.h\"|the core runs one way"
+  "platform/core/backend.h|#include \"platform/core/user/window_registry.h\"|the core runs one way"
+  "platform/core/user/stray.cpp|#include \"platform/user.h\"|has no place in the core's order")
 
 # What the rules allow: a back end on the window system and the core's interface,
 # the core and the program on the API headers.
@@ -25,11 +34,18 @@ set(allowed
   "platform/qt/b.h|#include <xcb/xcb.h>"
   "platform/qt/c.cpp|#include \"platform/core/backend.h\""
   "platform/audio/a.cpp|#include <SDL2/SDL.h>"
-  "platform/core/user/a.cpp|#include \"platform/user.h\""
-  "platform/core/a.cpp|#include \"platform/core/user/window_registry.h\""
   "platform/core/lock/a.cpp|#include \"platform/login/login_check.h\""
   "platform/login/b.cpp|#include \"platform/login/login_check.h\""
-  "shell/a.cpp|#include \"platform/user.h\"")
+  "platform/core/user/window.cpp|#include \"platform/user.h\""
+  "platform/core/process_state.cpp|#include \"platform/core/user/window_registry.h\""
+  "platform/core/user/window.cpp|#include \"platform/core/lock/policy.h\""
+  "platform/core/lock/a.cpp|#include \"platform/core/user/message_queue.h\""
+  "platform/core/gdi/a.cpp|#include \"platform/core/handles/handle_table.h\""
+  "platform/core/user/icon.cpp|#include \"platform/core/user/window_registry.h\""
+  "platform/core/user/menu.cpp|#include \"platform/core/backend.h\""
+  "shell/a.cpp|#include \"platform/user.h\""
+  "sound/a.cpp|#include \"common/profile_save.h\""
+  "common/a.cpp|#include \"resources/texts.h\"")
 
 function(write_tree dir entries)
   file(REMOVE_RECURSE "${dir}")

@@ -15,7 +15,7 @@
 #include "platform/win.h"
 #include "resources/texts.h"
 #include "shell/NKVL.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "support/dialog_test.h"
 #include "support/field.h"
 #include "support/profile.h"

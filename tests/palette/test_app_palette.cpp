@@ -8,7 +8,7 @@
 #include "palette/APPALDLG.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "support/field.h"
 #include "support/lock_harness.h"
 #include "support/profile.h"

@@ -26,7 +26,6 @@ using namespace std::chrono_literals;
 constexpr unsigned long long kAllFramesDraws = 140616 + 140;
 constexpr unsigned long long kOffsetDraws = 140;
 constexpr char kMsgGenerate[] = "パターン生成します";
-constexpr char kMsgCannotCreate[] = "パターンファイルが生成できません";
 
 // Regression guard for cross-build identity: the FNV-1a 64 of the complete file,
 // taken from a build checked against the record table and the drawing reaches.

@@ -8,7 +8,7 @@
 #include "patterns/canvas.h"
 #include "patterns/pattern_file.h"
 #include "shell/NKVL.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "support/lock_harness.h"
 
 namespace nkvl_test {

@@ -91,6 +91,7 @@ LRESULT CALLBACK RecordingProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 TEST(WindowBinding, ObjectSeesWmCreateWithItsHandleAndNothingBefore) {
+  g_unbound.clear();
   WNDCLASS wc{};
   wc.lpfnWndProc = RecordingProc;
   wc.cbWndExtra = sizeof(LONG_PTR);

@@ -14,7 +14,7 @@
 #include "palette/APPALDLG.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/NKVL.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "sound/SNDEFECT.h"
 #include "support/field.h"
 #include "support/profile.h"

@@ -16,7 +16,7 @@
 #include "platform/headless/headless_backend.h"
 #include "resources/texts.h"
 #include "shell/NKVL.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "sound/SNDEFECT.h"
 #include "support/audio_capture.h"
 #include "support/dialog_test.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "sound/SNDEFECT.h"
 #include "support/profile.h"
 #include "support/recording_sound_backend.h"
@@ -146,7 +146,8 @@ TEST(SoundSettings, SlotsCopyIntoABackupAndBackAsValues) {
   for (int i = 0; i < 5; ++i) EXPECT_STREQ(effect->soundSet[i].SoundName, kNames[i]);
 
   SoundFile copy(effect->soundSet[4]);
-  copy = copy;
+  const SoundFile& self = copy;  // a self-assignment the compiler cannot see as one
+  copy = self;
   EXPECT_STREQ(copy.SoundName, kNames[4]);
   const SoundFile unnamed;
   copy = unnamed;

@@ -1,7 +1,7 @@
 #include "support/lock_harness.h"
 
 #include "palette/APPALDLG.h"
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 #include "sound/SNDEFECT.h"
 #include "support/field.h"
 #include "support/test_window.h"

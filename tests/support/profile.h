@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "shell/profile_keys.h"
+#include "common/profile_keys.h"
 
 namespace nkvl_test {
 

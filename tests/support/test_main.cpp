@@ -1,6 +1,6 @@
 // Test entry: every test gets a fresh Windows directory ($NKVL_WINDIR) and working
 // directory, so no test ever touches the user's profile or home; the headless
-// back end is installed for code that needs one.
+// back end is installed for code that needs one, and the layer starts afresh.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/core/backend.h"
-#include "platform/core/lock/policy.h"
+#include "platform/core/process_state.h"
 #include "platform/headless/headless_backend.h"
 #include "support/temp_dir.h"
 
@@ -26,8 +26,10 @@ class IsolationListener : public ::testing::EmptyTestEventListener {
     g_windir = windir_->path();
     g_workdir = workdir_->path();
     setenv("NKVL_WINDIR", g_windir.c_str(), 1);
+    // What one test left in the layer (a class, a window, a queued message) is
+    // gone before the next, whatever order they run in.
+    platform::ResetProcessState();
     platform::headless::Instance() = platform::headless::HeadlessBackend{};
-    platform::ResetLockPolicy();
     char buf[4096];
     original_ = getcwd(buf, sizeof buf) ? buf : "/";
     if (chdir(g_workdir.c_str()) != 0) std::abort();

@@ -1,7 +1,6 @@
 #include "platform/qt/dialog_view.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,24 +8,24 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
 #include <QTimer>
 
 #include "platform/core/events.h"
-#include "platform/qt/key_input.h"
+#include "platform/qt/check_view.h"
+#include "platform/qt/edit_view.h"
+#include "platform/qt/focused_control.h"
+#include "platform/qt/list_view.h"
 #include "platform/qt/lost_window.h"
+#include "platform/qt/owner_drawn_view.h"
+#include "platform/qt/scroll_view.h"
 #include "platform/qt/window_icon.h"
 #include "platform/user.h"
 
@@ -34,251 +33,8 @@ namespace platform::qt {
 namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
-std::string Utf8(const QString& text) { return text.toStdString(); }
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-
-// Where the focus shows: around a button's label, around a list's shown item.
-QRect FocusRect(const QWidget& w) { return w.rect().adjusted(3, 3, -4, -4); }
-QRect FocusRect(const QComboBox& list) {
-  QStyleOptionComboBox opt;
-  opt.initFrom(&list);
-  opt.editable = false;
-  opt.subControls = QStyle::SC_All;
-  return list.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &list).adjusted(-2, 0, 0, -1);
-}
-
-// The focus you can see on a control, as the original draws it: a dotted frame.
-template <class Control>
-class Focused : public Control {
- public:
-  using Control::Control;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    Control::paintEvent(event);
-    if (!this->hasFocus()) return;
-    QPainter p(this);
-    p.setPen(QPen(this->palette().color(QPalette::WindowText), 1, Qt::DotLine));
-    p.drawRect(FocusRect(static_cast<const Control&>(*this)));
-  }
-};
-
-// A check box whose mark the core sets: a click only reports.
-class CheckView : public Focused<QCheckBox> {
- public:
-  using Focused<QCheckBox>::Focused;
-
- protected:
-  void nextCheckState() override {}
-};
-
-// An owner-drawn button: shows the surface the core draws on, reports presses.
-class OwnerDrawnView : public QWidget {
- public:
-  OwnerDrawnView(HWND hCtl, QWidget* parent) : QWidget(parent), hCtl_(hCtl) { setFocusPolicy(Qt::StrongFocus); }
-  void setSurface(const SurfaceView& surface) {
-    surface_ = surface;
-    update();
-  }
-  void present(const QRect& box) { repaint(box); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    if (!surface_.pixels) return;
-    const QImage image(reinterpret_cast<const uchar*>(surface_.pixels), surface_.width, surface_.height,
-                       static_cast<qsizetype>(surface_.stride) * 4, QImage::Format_RGB32);
-    QPainter p(this);
-    p.drawImage(event->rect().topLeft(), image, event->rect());
-  }
-  void mousePressEvent(QMouseEvent* event) override { pressed_ = event->button() == Qt::LeftButton; }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-      events::ButtonClicked(hCtl_);
-    pressed_ = false;
-  }
-
- private:
-  HWND hCtl_;
-  SurfaceView surface_;
-  bool pressed_ = false;
-};
-
-// A single-line edit. Without ES_AUTOHSCROLL the text a person types stops at the
-// visible width, as on the original; text the program sets is kept whole.
-class EditView : public QLineEdit {
- public:
-  EditView(HWND hCtl, const ControlTraits& traits, QWidget* parent)
-      : QLineEdit(parent), hCtl_(hCtl), autoScroll_(traits.autoHScroll) {
-    setFrame(traits.border);
-    QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { edited(text); });
-  }
-  void setTextFromCore(const QString& text) {
-    const QSignalBlocker quiet(this);
-    setText(text);
-    accepted_ = text;
-    if (!autoScroll_) setCursorPosition(0);  // the start shows, as the original shows it
-  }
-  // A secret's edit (a password) offers its text to no other client: no copy to
-  // the clipboard, none to the primary selection (which any client may read, the
-  // screen locked or not), no drag and no context menu.
-  void setSecret(bool secret) {
-    secret_ = secret;
-    setContextMenuPolicy(secret ? Qt::NoContextMenu : Qt::DefaultContextMenu);
-    setDragEnabled(false);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    // A left button's release only copies what it selected to the primary selection.
-    if (secret_ && event->button() == Qt::LeftButton) return event->accept();
-    withoutCopies([&] { QLineEdit::mouseReleaseEvent(event); });
-  }
-  // With its input method off the edit takes keys alone, composed as the lock
-  // composes them; the toolkit's compose input (loaded with the platform's input
-  // context plugin) serves the other edits.
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
-    if (query == Qt::ImEnabled && !testAttribute(Qt::WA_InputMethodEnabled)) return false;
-    return QLineEdit::inputMethodQuery(query);
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (!testAttribute(Qt::WA_InputMethodEnabled)) {
-      if (const std::optional<QString> composed = composer_.compose(event->nativeVirtualKey())) {
-        if (composed->isEmpty()) return;
-        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, *composed);
-        return edit(&typed);
-      }
-    }
-    edit(event);
-  }
-
- private:
-  // The line edit's own handling of a key; a secret's edit copies nothing.
-  void edit(QKeyEvent* event) {
-    if (!secret_) return QLineEdit::keyPressEvent(event);
-    if (event->matches(QKeySequence::Copy)) return event->accept();
-    if (event->matches(QKeySequence::Cut)) {
-      if (hasSelectedText()) del();
-      return event->accept();
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-      selectAll();
-      return event->accept();
-    }
-    withoutCopies([&] { QLineEdit::keyPressEvent(event); });
-  }
-  // Any other key copies a selection it leaves to the primary selection: such a
-  // copy is taken back before the event loop, which answers the other clients'
-  // requests for it, runs again.
-  template <class Handler>
-  void withoutCopies(Handler handler) {
-    if (!secret_) return handler();
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* before[] = {clipboard->mimeData(QClipboard::Clipboard), clipboard->mimeData(QClipboard::Selection)};
-    handler();
-    for (QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
-      const bool ours = mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
-      if (ours && clipboard->mimeData(mode) != before[mode]) clipboard->clear(mode);
-    }
-  }
-
-  bool fits(const QString& text) const {
-    QStyleOptionFrame opt;
-    initStyleOption(&opt);
-    const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
-    constexpr int kMargins = 2 * 2 + 1;  // the edit's own side margins and the caret
-    return fontMetrics().horizontalAdvance(text) <= inside.width() - kMargins;
-  }
-  void edited(const QString& text) {
-    if (!autoScroll_ && !fits(text) && text.size() > accepted_.size()) {
-      const int cursor = cursorPosition() - static_cast<int>(text.size() - accepted_.size());
-      const QSignalBlocker quiet(this);
-      setText(accepted_);
-      setCursorPosition(std::max(cursor, 0));
-      return;
-    }
-    accepted_ = text;
-    events::EditChanged(hCtl_, Utf8(text));
-  }
-
-  HWND hCtl_;
-  bool autoScroll_;
-  bool secret_ = false;
-  QString accepted_;
-  KeyComposer composer_;
-};
-
-// A drop-down list: opening and closing its list are reported too; the close comes
-// after the choice it made.
-class ListView : public Focused<QComboBox> {
- public:
-  ListView(HWND hCtl, QWidget* parent) : Focused<QComboBox>(parent), hCtl_(hCtl) {
-    QObject::connect(this, &QComboBox::activated, this, [this](int index) { events::ListPicked(hCtl_, index); });
-  }
-  void showPopup() override {
-    events::ListOpened(hCtl_);
-    QComboBox::showPopup();
-  }
-  void hidePopup() override {
-    QComboBox::hidePopup();
-    const HWND hCtl = hCtl_;
-    QTimer::singleShot(0, this, [hCtl] { events::ListClosed(hCtl); });
-  }
-
- private:
-  HWND hCtl_;
-};
-
-// A horizontal scroll bar that never moves its own thumb but while it is dragged:
-// every action is reported, and the program sets the position.
-class ScrollView : public QScrollBar {
- public:
-  ScrollView(HWND hCtl, QWidget* parent) : QScrollBar(Qt::Horizontal, parent), hCtl_(hCtl) {
-    setFocusPolicy(Qt::NoFocus);
-    setPageStep(16);
-    QObject::connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { acted(action); });
-    QObject::connect(this, &QAbstractSlider::sliderReleased, this,
-                     [this] { events::Scrolled(hCtl_, SB_THUMBPOSITION, sliderPosition()); });
-  }
-  void setFromCore(int min, int max, int pos) {
-    min_ = min;
-    max_ = max;
-    pos_ = pos;
-    if (isSliderDown()) return;  // the thumb follows the pointer until released
-    const QSignalBlocker quiet(this);
-    setRange(min, max);
-    setValue(pos);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    const bool dragging = isSliderDown();
-    QScrollBar::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton) return;
-    events::Scrolled(hCtl_, SB_ENDSCROLL, 0);
-    if (dragging) setFromCore(min_, max_, pos_);  // until the program sets the new one
-  }
-
- private:
-  void acted(int action) {
-    int code = -1;
-    switch (action) {
-      case SliderSingleStepSub: code = SB_LINEUP; break;
-      case SliderSingleStepAdd: code = SB_LINEDOWN; break;
-      case SliderPageStepSub: code = SB_PAGEUP; break;
-      case SliderPageStepAdd: code = SB_PAGEDOWN; break;
-      case SliderToMinimum: code = SB_TOP; break;
-      case SliderToMaximum: code = SB_BOTTOM; break;
-      case SliderMove: events::Scrolled(hCtl_, SB_THUMBTRACK, sliderPosition()); return;
-      default: return;
-    }
-    setSliderPosition(pos_);  // undoes the step the widget was about to make
-    events::Scrolled(hCtl_, code, 0);
-  }
-
-  HWND hCtl_;
-  int min_ = 0, max_ = 100, pos_ = 0;
-};
 
 // The size of the icon a static icon control shows, as the original's.
 constexpr int kIconSize = 32;

@@ -26,7 +26,6 @@ class DialogView : public QWidget {
   static SIZE BaseUnits();
 
   void addControl(HWND hCtl, const ControlTraits& traits, const ControlState& state);
-  bool hasControl(HWND hCtl) const { return controls_.count(hCtl) != 0; }
   void removeControl(HWND hCtl);
   void controlChanged(HWND hCtl, const ControlState& state, unsigned changed);
   void focusControl(HWND hCtl);

@@ -32,14 +32,10 @@ class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
   ~SurfaceWindow() override;
 
   HWND handle() const { return hWnd_; }
-  bool isLock() const { return lock_; }
 
   void setSurface(const RECT& rect, const SurfaceView& surface);
   // Puts the X window exactly on its rectangle again (device pixels).
   void place();
-  // The window's place in device pixels: the surface's pixels 1:1, whatever Qt's
-  // scale factor (Qt's own geometry is in its scaled units).
-  const QRect& deviceRect() const { return rect_; }
   // Maps the window on top. With snapshot set, the desktop under it is first taken
   // into its surface: then the screen already shows the surface and nothing is
   // pushed (a transparent window shows none of it yet).
@@ -68,7 +64,7 @@ class SurfaceWindow : public QWindow, public QAbstractNativeEventFilter {
   void push(const QRect& box);
 
   HWND hWnd_;
-  QRect rect_;
+  QRect rect_;  // device pixels: the surface's 1:1, whatever Qt's scale factor
   bool lock_;
   bool transparent_;
   bool black_;  // a window with a background: black until painted, never what lay under it

@@ -4,6 +4,7 @@
 
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/kernel/typed_text.h"
+#include "platform/extensions.h"
 #include "platform/kernel.h"
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/lock/policy.h"
+#include "platform/core/process_state.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 #include "support/bounded.h"
@@ -122,7 +123,7 @@ TEST(UnreadableProfile, AWindowsDirectoryThatCannotBeMadeOrNamed) {
   if (geteuid() != 0) GTEST_SKIP() << "no HOME and no account entry needs a user id without one";
   EXPECT_EQ(nkvl_test::RunWithin(20s,
                                  [] {
-                                   platform::ResetLockPolicy();
+                                   platform::ResetProcessState();
                                    for (const char* v : {"NKVL_WINDIR", "XDG_CONFIG_HOME", "HOME"}) unsetenv(v);
                                    if (setuid(54321) != 0) return 9;  // an id no account has
                                    return CheckUnreadable(

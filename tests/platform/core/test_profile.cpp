@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/kernel/profile.h"
 #include "platform/core/lock/policy.h"
 #include "platform/kernel.h"
 #include "support/small_disk.h"
@@ -192,7 +193,7 @@ TEST(Profile, HandWrittenFilesReadAsMeant) {
     EXPECT_EQ(Get("S", "A"), c.valueOfA);
     EXPECT_TRUE(WriteProfileString("S", "B", "v"));
     EXPECT_EQ(ReadFile(IniPath()), c.afterWritingB);
-    EXPECT_FALSE(platform::ProfileWasUnreadable());
+    EXPECT_FALSE(platform::ProfileReadFailure().has_value());
   }
   // A value whose blanks or marks would be lost is stored in marks, and reads back whole.
   WriteFile(IniPath(), "[S]\nA=1\n");
@@ -220,10 +221,11 @@ TEST(Profile, AFileThatCannotSayWhichValueHoldsIsUnreadable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    platform::ForgetProfileReadFailure();
     platform::ResetLockPolicy();
     WriteFile(IniPath(), c.text);
     EXPECT_EQ(Get("S", "A", ""), "");
-    EXPECT_TRUE(platform::ProfileWasUnreadable());
+    EXPECT_TRUE(platform::ProfileReadFailure().has_value());
     const std::string told = platform::LockRefusalForTerminal().value_or("");
     EXPECT_NE(told.find(c.problem == platform::ProfileProblem::kUtf16 ? "UTF-16" : "more than once"),
               std::string::npos)
@@ -232,10 +234,11 @@ TEST(Profile, AFileThatCannotSayWhichValueHoldsIsUnreadable) {
     EXPECT_EQ(ReadFile(IniPath()), c.text);
   }
   // Another key of such a file reads, and no write can choose between the two.
+  platform::ForgetProfileReadFailure();
   platform::ResetLockPolicy();
   WriteFile(IniPath(), "[S]\nA=1\nC=3\n[S]\nA=2\n");
   EXPECT_EQ(Get("S", "C"), "3");
-  EXPECT_FALSE(platform::ProfileWasUnreadable());
+  EXPECT_FALSE(platform::ProfileReadFailure().has_value());
   EXPECT_FALSE(WriteProfileString("S", "A", "new"));
   EXPECT_TRUE(WriteProfileString("S", "A", nullptr));  // removing both leaves no doubt
   EXPECT_EQ(ReadFile(IniPath()), "[S]\nC=3\n[S]\n");

@@ -21,13 +21,12 @@ LRESULT CALLBACK LockProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND MakeLockWindow() {
-  static const bool registered = [] {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = LockProc;
-    wc.lpszClassName = "NkvlNoPasswordTest";
-    return RegisterClass(&wc) != 0;
-  }();
-  if (!registered) return nullptr;
+  // Each test starts from a fresh layer, its classes gone: registered every time
+  // (again within a test, which the layer refuses harmlessly).
+  WNDCLASS wc{};
+  wc.lpfnWndProc = LockProc;
+  wc.lpszClassName = "NkvlNoPasswordTest";
+  RegisterClass(&wc);
   const RECT desk = platform::headless::Instance().desktopRect();
   // A topmost popup over the whole desktop is a lock.
   return CreateWindowEx(WS_EX_TOPMOST, "NkvlNoPasswordTest", "", WS_POPUP, 0, 0, desk.right, desk.bottom, nullptr,

@@ -27,7 +27,7 @@ HWND MakeWindow(DWORD style = WS_POPUP | WS_SYSMENU, DWORD exStyle = 0) {
   wc.lpfnWndProc = LoggingProc;
   wc.cbWndExtra = 8;
   wc.lpszClassName = "Logging";
-  RegisterClass(&wc);  // already registered after the first call
+  RegisterClass(&wc);  // already registered after the first call of a test
   return CreateWindowEx(exStyle, "logging", "title", style, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -103,13 +103,13 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bm, const void* bits) {
   return Store(std::move(bitmap));
 }
 
-// In the format of what the DC draws on: a window's or a colour bitmap's colour,
+// In the format of what the DC draws on: a lent surface's or a colour bitmap's colour,
 // or monochrome for a memory DC still holding its first 1x1 bitmap.
 HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height) {
   const DeviceContext* dc = Find<DeviceContext>(handle);
   if (!dc) return nullptr;
   Format format = Format::Colour;
-  if (!dc->window) {
+  if (!dc->surface) {
     const Bitmap* selected = Find<Bitmap>(dc->bitmap);
     if (!selected) return nullptr;
     format = selected->format;

@@ -1,5 +1,5 @@
 // Block transfers and fills through DCs: clipping to both surfaces, the colours of
-// the format conversions, and the dirty boxes of window DCs.
+// the format conversions, and where surface DCs drew.
 #include <algorithm>
 #include <cstring>
 #include <new>

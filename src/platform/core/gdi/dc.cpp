@@ -4,20 +4,18 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/gdi/palette.h"
-#include "platform/core/user/presentation.h"
-#include "platform/core/user/window_registry.h"
 
 namespace platform::gdi {
 namespace {
 
-HDC NewDC(HWND window, HBITMAP bitmap) {
+HDC NewDC(std::shared_ptr<SurfaceLender> surface, HBITMAP bitmap) {
   DeviceContext dc;
-  dc.window = window;
+  dc.surface = std::move(surface);
   dc.bitmap = bitmap;
   dc.brush = StockBrush();
   dc.palette = StockPalette();
-  if (!dc.brush || !dc.palette || (!window && !bitmap)) return nullptr;
-  return static_cast<HDC>(Insert(dc));
+  if (!dc.brush || !dc.palette || (!dc.surface && !bitmap)) return nullptr;
+  return static_cast<HDC>(Insert(std::move(dc)));
 }
 
 // Lets go of every object the DC holds, before the DC itself goes.
@@ -29,7 +27,7 @@ void Deselect(const DeviceContext& dc) {
 
 HGDIOBJ SelectBitmap(HDC handle, DeviceContext& dc, HBITMAP bitmap) {
   Bitmap* incoming = Find<Bitmap>(bitmap);
-  if (dc.window || !incoming) return nullptr;  // only memory DCs hold bitmaps
+  if (dc.surface || !incoming) return nullptr;  // only memory DCs hold bitmaps
   if (bitmap == dc.bitmap) return bitmap;
   const bool stock = IsStock(bitmap);
   if (!stock && incoming->selectedIn) return nullptr;  // one DC at a time
@@ -52,20 +50,30 @@ HGDIOBJ SelectBrush(DeviceContext& dc, HBRUSH brush) {
 
 }  // namespace
 
+HDC CreateSurfaceDC(std::shared_ptr<SurfaceLender> lender) { return lender ? NewDC(std::move(lender), nullptr) : nullptr; }
+
+SurfaceLender* LenderOf(HDC handle) {
+  const DeviceContext* dc = Find<DeviceContext>(handle);
+  return dc ? dc->surface.get() : nullptr;
+}
+
+bool DeleteSurfaceDC(HDC handle) {
+  if (!LenderOf(handle)) return false;
+  Deselect(*Find<DeviceContext>(handle));
+  Erase(handle);
+  return true;
+}
+
 std::optional<DrawTarget> TargetOf(HDC handle) {
   const DeviceContext* dc = Find<DeviceContext>(handle);
   if (!dc) return std::nullopt;
   DrawTarget target;
   target.dc = dc;
-  if (dc->window) {
-    WindowRecord* record = FindWindowRecord(dc->window);
-    if (!record) return std::nullopt;
-    Surface& surface = record->surface;
-    const auto pixels = static_cast<std::size_t>(std::max(surface.width, 0)) *
-                        static_cast<std::size_t>(std::max(surface.height, 0));
-    if (surface.pixels.size() < pixels) return std::nullopt;  // a surface being resized
-    target.window = dc->window;
-    target.view = {Format::Colour, surface.width, surface.height, nullptr, surface.pixels.data(), surface.width};
+  if (dc->surface) {
+    const std::optional<SurfaceLender::Pixels> pixels = dc->surface->pixels();
+    if (!pixels) return std::nullopt;
+    target.lender = dc->surface.get();
+    target.view = {Format::Colour, pixels->width, pixels->height, nullptr, pixels->words, pixels->width};
     return target;
   }
   Bitmap* bitmap = Find<Bitmap>(dc->bitmap);
@@ -84,29 +92,12 @@ std::optional<DrawTarget> TargetOf(HDC handle) {
 }
 
 void MarkDrawn(const DrawTarget& target, const RECT& box) {
-  if (target.window && box.left < box.right && box.top < box.bottom) MarkDirty(target.window, box);
+  if (target.lender && box.left < box.right && box.top < box.bottom) target.lender->drawn(box);
 }
 
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
-
-HDC GetDC(HWND hWnd) {
-  if (!platform::FindWindowRecord(hWnd)) return nullptr;
-  return NewDC(hWnd, nullptr);
-}
-
-int ReleaseDC(HWND hWnd, HDC handle) {
-  const DeviceContext* dc = Find<DeviceContext>(handle);
-  if (!dc || !dc->window || dc->window != hWnd) return 0;
-  Deselect(*dc);
-  Erase(handle);
-  // The frames drawn through this DC reach the screen now, and what they no longer
-  // need of the surface (a wave's box black again) goes back.
-  platform::PresentPending();
-  if (platform::WindowRecord* rec = platform::FindWindowRecord(hWnd)) rec->surface.settle();
-  return 1;
-}
 
 HDC CreateCompatibleDC(HDC handle) {
   // Every DC is compatible with the screen; a null handle stands for it.
@@ -116,7 +107,7 @@ HDC CreateCompatibleDC(HDC handle) {
 
 BOOL DeleteDC(HDC handle) {
   const DeviceContext* dc = Find<DeviceContext>(handle);
-  if (!dc || dc->window) return FALSE;  // window DCs go back with ReleaseDC
+  if (!dc || dc->surface) return FALSE;  // a window's DC goes back with ReleaseDC
   Deselect(*dc);
   Erase(handle);
   return TRUE;

@@ -6,7 +6,7 @@
 #include <new>
 #include <optional>
 
-#include "platform/core/user/handle_table.h"
+#include "platform/core/handles/handle_table.h"
 
 namespace platform::gdi {
 namespace {

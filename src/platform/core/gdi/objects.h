@@ -1,9 +1,10 @@
 // The drawing engine's objects. Bitmaps, brushes, palettes and drawing contexts
 // take their handles from the layer's one generation-checked handle table
-// (user/handle_table.h), as windows do, so that a deleted, foreign or mistyped
+// (handles/handle_table.h), as windows do, so that a deleted, foreign or mistyped
 // handle never reaches an object.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -42,8 +43,10 @@ struct Palette {
   int selections = 0;
 };
 
+class SurfaceLender;  // dc.h
+
 struct DeviceContext {
-  HWND window = nullptr;    // null for a memory DC
+  std::shared_ptr<SurfaceLender> surface;  // what a surface DC draws on; null for a memory DC
   HBITMAP bitmap = nullptr; // memory DC only
   HBRUSH brush = nullptr;
   HPALETTE palette = nullptr;

@@ -34,6 +34,8 @@ std::uint32_t Nearest(const Palette& palette, COLORREF colour) {
 
 }  // namespace
 
+void ForgetRealizedPalette() { g_realized = nullptr; }
+
 bool PaletteDisplay() { return (CurrentBackend().rasterCaps() & RC_PALETTE) != 0; }
 
 std::uint32_t ResolveColor(const DeviceContext& dc, COLORREF colour) {

@@ -14,4 +14,7 @@ bool PaletteDisplay();
 // display and the plain colour elsewhere; any other colour is its low 24 bits.
 std::uint32_t ResolveColor(const DeviceContext& dc, COLORREF colour);
 
+// The screen holds no palette's entries any more: the next RealizePalette maps one.
+void ForgetRealizedPalette();
+
 }  // namespace platform::gdi

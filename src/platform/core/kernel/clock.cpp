@@ -1,9 +1,21 @@
+#include "platform/core/kernel/clock.h"
+
 #include <time.h>
 
 #include <cerrno>
 
-#include "platform/core/user/presentation.h"
 #include "platform/kernel.h"
+
+namespace platform {
+namespace {
+
+void (*g_beforeSleep)() = nullptr;
+
+}  // namespace
+
+void SetBeforeSleep(void (*task)()) { g_beforeSleep = task; }
+
+}  // namespace platform
 
 DWORD GetTickCount() {
   timespec ts{};
@@ -18,7 +30,7 @@ void Sleep(DWORD msec) {
   // step of an animation lasts its wait, not its wait plus the trip to the screen.
   const DWORD start = GetTickCount();
   // What was drawn must be on the screen while we wait, not after.
-  platform::PresentPending();
+  if (platform::g_beforeSleep) platform::g_beforeSleep();
   // Sleep against the tick count so that the wait is never shorter than asked.
   for (;;) {
     const DWORD passed = GetTickCount() - start;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/extensions.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 

@@ -17,15 +17,25 @@
 
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/kernel/file_open.h"
+#include "platform/core/kernel/profile.h"
 #include "platform/core/kernel/profile_text.h"
 #include "platform/core/kernel/windows_dir.h"
-#include "platform/core/lock/policy.h"
 #include "platform/core/log.h"
 #include "platform/kernel.h"
 
 namespace {
 
 constexpr char kProfileName[] = "/win.ini";
+
+std::optional<platform::ProfileUnreadable>& ReadFailure() {
+  static std::optional<platform::ProfileUnreadable> failure;
+  return failure;
+}
+
+// Only the first failure is kept: the one the lock tells.
+void NoteUnreadable(std::string path, platform::ProfileProblem problem) {
+  if (!ReadFailure()) ReadFailure() = platform::ProfileUnreadable{std::move(path), problem};
+}
 constexpr char kLockName[] = "/win.ini.lock";
 
 class FileDescriptor {
@@ -209,6 +219,13 @@ std::optional<platform::ProfileProblem> Doubt(std::string_view text, LPCSTR sect
 
 }  // namespace
 
+namespace platform {
+
+const std::optional<ProfileUnreadable>& ProfileReadFailure() { return ReadFailure(); }
+void ForgetProfileReadFailure() { ReadFailure().reset(); }
+
+}  // namespace platform
+
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, int size) {
   if (!out || size <= 0) return 0;
   std::string text;
@@ -220,15 +237,15 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
     if (auto* read = std::get_if<ProfileFile>(&file)) {
       text = std::move(read->bytes);
       if (const auto unsure = Doubt(text, section, key)) {
-        platform::NoteProfileUnreadable(*dir + kProfileName, *unsure);
+        NoteUnreadable(*dir + kProfileName, *unsure);
         text.clear();
       }
     } else {
       // The default given below stands in for a value the file may hold.
-      platform::NoteProfileUnreadable(*dir + kProfileName, std::get<platform::ProfileProblem>(file));
+      NoteUnreadable(*dir + kProfileName, std::get<platform::ProfileProblem>(file));
     }
   } else {
-    platform::NoteProfileUnreadable(platform::ChosenWindowsDirectory(), platform::ProfileProblem::kNoWindowsDirectory);
+    NoteUnreadable(platform::ChosenWindowsDirectory(), platform::ProfileProblem::kNoWindowsDirectory);
   }
   namespace profile = platform::profile;
   if (!section) return CopyList(profile::SectionNames(text), out, size);
@@ -239,7 +256,7 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
 
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
   if (!section) return Fail(ERROR_INVALID_PARAMETER);
-  if (platform::ProfileWasUnreadable()) return Fail(ERROR_INVALID_DATA);
+  if (ReadFailure()) return Fail(ERROR_INVALID_DATA);
   const std::optional<std::string> dir = platform::WindowsDirectory();
   if (!dir) return Fail(ERROR_PATH_NOT_FOUND);
   // Without the lock (a read-only file system) nothing can be written, but a value

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/extensions.h"
 #include "platform/kernel.h"
 
 namespace platform {

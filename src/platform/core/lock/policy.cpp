@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/kernel/profile.h"
 #include "platform/core/kernel/terminal.h"
 #include "platform/core/lock/refusal.h"
+#include "platform/extensions.h"
 #include "platform/kernel.h"
 #include "platform/resource.h"
 #include "platform/user.h"
@@ -14,7 +16,6 @@ namespace platform {
 namespace {
 
 struct Policy {
-  std::optional<std::pair<std::string, ProfileProblem>> profile;  // latched for the run
   std::optional<std::string> login;  // what the login password lacks, latched for the run
   std::optional<ProgramRefusal> program;
 };
@@ -57,12 +58,6 @@ std::string ProfileMessage(const std::string& path, ProfileProblem problem, std:
 
 }  // namespace
 
-void NoteProfileUnreadable(const std::string& path, ProfileProblem problem) {
-  if (!State().profile) State().profile.emplace(path, problem);
-}
-
-bool ProfileWasUnreadable() { return State().profile.has_value(); }
-
 void NoteLoginPasswordUnavailable(const std::string& missing) {
   if (!State().login) State().login = missing;
 }
@@ -70,14 +65,14 @@ void NoteLoginPasswordUnavailable(const std::string& missing) {
 void SetProgramRefusal(std::optional<ProgramRefusal> reason) { State().program = std::move(reason); }
 
 std::optional<std::string> LockRefusal() {
-  if (const auto& p = State().profile) return ProfileMessage(p->first, p->second, Text);
+  if (const auto& p = ProfileReadFailure()) return ProfileMessage(p->path, p->problem, Text);
   if (const auto& m = State().login) return Format(Text(IDS_FMT_LOGIN_UNAVAILABLE), PathFromNative(*m));
   if (const auto& r = State().program) return r->id ? Text(r->id) : r->text;
   return std::nullopt;
 }
 
 std::optional<std::string> LockRefusalForTerminal() {
-  if (const auto& p = State().profile) return ProfileMessage(p->first, p->second, TerminalText);
+  if (const auto& p = ProfileReadFailure()) return ProfileMessage(p->path, p->problem, TerminalText);
   if (const auto& m = State().login) return Format(TerminalText(IDS_FMT_LOGIN_UNAVAILABLE), PathFromNative(*m));
   if (const auto& r = State().program) return r->id ? TerminalText(r->id) : r->text;
   return std::nullopt;

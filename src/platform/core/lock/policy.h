@@ -10,18 +10,10 @@
 
 namespace platform {
 
-// kKeyTwice: a key the program asked for is there more than once, so which value
-// holds cannot be said; kUtf16: the text is UTF-16, no code page 932 at all.
-enum class ProfileProblem { kNotRegularFile, kTooLarge, kNoPermission, kReadError, kNoWindowsDirectory, kKeyTwice, kUtf16 };
-
-// The profile at `path` (a file-system name; the Windows directory for
-// kNoWindowsDirectory, empty when none can be named) could not be read. Locks stay
-// refused for the rest of the run: what the program read from it may be defaults
-// standing in for the file's values. The first problem is the one told.
-void NoteProfileUnreadable(const std::string& path, ProfileProblem problem);
-// Whether that happened. Every profile write is refused then too: what the program
-// would write back (the values it read) may be those stand-ins.
-bool ProfileWasUnreadable();
+// The layer's own reason: a read of the profile failed during this run
+// (kernel/profile.h). Locks stay refused for the rest of the run: what the program
+// read from it may be defaults standing in for the file's values. The first
+// problem is the one told.
 
 // The login password (--login-password) cannot be checked: `missing` (a
 // file-system name) is not there, the helper or the PAM service's file. Latched
@@ -46,7 +38,7 @@ std::optional<std::string> LockRefusalForTerminal();
 // once the reason has been told (refusal.h).
 bool MayRestore(HWND hWnd);
 
-// For tests: every reason forgotten.
+// For tests: the program's reason forgotten (the profile's is the kernel's).
 void ResetLockPolicy();
 
 }  // namespace platform

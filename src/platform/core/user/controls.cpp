@@ -15,13 +15,14 @@
 
 #include "platform/core/events.h"
 #include "platform/core/gdi/objects.h"
+#include "platform/core/handles/handle_table.h"
 #include "platform/core/icon.h"
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/user/controls.h"
 #include "platform/core/user/focus.h"
-#include "platform/core/user/handle_table.h"
 #include "platform/core/user/presentation.h"
 #include "platform/core/user/window_properties.h"
+#include "platform/extensions.h"
 #include "platform/gdi.h"
 
 namespace platform {
@@ -413,13 +414,6 @@ BOOL SetDlgItemText(HWND hDlg, int id, LPCSTR text) {
 }
 
 int GetDlgItemText(HWND hDlg, int id, LPSTR text, int max) { return GetWindowText(GetDlgItem(hDlg, id), text, max); }
-
-BOOL CheckDlgButton(HWND hDlg, int id, UINT check) {
-  const HWND ctl = GetDlgItem(hDlg, id);
-  if (!ctl) return FALSE;
-  SendMessage(ctl, BM_SETCHECK, check, 0);
-  return TRUE;
-}
 
 UINT IsDlgButtonChecked(HWND hDlg, int id) {
   return static_cast<UINT>(SendDlgItemMessage(hDlg, id, BM_GETCHECK, 0, 0));

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "platform/core/backend.h"
-#include "platform/core/user/handle_table.h"
+#include "platform/core/handles/handle_table.h"
 #include "platform/user.h"
 
 namespace platform {

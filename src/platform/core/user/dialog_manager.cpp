@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "platform/core/events.h"
+#include "platform/core/handles/handle_table.h"
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/user/controls.h"
 #include "platform/core/user/focus.h"
-#include "platform/core/user/handle_table.h"
 #include "platform/core/user/message_loop.h"
 #include "platform/resource.h"
 

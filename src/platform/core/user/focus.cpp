@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/user/handle_table.h"
+#include "platform/core/handles/handle_table.h"
 #include "platform/user.h"
 
 namespace platform {
@@ -68,6 +68,8 @@ void DialogGone(HWND hDlg) {
   auto& running = Running();
   running.erase(std::remove(running.begin(), running.end(), hDlg), running.end());
 }
+
+void ForgetRunningDialogs() { Running().clear(); }
 
 }  // namespace platform
 

@@ -22,5 +22,7 @@ HWND MoveFocus(HWND hDlg, HWND to, bool byUser = false);
 // A modal dialog starts to run, or is gone: GetFocus answers for the innermost.
 void DialogRuns(HWND hDlg);
 void DialogGone(HWND hDlg);
+// No dialog runs any more.
+void ForgetRunningDialogs();
 
 }  // namespace platform

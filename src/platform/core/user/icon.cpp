@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/handles/handle_table.h"
 #include "platform/core/icon.h"
-#include "platform/core/user/handle_table.h"
 #include "platform/resource.h"
 #include "platform/user.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/core/backend.h"
+#include "platform/core/handles/handle_table.h"
 #include "platform/core/kernel/codepage.h"
-#include "platform/core/user/handle_table.h"
 #include "platform/resource.h"
 
 namespace platform {

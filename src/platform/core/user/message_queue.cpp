@@ -41,6 +41,8 @@ void DiscardMessagesFor(HWND hWnd) {
 
 bool InMessageHandler() { return Queue().dispatching > 0; }
 
+void ClearQueue() { Queue() = QueueState{}; }
+
 void PostPaint(HWND hWnd) {
   auto& m = Queue().messages;
   if (std::none_of(m.begin(), m.end(), [&](const MSG& msg) { return msg.hwnd == hWnd && msg.message == WM_PAINT; }))

@@ -16,5 +16,7 @@ void PostPaint(HWND hWnd);
 // A message taken from the queue is being handled: the program runs its message
 // loop. Outside of one the program is still starting (WinMain before its loop).
 bool InMessageHandler();
+// Drops every queued message and a quit asked for.
+void ClearQueue();
 
 }  // namespace platform

@@ -2,8 +2,9 @@
 // top-level window, the dialog's view for a dialog and the control's view for a
 // control: the Show* calls tell the right one. The one rule for what was drawn:
 // every window's dirty box goes to the back end, and all of it is on the display
-// when PresentPending returns (Sleep, ReleaseDC, the message loops before they
-// wait, and UpdateWindow call it).
+// when PresentPending returns (ReleaseDC, the message loops before they wait, and
+// UpdateWindow call it, and the kernel's Sleep before it waits, once the window
+// manager has told it to).
 #pragma once
 #include "platform/core/user/window_registry.h"
 

@@ -7,6 +7,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/icon.h"
+#include "platform/core/kernel/clock.h"
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/lock/cover.h"
 #include "platform/core/lock/early_lock.h"
@@ -19,6 +20,7 @@
 #include "platform/core/user/menu.h"
 #include "platform/core/user/message_queue.h"
 #include "platform/core/user/presentation.h"
+#include "platform/core/user/window.h"
 #include "platform/core/user/window_properties.h"
 #include "platform/core/user/window_registry.h"
 
@@ -69,6 +71,17 @@ LRESULT SetTitle(HWND hWnd, LPCSTR text) {
 }
 
 }  // namespace
+
+void ForgetWindowsAndClasses() {
+  // The newest first: a dialog's controls before the dialog, whose view holds theirs.
+  const std::vector<HWND> windows = AllWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (const WindowRecord* rec = FindWindowRecord(*it)) DestroyMenuRecord(rec->systemMenu);
+    RemoveWindowRecord(*it);
+  }
+  Classes().clear();
+}
+
 }  // namespace platform
 
 using platform::FindWindowRecord;
@@ -113,6 +126,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   rec.extra.assign(static_cast<std::size_t>(wc.cbWndExtra), 0);
   const HWND hWnd = platform::AddWindowRecord(std::move(owned));
   if (!hWnd) return nullptr;  // every handle in use
+  // From the first window on, what was drawn is on the screen before Sleep waits
+  // (an animation draws a step, then sleeps).
+  platform::SetBeforeSleep(&platform::PresentPending);
   platform::CurrentBackend().windowCreated(hWnd, platform::TraitsOf(rec));
   platform::ShowSurface(hWnd, rec);
   platform::EarlyLockWindowCreated(hWnd, rec);  // before anything else of the window shows

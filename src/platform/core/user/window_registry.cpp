@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/core/user/handle_table.h"
+#include "platform/core/handles/handle_table.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "dialogs/dialog_support.h"
+#include "common/dialog_support.h"
 
 int RunDialog(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc) {
   const FARPROC bound = MakeProcInstance(proc, instance);

@@ -1,4 +1,4 @@
-#include "platform/core/user/handle_table.h"
+#include "platform/core/handles/handle_table.h"
 
 namespace platform {
 

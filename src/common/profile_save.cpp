@@ -1,9 +1,9 @@
-#include "shell/profile_save.h"
+#include "common/profile_save.h"
 
 #include <cstdio>
 
+#include "common/profile_keys.h"
 #include "resources/texts.h"
-#include "shell/profile_keys.h"
 
 namespace {
 
