@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -111,15 +112,18 @@ class LockGuardTest : public ::testing::Test {
     x_->mapWindow(0, 0, x_->screenWidth(), x_->screenHeight(), kDesktop, false);
   }
 
+  // A shell script, when given, runs the program ("$0") with the arguments ("$@").
   void start(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
-             const e2e::ChildProcess::Output& output = {}) {
+             const e2e::ChildProcess::Output& output = {}, const std::string& shell = "") {
     WriteProfileString(kSection, "FieldPatternFile", (pattern_.empty() ? patternFile() : pattern_).c_str());
     WriteProfileString(kSection, "DefaultPassword", kPassword);
     env.emplace("QT_QPA_PLATFORM", "xcb");
     env.emplace("SDL_AUDIODRIVER", "dummy");
     env["DISPLAY"] = server_->display();
     app_.reset();
-    app_ = std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env, args, output);
+    std::vector<std::string> words = args;
+    if (!shell.empty()) words.insert(words.begin(), {"-c", shell, NKVL_PROGRAM});
+    app_ = std::make_unique<e2e::ChildProcess>(shell.empty() ? NKVL_PROGRAM : "/bin/sh", env, words, output);
     ASSERT_TRUE(app_->started());
   }
   void startLocked(std::map<std::string, std::string> env = {}, const e2e::ChildProcess::Output& output = {}) {
@@ -502,6 +506,47 @@ TEST_P(LayerTest, KeysAndPressesAnotherClientSendsAreNeverTaken) {
     EXPECT_FALSE(screenFree());
   }
   unlockWithPassword();
+}
+
+// Under a limit of the process a start either locks wholly (the press plays its
+// wave, the password unlocks, SIGTERM ends it) or is refused at once with 1 and
+// the reason: never a crash, and never a lock that takes no password (the
+// toolkit waits for ever for a thread it could not start).
+TEST_P(LayerTest, UnderAProcessLimitTheStartLocksWhollyOrIsRefused) {
+  serveScreen("1280x1024");
+  const struct {
+    const char* limit;  // the words of the shell's ulimit
+    bool locks;
+  } rows[] = {
+      {"-v 100000", false}, {"-v 150000", false}, {"-v 200000", false}, {"-v 250000", false},
+      {"-v 300000", true},  {"-v 350000", true},  {"-v 400000", true},  {"-n 6", false},
+      {"-n 7", false},      {"-n 8", false},      {"-n 9", false},      {"-n 10", false},
+      {"-n 11", false},     {"-n 12", false},     {"-S -n 8", true},  // a soft limit the program raises
+      {"-s 256", false},
+  };
+  const std::string err = nkvl_test::TestWorkDir() + "/stderr.txt";
+  for (const auto& row : rows) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer reserves terabytes of address space before the program starts.
+    if (std::string_view(row.limit).starts_with("-v")) continue;
+#endif
+    SCOPED_TRACE(std::string("ulimit ") + row.limit);
+    start({"-o"}, {}, {"", err}, std::string("ulimit ") + row.limit + " && exec \"$0\" \"$@\"");
+    if (!row.locks) {
+      EXPECT_EQ(app_->waitForExit(10s), 1);
+      EXPECT_NE(nkvl_test::ReadFile(err).find("ulimit"), std::string::npos) << nkvl_test::ReadFile(err);
+      EXPECT_TRUE(screenFree());
+      continue;
+    }
+    ASSERT_TRUE(Eventually([&] { return windows_->lockWindow() && !screenFree(); }, 15s)) << "-o did not lock";
+    x_->click(640, 512);
+    EXPECT_TRUE(Eventually([&] { return !nowhere(kField); })) << "the lock took no press";
+    EXPECT_TRUE(Eventually([&] { return nowhere(kField); })) << "the wave did not end";
+    unlockWithPassword();
+    kill(app_->pid(), SIGTERM);
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+    EXPECT_EQ(nkvl_test::ReadFile(err), "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Composite, LayerTest, ::testing::Values(true, false),
