@@ -59,6 +59,10 @@ TEST(ProcessGuardDeathTest, LimitsTooSmallAreRefusedAndASoftOneIsRaised) {
       {RLIMIT_NOFILE, 8, 1024, nullptr},
   };
   for (const Row& row : rows) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer maps its shadow memory beyond any such limit.
+    if (row.resource == RLIMIT_AS || row.resource == RLIMIT_DATA) continue;
+#endif
     SCOPED_TRACE(row.said ? row.said : "raised");
     const auto start = [&row] {
       setenv("LC_ALL", "C", 1);
