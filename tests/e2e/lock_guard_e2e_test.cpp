@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -632,6 +637,54 @@ TEST_F(LockGuardTest, OtherSignalsLeaveTheLockAndTerminateEndsItCleanly) {
   EXPECT_EQ(x_->grabPointer(), kGrabSuccess);
   x_->ungrabPointer();
   EXPECT_EQ(nkvl_test::ReadFile(path), ini);
+}
+
+// The lock asks no other process, locked or not: not the session bus the session
+// names (nor the accessibility bus), and none that it would start (dbus-launch).
+TEST_F(LockGuardTest, NoSessionBusIsAskedNorStarted) {
+  serve();
+  const std::string bus = nkvl_test::TestWorkDir() + "/bus";
+  const std::string bin = nkvl_test::TestWorkDir() + "/bin";
+  const std::string mark = nkvl_test::TestWorkDir() + "/dbus-launch-ran";
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(bus.size(), sizeof address.sun_path);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", bus.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+  nkvl_test::WriteFile(bin + "/dbus-launch", "#!/bin/sh\ntouch " + mark + "\nexit 1\n");
+  ASSERT_EQ(chmod((bin + "/dbus-launch").c_str(), 0700), 0);
+  const char* path = std::getenv("PATH");
+  const std::string searched = bin + ":" + (path ? path : "/usr/bin:/bin");
+
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "the session names its bus" : "no bus named: one would be started");
+    std::map<std::string, std::string> env{{"PATH", searched}};
+    if (named) {
+      env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus;
+      env["AT_SPI_BUS_ADDRESS"] = "unix:path=" + bus;
+    } else {
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");  // the program's own environment is the test's, plus env
+      unsetenv("AT_SPI_BUS_ADDRESS");
+    }
+    startLocked(env);
+    // Past the lock's first windows and their events, and the icon made after the
+    // unlock, with the tray looked for.
+    x_->click(640, 512);
+    EXPECT_TRUE(Eventually([&] { return !nowhere(kField); })) << "the lock took no press";
+    EXPECT_TRUE(Eventually([&] { return nowhere(kField); })) << "the wave did not end";
+    unlockWithPassword();
+    EXPECT_TRUE(Eventually([&] { return windows_->icon().has_value(); })) << "no icon after the unlock";
+    kill(app_->pid(), SIGTERM);
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+    const int asked = accept(listener, nullptr, nullptr);
+    EXPECT_LT(asked, 0) << "the program connected to the session's bus";
+    if (asked >= 0) close(asked);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "the program ran dbus-launch";
+  }
+  close(listener);
 }
 
 // A client that makes the program's requests fail thousands of times fills no
