@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +16,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -112,15 +118,18 @@ class LockGuardTest : public ::testing::Test {
     x_->mapWindow(0, 0, x_->screenWidth(), x_->screenHeight(), kDesktop, false);
   }
 
+  // A shell script, when given, runs the program ("$0") with the arguments ("$@").
   void start(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
-             const e2e::ChildProcess::Output& output = {}) {
+             const e2e::ChildProcess::Output& output = {}, const std::string& shell = "") {
     WriteProfileString(kSection, "FieldPatternFile", (pattern_.empty() ? patternFile() : pattern_).c_str());
     WriteProfileString(kSection, "DefaultPassword", kPassword);
     env.emplace("QT_QPA_PLATFORM", "xcb");
     env.emplace("SDL_AUDIODRIVER", "dummy");
     env["DISPLAY"] = server_->display();
     app_.reset();
-    app_ = std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env, args, output);
+    std::vector<std::string> words = args;
+    if (!shell.empty()) words.insert(words.begin(), {"-c", shell, NKVL_PROGRAM});
+    app_ = std::make_unique<e2e::ChildProcess>(shell.empty() ? NKVL_PROGRAM : "/bin/sh", env, words, output);
     ASSERT_TRUE(app_->started());
   }
   void startLocked(std::map<std::string, std::string> env = {}, const e2e::ChildProcess::Output& output = {}) {
@@ -505,6 +514,47 @@ TEST_P(LayerTest, KeysAndPressesAnotherClientSendsAreNeverTaken) {
   unlockWithPassword();
 }
 
+// Under a limit of the process a start either locks wholly (the press plays its
+// wave, the password unlocks, SIGTERM ends it) or is refused at once with 1 and
+// the reason: never a crash, and never a lock that takes no password (the
+// toolkit waits for ever for a thread it could not start).
+TEST_P(LayerTest, UnderAProcessLimitTheStartLocksWhollyOrIsRefused) {
+  serveScreen("1280x1024");
+  const struct {
+    const char* limit;  // the words of the shell's ulimit
+    bool locks;
+  } rows[] = {
+      {"-v 100000", false}, {"-v 150000", false}, {"-v 200000", false}, {"-v 250000", false},
+      {"-v 300000", true},  {"-v 350000", true},  {"-v 400000", true},  {"-n 6", false},
+      {"-n 7", false},      {"-n 8", false},      {"-n 9", false},      {"-n 10", false},
+      {"-n 11", false},     {"-n 12", false},     {"-S -n 8", true},  // a soft limit the program raises
+      {"-s 256", false},
+  };
+  const std::string err = nkvl_test::TestWorkDir() + "/stderr.txt";
+  for (const auto& row : rows) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer reserves terabytes of address space before the program starts.
+    if (std::string_view(row.limit).starts_with("-v")) continue;
+#endif
+    SCOPED_TRACE(std::string("ulimit ") + row.limit);
+    start({"-o"}, {}, {"", err}, std::string("ulimit ") + row.limit + " && exec \"$0\" \"$@\"");
+    if (!row.locks) {
+      EXPECT_EQ(app_->waitForExit(10s), 1);
+      EXPECT_NE(nkvl_test::ReadFile(err).find("ulimit"), std::string::npos) << nkvl_test::ReadFile(err);
+      EXPECT_TRUE(screenFree());
+      continue;
+    }
+    ASSERT_TRUE(Eventually([&] { return windows_->lockWindow() && !screenFree(); }, 15s)) << "-o did not lock";
+    x_->click(640, 512);
+    EXPECT_TRUE(Eventually([&] { return !nowhere(kField); })) << "the lock took no press";
+    EXPECT_TRUE(Eventually([&] { return nowhere(kField); })) << "the wave did not end";
+    unlockWithPassword();
+    kill(app_->pid(), SIGTERM);
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+    EXPECT_EQ(nkvl_test::ReadFile(err), "");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Composite, LayerTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Overlay" : "NoComposite"; });
 
@@ -588,6 +638,54 @@ TEST_F(LockGuardTest, OtherSignalsLeaveTheLockAndTerminateEndsItCleanly) {
   EXPECT_EQ(x_->grabPointer(), kGrabSuccess);
   x_->ungrabPointer();
   EXPECT_EQ(nkvl_test::ReadFile(path), ini);
+}
+
+// The lock asks no other process, locked or not: not the session bus the session
+// names (nor the accessibility bus), and none that it would start (dbus-launch).
+TEST_F(LockGuardTest, NoSessionBusIsAskedNorStarted) {
+  serve();
+  const std::string bus = nkvl_test::TestWorkDir() + "/bus";
+  const std::string bin = nkvl_test::TestWorkDir() + "/bin";
+  const std::string mark = nkvl_test::TestWorkDir() + "/dbus-launch-ran";
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(bus.size(), sizeof address.sun_path);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", bus.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+  nkvl_test::WriteFile(bin + "/dbus-launch", "#!/bin/sh\ntouch " + mark + "\nexit 1\n");
+  ASSERT_EQ(chmod((bin + "/dbus-launch").c_str(), 0700), 0);
+  const char* path = std::getenv("PATH");
+  const std::string searched = bin + ":" + (path ? path : "/usr/bin:/bin");
+
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "the session names its bus" : "no bus named: one would be started");
+    std::map<std::string, std::string> env{{"PATH", searched}};
+    if (named) {
+      env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus;
+      env["AT_SPI_BUS_ADDRESS"] = "unix:path=" + bus;
+    } else {
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");  // the program's own environment is the test's, plus env
+      unsetenv("AT_SPI_BUS_ADDRESS");
+    }
+    startLocked(env);
+    // Past the lock's first windows and their events, and the icon made after the
+    // unlock, with the tray looked for.
+    x_->click(640, 512);
+    EXPECT_TRUE(Eventually([&] { return !nowhere(kField); })) << "the lock took no press";
+    EXPECT_TRUE(Eventually([&] { return nowhere(kField); })) << "the wave did not end";
+    unlockWithPassword();
+    EXPECT_TRUE(Eventually([&] { return windows_->icon().has_value(); })) << "no icon after the unlock";
+    kill(app_->pid(), SIGTERM);
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+    const int asked = accept(listener, nullptr, nullptr);
+    EXPECT_LT(asked, 0) << "the program connected to the session's bus";
+    if (asked >= 0) close(asked);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "the program ran dbus-launch";
+  }
+  close(listener);
 }
 
 // A client that makes the program's requests fail thousands of times fills no

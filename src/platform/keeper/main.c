@@ -381,14 +381,16 @@ int main(int argc, char **argv) {
     return serve_program(&k);
   }
 
-  /* Locked at once, when the start asks for it, before anything else is loaded. */
+  /* Locked at once, when the start asks for it, before anything else is loaded;
+   * not where the program would refuse (its limits too small): it says why. */
   bool hide_desktop = false, see_through = false;
   const char *display = getenv("DISPLAY");
   const char *wayland = getenv("WAYLAND_DISPLAY");
   const char *session = getenv("XDG_SESSION_TYPE");
   const bool x11_only = !(wayland && *wayland) && !(session && strcmp(session, "wayland") == 0);
+  unsigned long long have = 0;
   if (display && *display && x11_only && nkvl_start_locks_at_once(argc, argv, &hide_desktop, &see_through) &&
-      lock_now(&k, hide_desktop, see_through) == GRAB_TAKEN) {
+      nkvl_short_limit(&have) < 0 && lock_now(&k, hide_desktop, see_through) == GRAB_TAKEN) {
     setenv(NKVL_KEEPER_LOCKED_ENV, "1", 1);
     if (sleep_fd >= 0) close(sleep_fd);  /* locked: the machine may sleep */
     sleep_fd = -1;

@@ -1,6 +1,7 @@
 #include "start_words.h"
 
 #include <string.h>
+#include <sys/resource.h>
 
 const struct toolkit_option nkvl_toolkit_options[] = {
     {"-display", true},       {"--display", true},     {"-platform", true},        {"-platformpluginpath", true},
@@ -67,4 +68,31 @@ bool nkvl_start_locks_at_once(int argc, char **argv, bool *hide_desktop, bool *s
   *see_through = nkvl_has_program_option(line, 't');
   if (*see_through && *hide_desktop) return false;
   return nkvl_has_program_option(line, 'o');
+}
+
+/* A locked start without Composite (two more X connections, each with its thread)
+ * peaks at 125 MB of address space and 13 descriptors; below 120 MB a thread
+ * cannot start. The toolkit's threads take their stacks from the stack limit. */
+const struct nkvl_limit_need nkvl_limit_needs[] = {
+    {RLIMIT_AS, 256ull << 20},
+    {RLIMIT_DATA, 256ull << 20},
+    {RLIMIT_STACK, 1ull << 20},
+    {RLIMIT_NOFILE, 64},
+};
+const size_t nkvl_limit_need_count = sizeof nkvl_limit_needs / sizeof nkvl_limit_needs[0];
+
+int nkvl_short_limit(unsigned long long *have) {
+  for (size_t i = 0; i < nkvl_limit_need_count; ++i) {
+    const struct nkvl_limit_need *need = &nkvl_limit_needs[i];
+    struct rlimit limit;
+    if (getrlimit(need->resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= need->least)
+      continue;
+    if (need->resource != RLIMIT_STACK && (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= need->least)) {
+      limit.rlim_cur = need->least;
+      if (setrlimit(need->resource, &limit) == 0) continue;
+    }
+    *have = limit.rlim_cur;
+    return (int)i;
+  }
+  return -1;
 }

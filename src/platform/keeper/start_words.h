@@ -34,6 +34,22 @@ bool nkvl_start_locks_at_once(int argc, char **argv, bool *hide_desktop, bool *s
  * either case right after a '-' or '/', as the program reads its options. */
 bool nkvl_has_program_option(const char *command_line, char letter);
 
+/* What a lock needs of the process's limits (ulimit -v, -d, -s, -n): below them
+ * the toolkit waits for ever for a thread it could not start, or ends the process
+ * when it runs out of descriptors. The keeper locks early only where the program
+ * will hold; the program refuses otherwise. */
+struct nkvl_limit_need {
+  int resource;
+  unsigned long long least;
+};
+extern const struct nkvl_limit_need nkvl_limit_needs[];
+extern const size_t nkvl_limit_need_count;
+/* The first need the limits leave short (an index of nkvl_limit_needs, its soft
+ * limit in *have), or -1 when all hold. A soft limit below the need is raised as
+ * far as the hard one allows first (not the stack's: the C library has taken the
+ * threads' stacks from it by then). */
+int nkvl_short_limit(unsigned long long *have);
+
 #ifdef __cplusplus
 }
 #endif

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
+#include <optional>
+#include <string>
 
+#include "platform/core/kernel/process_guard.h"
 #include "platform/qt/x11.h"
 
 namespace platform::qt {
@@ -32,46 +35,25 @@ void OnTerminate(int) {
   errno = saved;
 }
 
-constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS};
-struct sigaction g_faultBefore[std::size(kFaults)];
-
-void OnFault(int sig, siginfo_t* info, void*) {
-  // si_code <= 0: sent by a process (kill, sigqueue, tgkill), which no other can
-  // forge into a fault's code. Ignored, abort() still ends the program: it sends
-  // itself SIGABRT again with the default action.
-  if (info->si_code <= 0) return;
-  for (std::size_t i = 0; i < std::size(kFaults); ++i)
-    if (kFaults[i] == sig) sigaction(sig, &g_faultBefore[i], nullptr);
-  // Pending until this handler returns, then handled as before (the default, or a
-  // sanitizer's report), at the faulting instruction.
-  raise(sig);
-}
-
 }  // namespace
 
 void PrepareSession() {
   // The lock needs X11's grabs; no other Qt platform can hold one.
   setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-  // Every signal that would end the program by default, bar SIGTERM (the session's
-  // end) and the faults below: another process that sends one must not free the
-  // screen. SIGXFSZ and SIGXCPU ignored make a limit a failed write or nothing.
-  struct sigaction ignore{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                  SIGPROF, SIGIO, SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGPWR})
-    sigaction(sig, &ignore, nullptr);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &ignore, nullptr);
+  // No signal but SIGTERM ends the program; none frees the screen.
+  platform::IgnoreEndingSignals();
+  if (const std::optional<std::string> refusal = platform::LimitRefusal()) {
+    std::fputs(refusal->c_str(), stderr);
+    std::exit(1);
+  }
+  // The toolkit would ask the session bus (its accessibility bridge, the tray)
+  // and start one where there is none (dbus-launch): the lock asks no other
+  // process, and this address is no bus at all. (Its tray then is the X11 one.)
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  unsetenv("AT_SPI_BUS_ADDRESS");
 
   if (g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  // Once: a fault signal that another process sends is dropped; the program's own
-  // faults end it as they did before.
-  struct sigaction fault{};
-  fault.sa_sigaction = OnFault;
-  sigemptyset(&fault.sa_mask);
-  fault.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
-  for (std::size_t i = 0; i < std::size(kFaults); ++i) sigaction(kFaults[i], &fault, &g_faultBefore[i]);
   struct sigaction term{};
   term.sa_handler = OnTerminate;
   sigemptyset(&term.sa_mask);

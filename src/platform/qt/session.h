@@ -1,6 +1,6 @@
 // The desktop session around the program: the X11 platform whatever
-// QT_QPA_PLATFORM says, no death by the terminal's signals, and SIGTERM turned
-// into an event that the back end's loop reads.
+// QT_QPA_PLATFORM says, no death by another's signal, and SIGTERM turned into an
+// event that the back end's loop reads.
 #pragma once
 #include <xcb/xcb.h>
 
@@ -9,12 +9,11 @@
 namespace platform::qt {
 
 // Called in main before the QApplication is made. Selects Qt's xcb platform;
-// ignores SIGHUP, SIGINT, SIGQUIT (the terminal that started the program closes or
-// is typed at), SIGTSTP, SIGTTIN, SIGTTOU (a stopped lock would hold the grabs
-// and take no password) and SIGPIPE (stderr on a pipe whose reader has gone: a
-// write fails instead of ending the lock), and every other signal that would end
-// the program by default (SIGUSR1, SIGALRM, the real-time signals...); a fault
-// signal another process sends is dropped. SIGTERM makes TerminationFd readable.
+// ignores every signal that would end the program but SIGTERM (the terminal's,
+// SIGPIPE for stderr on a pipe whose reader has gone, SIGUSR1, the timers' ...:
+// process_guard.h); SIGTERM makes TerminationFd readable. Keeps the toolkit off
+// any session bus. Ends the process with 1 and the reason on stderr when its
+// limits leave too little for a lock that holds.
 void PrepareSession();
 
 // The connection main opened to check the display, kept until Qt has its own: a

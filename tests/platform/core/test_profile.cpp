@@ -178,6 +178,8 @@ TEST(Profile, HandWrittenFilesReadAsMeant) {
       {"byte-order mark, LF", bom + "[S]\nA=secret\n", "secret", bom + "[S]\nA=secret\nB=v\n"},
       {"byte-order mark, CRLF", bom + "[S]\r\nA=secret\r\n", "secret", bom + "[S]\r\nA=secret\r\nB=v\r\n"},
       {"byte-order mark, the section missing", bom + "; x\n", "<default>", bom + "; x\n[S]\nB=v\n"},
+      {"two files joined, each with its mark", bom + "[T]\nX=1\n" + bom + "[S]\nA=secret\n", "secret",
+       bom + "[T]\nX=1\n" + bom + "[S]\nA=secret\nB=v\n"},
       {"lines ended by CR alone", "[S]\rA=secret\r", "secret", "[S]\rA=secret\rB=v\r"},
       {"the section in two parts, the key in the second", "[S]\nC=1\n[T]\nA=t\n[s]\nA=secret\n", "secret",
        "[S]\nC=1\nB=v\n[T]\nA=t\n[s]\nA=secret\n"},

@@ -92,6 +92,8 @@ std::vector<Line> SplitLines(std::string_view text) {
 }
 
 std::optional<std::string_view> HeaderName(std::string_view body) {
+  // A mark before a later header too: two files joined into one.
+  body.remove_prefix(ByteOrderMark(body).size());
   const std::string_view t = TrimLeft(body);
   if (t.empty() || t.front() != '[') return std::nullopt;
   const std::size_t close = FindChar(t.substr(1), ']');
@@ -184,7 +186,8 @@ bool StorableSection(std::string_view section) {
 }
 
 bool StorableKey(std::string_view key) {
-  return StorableName(key) && key.front() != '[' && key.front() != ';' && FindChar(key, '=') == std::string_view::npos;
+  return StorableName(key) && key.front() != '[' && key.front() != ';' && ByteOrderMark(key).empty() &&
+         FindChar(key, '=') == std::string_view::npos;
 }
 
 }  // namespace
