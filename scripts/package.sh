@@ -6,7 +6,7 @@
 # The package is left in the build directory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" --test
 dir=${1:-$top/build-pkg}
 "$top/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DNKVL_TESTS=OFF -DNKVL_BENCH=OFF
 
