@@ -497,4 +497,131 @@ TEST_F(DesktopTest, TheFileDialogIsAJapaneseDialogAndADestroyedOneIsCancelled) {
   x_.key(XK_Escape);
   EXPECT_TRUE(closes(sound));
 }
+
+// Where the program's icon sits, and whether a window manager runs the session.
+struct Desktop {
+  const char* name;
+  bool tray, windowManager;
+};
+void PrintTo(const Desktop& d, std::ostream* os) { *os << d.name; }
+
+class IconDesktopTest : public DesktopTest, public ::testing::WithParamInterface<Desktop> {
+ protected:
+  // The program on that desktop, its pattern file made by a first start before.
+  void startOnDesktop() {
+    if (GetParam().windowManager) startWindowManager();
+    prepare();
+    if (GetParam().tray) {
+      startPeer("/usr/bin/trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                                    "--height", "32"});
+      ASSERT_TRUE(Eventually([&] { return props_.selectionOwned("_NET_SYSTEM_TRAY_S0"); })) << "no tray";
+    }
+    start();
+    ASSERT_TRUE(Eventually([&] { return iconNow().has_value(); }, 15s)) << "no icon";
+    icon_ = *iconNow();
+    settled();
+  }
+  std::optional<e2e::WindowInfo> iconNow() { return GetParam().tray ? props_.trayIcon() : windows_.icon(); }
+  void clickIcon() { x_.click(icon_.x + icon_.width / 2, icon_.y + icon_.height / 2); }
+  // The window manager, if any, and the program have handled what came before.
+  void settled() {
+    if (GetParam().windowManager) {
+      ASSERT_TRUE(props_.windowManagerSettled()) << "the window manager does not answer";
+    }
+    ASSERT_TRUE(x_.ping(icon_.id)) << "the icon does not answer a ping";
+  }
+  // Picks the item of the icon's menu: what it opens comes with the keyboard focus.
+  e2e::WindowInfo openWithFocus(int item, e2e::ProgramWindows& dialog) {
+    clickIcon();
+    EXPECT_TRUE(e2e::PopupTakesKeys(x_)) << "no menu opened";
+    for (int n = 0; n <= item; ++n) x_.key(XK_Down);
+    x_.key(XK_Return);
+    return withFocus(dialog);
+  }
+  e2e::WindowInfo withFocus(e2e::ProgramWindows& dialog) {
+    const auto focused = [&] { return dialog.box() && x_.focusWindow() == dialog.box()->id && !popupShown(); };
+    EXPECT_TRUE(Eventually(focused)) << "it did not come with the keyboard focus";
+    if (const auto box = dialog.box()) {
+      EXPECT_TRUE(x_.ping(box->id)) << "it does not answer a ping";
+    }
+    EXPECT_TRUE(Eventually(focused)) << "it lost the keyboard focus";
+    return dialog.box().value_or(e2e::WindowInfo{});
+  }
+
+  e2e::WindowInfo icon_;
+};
+
+// While a dialog or box is open a click on the icon opens nothing and leaves the
+// keyboard with it: the key that closes it reaches it.
+TEST_P(IconDesktopTest, AClickOnTheIconLeavesTheKeyboardWithTheOpenDialogOrBox) {
+  startOnDesktop();
+  e2e::ProgramWindows colour{x_, "色調整"}, sound{x_, "効果音・ＢＧＭ"}, reminder{x_, "Confirm Password"};
+  const struct {
+    const char* name;
+    int item;
+    e2e::ProgramWindows& dialog;
+    unsigned long closeKey;  // the About box closes on OK alone, the reminder's OK locks
+  } opened[] = {{"About", kAboutItem, about_, XK_Return},   {"password", kPasswordItem, password_, XK_Escape},
+                {"colours", kColourItem, colour, XK_Escape}, {"sounds", kSoundItem, sound, XK_Escape},
+                {"reminder", kLockItem, reminder, XK_Escape}};
+  for (const auto& o : opened) {
+    SCOPED_TRACE(o.name);
+    const e2e::WindowInfo w = openWithFocus(o.item, o.dialog);
+    ASSERT_NE(w.id, 0u);
+    clickIcon();
+    EXPECT_TRUE(clicksOpenedNoMenu(w.id)) << "the icon opened its menu";
+    settled();
+    EXPECT_EQ(x_.focusWindow(), w.id) << "the click took the keyboard";
+    x_.key(o.closeKey);
+    ASSERT_TRUE(closes(o.dialog));
+    if (o.item == kLockItem) {
+      ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "no lock after the reminder";
+      unlockWith(U"");
+      ASSERT_TRUE(Eventually([&] { return !windows_.lockWindow() && iconNow() && screenFree(); }));
+      icon_ = *iconNow();  // a tray icon comes back as a new window
+    }
+    settled();
+  }
+}
+
+// A box closed gives the keys back to the window that had them: the dialog under
+// a refusal, whatever had the focus before the About box.
+TEST_P(IconDesktopTest, ClosingABoxGivesTheFocusBack) {
+  startOnDesktop();
+  const e2e::WindowInfo dialog = openWithFocus(kPasswordItem, password_);
+  x_.type(U"あ");  // no key types it at the lock
+  x_.key(XK_Return);
+  std::optional<e2e::WindowInfo> refusal;
+  ASSERT_TRUE(Eventually([&] {
+    for (const e2e::WindowInfo& w : x_.viewableWindows("Korvel パスワード設定"))
+      if (w.id != dialog.id && x_.focusWindow() == w.id) refusal = w;
+    return refusal.has_value();
+  })) << "no refusal with the keyboard focus";
+  ASSERT_TRUE(x_.ping(refusal->id));
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return x_.viewableWindows("Korvel パスワード設定").size() == 1; })) << "the box stays";
+  EXPECT_TRUE(Eventually([&] { return x_.focusWindow() == dialog.id; })) << "the password dialog has not the focus";
+  x_.key(XK_Escape);
+  ASSERT_TRUE(closes(password_)) << "Escape did not reach the password dialog";
+  settled();
+
+  clickIcon();
+  ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "no menu opened";
+  settled();
+  const unsigned long before = x_.focusWindow();
+  for (int n = 0; n <= kAboutItem; ++n) x_.key(XK_Down);
+  x_.key(XK_Return);
+  const e2e::WindowInfo about = withFocus(about_);
+  // OK: 42, 64 and 50 x 14 of the 129 x 84 dialog units.
+  x_.click(about.x + about.width * 67 / 129, about.y + about.height * 71 / 84);
+  ASSERT_TRUE(closes(about_)) << "its OK button did not close the About box";
+  EXPECT_TRUE(Eventually([&] { return x_.focusWindow() == before; }))
+      << "focus " << x_.focusWindow() << ", before the About box " << before;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, IconDesktopTest,
+                         ::testing::Values(Desktop{"TileAlone", false, false}, Desktop{"TileWithOpenbox", false, true},
+                                           Desktop{"TrayAlone", true, false}, Desktop{"TrayWithOpenbox", true, true}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/focus_return.h"
 #include "platform/qt/lost_window.h"
 #include "platform/user.h"
 
@@ -69,7 +70,11 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     if (quit) quit->done(-1);  // as if closed without a button
   });
   KeepCaptionWidth(box, box.windowTitle());
-  switch (box.exec()) {
+  FocusReturn focus;
+  focus.note();
+  const int pressed = box.exec();
+  if (pressed != -1) focus.giveBack();  // not when it was lost
+  switch (pressed) {
     case QMessageBox::Cancel: return IDCANCEL;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

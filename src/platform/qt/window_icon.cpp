@@ -62,7 +62,16 @@ class DesktopIconWindow : public QWidget {
   // It stands for a minimised window: no entry of its own in task bars and pagers.
   void showOutsideTaskbars() {
     x11::SkipTaskbarAndPager(static_cast<xcb_window_t>(winId()));
+    setTakesFocus(takesFocus_);
     show();
+  }
+
+  // While a dialog or box of the program is open a click on the tile leaves the
+  // keyboard with it: the tile asks for no focus on a press, and tells a window
+  // manager that it takes none.
+  void setTakesFocus(bool takes) {
+    takesFocus_ = takes;
+    if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowDoesNotAcceptFocus, !takes);
   }
 
   // At the bottom left of the screen as it is now, or where the user put it (kept
@@ -139,6 +148,7 @@ class DesktopIconWindow : public QWidget {
   QIcon icon_;
   bool moving_ = false;
   QPoint before_;
+  bool takesFocus_ = true;
   bool placed_ = false;  // the user put it somewhere
   QPoint placedAt_;
 };
@@ -213,6 +223,7 @@ void WindowIcon::setInert(bool inert) {
     menu_.hide();
   }
   if (tray_) tray_->setContextMenu(inert ? nullptr : &menu_);
+  if (desktop_) desktop_->setTakesFocus(!inert);
 }
 
 QWindow* WindowIcon::window() const {
