@@ -498,10 +498,12 @@ TEST_F(DesktopTest, TheFileDialogIsAJapaneseDialogAndADestroyedOneIsCancelled) {
   EXPECT_TRUE(closes(sound));
 }
 
-// Where the program's icon sits, and whether a window manager runs the session.
+// Where the program's icon sits, whether a window manager runs the session, and
+// the toolkit's scale.
 struct Desktop {
   const char* name;
   bool tray, windowManager;
+  const char* scale;
 };
 void PrintTo(const Desktop& d, std::ostream* os) { *os << d.name; }
 
@@ -509,6 +511,7 @@ class IconDesktopTest : public DesktopTest, public ::testing::WithParamInterface
  protected:
   // The program on that desktop, its pattern file made by a first start before.
   void startOnDesktop() {
+    env_["QT_SCALE_FACTOR"] = GetParam().scale;
     if (GetParam().windowManager) startWindowManager();
     prepare();
     if (GetParam().tray) {
@@ -546,6 +549,26 @@ class IconDesktopTest : public DesktopTest, public ::testing::WithParamInterface
     }
     EXPECT_TRUE(Eventually(focused)) << "it lost the keyboard focus";
     return dialog.box().value_or(e2e::WindowInfo{});
+  }
+
+  // The password dialog's refusal of a text no key types at the lock, with the focus.
+  e2e::WindowInfo refusalOver(const e2e::WindowInfo& dialog) {
+    x_.type(U"あ");
+    x_.key(XK_Return);
+    std::optional<e2e::WindowInfo> refusal;
+    EXPECT_TRUE(Eventually([&] {
+      for (const e2e::WindowInfo& w : x_.viewableWindows("Korvel パスワード設定"))
+        if (w.id != dialog.id && x_.focusWindow() == w.id) refusal = w;
+      return refusal.has_value();
+    })) << "no refusal with the keyboard focus";
+    if (refusal) {
+      EXPECT_TRUE(x_.ping(refusal->id));
+    }
+    return refusal.value_or(e2e::WindowInfo{});
+  }
+  void closeRefusal() {
+    x_.key(XK_Return);
+    ASSERT_TRUE(Eventually([&] { return x_.viewableWindows("Korvel パスワード設定").size() == 1; })) << "the box stays";
   }
 
   e2e::WindowInfo icon_;
@@ -589,17 +612,8 @@ TEST_P(IconDesktopTest, AClickOnTheIconLeavesTheKeyboardWithTheOpenDialogOrBox) 
 TEST_P(IconDesktopTest, ClosingABoxGivesTheFocusBack) {
   startOnDesktop();
   const e2e::WindowInfo dialog = openWithFocus(kPasswordItem, password_);
-  x_.type(U"あ");  // no key types it at the lock
-  x_.key(XK_Return);
-  std::optional<e2e::WindowInfo> refusal;
-  ASSERT_TRUE(Eventually([&] {
-    for (const e2e::WindowInfo& w : x_.viewableWindows("Korvel パスワード設定"))
-      if (w.id != dialog.id && x_.focusWindow() == w.id) refusal = w;
-    return refusal.has_value();
-  })) << "no refusal with the keyboard focus";
-  ASSERT_TRUE(x_.ping(refusal->id));
-  x_.key(XK_Return);
-  ASSERT_TRUE(Eventually([&] { return x_.viewableWindows("Korvel パスワード設定").size() == 1; })) << "the box stays";
+  ASSERT_NE(refusalOver(dialog).id, 0u);
+  closeRefusal();
   EXPECT_TRUE(Eventually([&] { return x_.focusWindow() == dialog.id; })) << "the password dialog has not the focus";
   x_.key(XK_Escape);
   ASSERT_TRUE(closes(password_)) << "Escape did not reach the password dialog";
@@ -619,9 +633,51 @@ TEST_P(IconDesktopTest, ClosingABoxGivesTheFocusBack) {
       << "focus " << x_.focusWindow() << ", before the About box " << before;
 }
 
+// The reminder and a refusal open in the middle of the screen, not over the icon
+// in its corner nor over the dialog they come from.
+TEST_P(IconDesktopTest, BoxesOpenInTheMiddleOfTheScreen) {
+  startOnDesktop();
+  // To within the frame a window manager puts around it (its title bar above).
+  constexpr int kFrame = 32;
+  const auto centred = [&](const e2e::WindowInfo& w) {
+    return std::abs(2 * w.x + w.width - x_.screenWidth()) <= 2 * kFrame &&
+           std::abs(2 * w.y + w.height - x_.screenHeight()) <= 2 * kFrame;
+  };
+  const auto where = [](const e2e::WindowInfo& w) {
+    return std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
+           std::to_string(w.y);
+  };
+  e2e::ProgramWindows reminder{x_, "Confirm Password"};
+  const e2e::WindowInfo box = openWithFocus(kLockItem, reminder);
+  EXPECT_TRUE(centred(box)) << "the reminder at " << where(box);
+  EXPECT_TRUE(Eventually([&] { return painted(box); }));
+  screenshot(box, std::string("reminder-") + GetParam().name);
+  screenshot({0, 0, 0, x_.screenWidth(), x_.screenHeight()}, std::string("reminder-screen-") + GetParam().name);
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "no lock after the reminder";
+  unlockWith(U"");
+  ASSERT_TRUE(Eventually([&] { return !windows_.lockWindow() && iconNow() && screenFree(); }));
+  icon_ = *iconNow();
+  settled();
+
+  const e2e::WindowInfo dialog = openWithFocus(kPasswordItem, password_);
+  const e2e::WindowInfo refusal = refusalOver(dialog);
+  ASSERT_NE(refusal.id, 0u);
+  EXPECT_TRUE(centred(refusal)) << "the refusal at " << where(refusal) << ", its dialog at " << where(dialog);
+  EXPECT_TRUE(Eventually([&] { return painted(refusal); }));
+  screenshot(refusal, std::string("refusal-") + GetParam().name);
+  closeRefusal();
+  x_.key(XK_Escape);
+  EXPECT_TRUE(closes(password_));
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, IconDesktopTest,
-                         ::testing::Values(Desktop{"TileAlone", false, false}, Desktop{"TileWithOpenbox", false, true},
-                                           Desktop{"TrayAlone", true, false}, Desktop{"TrayWithOpenbox", true, true}),
+                         ::testing::Values(Desktop{"TileAlone", false, false, "1"},
+                                           Desktop{"TileWithOpenbox", false, true, "1"},
+                                           Desktop{"TrayAlone", true, false, "1"},
+                                           Desktop{"TrayWithOpenbox", true, true, "1"},
+                                           Desktop{"TileAloneAtScale2", false, false, "2"},
+                                           Desktop{"TileWithOpenboxAtScale2", false, true, "2"}),
                          [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
 
 }  // namespace

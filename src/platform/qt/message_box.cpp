@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -48,11 +49,32 @@ void KeepCaptionWidth(QMessageBox& box, const QString& caption) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A box of a full-screen program belongs in the middle of the screen, not over the
+// icon in its corner (where Qt puts a box transient for it): the screen that
+// holds its owner, the icon or the lock.
+class CentredBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);  // sizes the box, then places it over its owner
+    const QWindow* owner = windowHandle() ? windowHandle()->transientParent() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+         std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+  }
+};
+
 }  // namespace
 
 int RunMessageBox(const std::string& text, const std::string& caption, UINT type,
                   const std::function<void(QWidget&)>& prepare) {
-  QMessageBox box(IconFor(type), QString::fromStdString(caption), QString::fromStdString(text));
+  CentredBox box(IconFor(type), QString::fromStdString(caption), QString::fromStdString(text));
   // A box may show the password (the lock's reminder): whatever the style allows,
   // its text cannot be selected into the primary selection, which any client reads.
   box.setTextInteractionFlags(Qt::NoTextInteraction);
