@@ -671,13 +671,51 @@ TEST_P(IconDesktopTest, BoxesOpenInTheMiddleOfTheScreen) {
   EXPECT_TRUE(closes(password_));
 }
 
+constexpr Desktop kTileAlone{"TileAlone", false, false, "1"}, kTileWithOpenbox{"TileWithOpenbox", false, true, "1"},
+    kTrayAlone{"TrayAlone", true, false, "1"}, kTrayWithOpenbox{"TrayWithOpenbox", true, true, "1"},
+    kTileAloneAtScale2{"TileAloneAtScale2", false, false, "2"},
+    kTileWithOpenboxAtScale2{"TileWithOpenboxAtScale2", false, true, "2"};
+std::string DesktopName(const ::testing::TestParamInfo<Desktop>& info) { return info.param.name; }
+
 INSTANTIATE_TEST_SUITE_P(Desktops, IconDesktopTest,
-                         ::testing::Values(Desktop{"TileAlone", false, false, "1"},
-                                           Desktop{"TileWithOpenbox", false, true, "1"},
-                                           Desktop{"TrayAlone", true, false, "1"},
-                                           Desktop{"TrayWithOpenbox", true, true, "1"},
-                                           Desktop{"TileAloneAtScale2", false, false, "2"},
-                                           Desktop{"TileWithOpenboxAtScale2", false, true, "2"}),
-                         [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
+                         ::testing::Values(kTileAlone, kTileWithOpenbox, kTrayAlone, kTrayWithOpenbox, kTileAloneAtScale2,
+                                           kTileWithOpenboxAtScale2),
+                         DesktopName);
+
+// Desktops without a tray, where the program's icon is a tile of its own.
+class TileDesktopTest : public IconDesktopTest {};
+
+// The tiles of instances started one after another lie side by side along the
+// bottom of the screen, none on another.
+TEST_P(TileDesktopTest, EachInstancesTileHasAPlaceOfItsOwn) {
+  startOnDesktop();
+  const auto tiles = [&] {
+    std::vector<e2e::WindowInfo> found;
+    for (const e2e::WindowInfo& w : x_.viewableWindows("Windows K.V.L"))
+      if (w.width == icon_.width && w.height == icon_.height) found.push_back(w);
+    return found;
+  };
+  std::vector<std::unique_ptr<e2e::ChildProcess>> more;
+  for (std::size_t n = 2; n <= 3; ++n) {
+    more.push_back(std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env_));
+    ASSERT_TRUE(Eventually([&] { return tiles().size() == n; }, 15s)) << "no tile of instance " << n;
+  }
+  const std::vector<e2e::WindowInfo> shown = tiles();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const e2e::WindowInfo& a = shown[i];
+    EXPECT_EQ(a.y + a.height, x_.screenHeight()) << "tile " << i << " is not at the bottom";
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const e2e::WindowInfo& b = shown[j];
+      EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y)
+          << "tiles " << i << " at " << a.x << "," << a.y << " and " << j << " at " << b.x << "," << b.y << " overlap";
+    }
+  }
+  EXPECT_TRUE(Eventually([&] { return std::all_of(shown.begin(), shown.end(), [&](const auto& t) { return painted(t); }); }));
+  screenshot({0, 0, x_.screenHeight() - 2 * icon_.height, x_.screenWidth() / 2, 2 * icon_.height},
+             std::string("tiles-") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TileDesktopTest, ::testing::Values(kTileAlone, kTileWithOpenbox, kTileAloneAtScale2),
+                         DesktopName);
 
 }  // namespace

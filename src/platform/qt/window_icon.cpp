@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "platform/core/events.h"
+#include "platform/qt/icon_tiles.h"
 #include "platform/qt/lost_window.h"
 #include "platform/qt/x11.h"
 #include "platform/user.h"
@@ -62,6 +63,7 @@ class DesktopIconWindow : public QWidget {
   // It stands for a minimised window: no entry of its own in task bars and pagers.
   void showOutsideTaskbars() {
     x11::SkipTaskbarAndPager(static_cast<xcb_window_t>(winId()));
+    MarkAsTile(static_cast<xcb_window_t>(winId()));
     setTakesFocus(takesFocus_);
     show();
   }
@@ -74,15 +76,34 @@ class DesktopIconWindow : public QWidget {
     if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowDoesNotAcceptFocus, !takes);
   }
 
-  // At the bottom left of the screen as it is now, or where the user put it (kept
-  // on the screen).
+  // At the bottom left of the screen as it is now, beside the tiles of other
+  // instances (a row along the bottom, then the row above, as minimised windows
+  // line up), or where the user put it (kept on the screen).
   void place() {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QPoint at(screen.left(), screen.bottom() + 1 - kIconHeight);
-    if (placed_)
-      at = QPoint(std::clamp(placedAt_.x(), screen.left(), screen.right() + 1 - kIconWidth),
-                  std::clamp(placedAt_.y(), screen.top(), screen.bottom() + 1 - kIconHeight));
-    setGeometry(at.x(), at.y(), kIconWidth, kIconHeight);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect screen = primary->availableGeometry();
+    QRect at(screen.left(), screen.bottom() + 1 - kIconHeight, kIconWidth, kIconHeight);
+    if (placed_) {
+      at.moveTo(std::clamp(placedAt_.x(), screen.left(), screen.right() + 1 - kIconWidth),
+                std::clamp(placedAt_.y(), screen.top(), screen.bottom() + 1 - kIconHeight));
+    } else {
+      // The X server's pixels are the toolkit's times its scale.
+      const qreal scale = primary->devicePixelRatio();
+      std::vector<QRect> others;
+      for (const QRect& r : OtherTiles(static_cast<xcb_window_t>(winId())))
+        others.push_back(QRectF(QPointF(r.topLeft()) / scale, QSizeF(r.size()) / scale).toAlignedRect());
+      const auto covers = [&](const QRect& spot) {
+        return std::any_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(spot); });
+      };
+      QRect spot = at;
+      while (covers(spot)) {
+        spot.translate(kIconWidth, 0);
+        if (spot.right() > screen.right()) spot.moveTo(screen.left(), spot.top() - kIconHeight);
+        if (spot.top() < screen.top()) break;  // the screen is full of tiles: the corner again
+      }
+      if (!covers(spot)) at = spot;
+    }
+    setGeometry(at);
   }
 
   // Follows the pointer, its centre under it, until a click.
