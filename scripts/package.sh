@@ -40,7 +40,7 @@ man_renders() {
   warnings=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { printf '%s\n' "$warnings"; return 1; }
   text=$(MANWIDTH=80 man -l "$1" 2>/dev/null)
-  for word in -o -t --hide-desktop --exit-after-unlock --transfer-sleep-lock win.ini nkvlbmp.dat DefaultPassword xss-lock SIGTERM Wayland; do
+  for word in -o -t --hide-desktop --exit-after-unlock --transfer-sleep-lock win.ini win.ini.lock nkvlbmp.dat DefaultPassword xss-lock SIGTERM Wayland; do
     grep -q -- "$word" <<<"$text" || { echo "the page does not mention $word"; return 1; }
   done
 }
