@@ -667,6 +667,7 @@ TEST_P(IconDesktopTest, BoxesOpenInTheMiddleOfTheScreen) {
   EXPECT_TRUE(Eventually([&] { return painted(refusal); }));
   screenshot(refusal, std::string("refusal-") + GetParam().name);
   closeRefusal();
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == dialog.id; })) << "the password dialog has not the focus";
   x_.key(XK_Escape);
   EXPECT_TRUE(closes(password_));
 }

@@ -13,6 +13,7 @@ namespace platform::qt {
 void FocusReturn::note() {
   before_ = nullptr;
   xcb_connection_t* c = x11::Connection();
+  if (!c) return;
   const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
       xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
   if (!reply) return;
@@ -22,6 +23,8 @@ void FocusReturn::note() {
 
 void FocusReturn::giveBack() const {
   if (!before_) return;
+  // From the event loop: the toolkit's own handling of the closed window, still
+  // queued, would take the focus from a window given it now.
   QTimer::singleShot(0, before_.data(), [w = before_] {
     if (w && w->isVisible()) w->requestActivate();
   });

@@ -13,8 +13,8 @@ class FocusReturn {
   // Notes the window of the program that has the X focus now, if one has. Qt's own
   // focus window is empty while a menu that just closed hands the focus back.
   void note();
-  // Once the events queued now are handled (a window hidden meanwhile, such as
-  // the icon when the lock comes, takes nothing), the noted window takes the focus.
+  // Once the events queued now are handled, the noted window takes the focus
+  // again if it is still shown (not the icon once the lock has come).
   void giveBack() const;
 
  private:
