@@ -15,7 +15,7 @@ if [ "${1:-}" = "--merge" ]; then
 fi
 seconds=${1:-60}
 shift || true
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" --test
 dir="$top/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNKVL_FUZZ=ON -DNKVL_BENCH=OFF >/dev/null
 targets=("$@")

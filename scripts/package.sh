@@ -6,7 +6,7 @@
 # The package is left in the build directory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" --test
 dir=${1:-$top/build-pkg}
 "$top/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DNKVL_TESTS=OFF -DNKVL_BENCH=OFF
 
@@ -40,7 +40,7 @@ man_renders() {
   warnings=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { printf '%s\n' "$warnings"; return 1; }
   text=$(MANWIDTH=80 man -l "$1" 2>/dev/null)
-  for word in -o -t --hide-desktop --exit-after-unlock --transfer-sleep-lock win.ini nkvlbmp.dat DefaultPassword xss-lock SIGTERM Wayland --login-password pam.d; do
+  for word in -o -t --hide-desktop --exit-after-unlock --transfer-sleep-lock win.ini win.ini.lock nkvlbmp.dat DefaultPassword xss-lock SIGTERM Wayland --login-password pam.d; do
     grep -q -- "$word" <<<"$text" || { echo "the page does not mention $word"; return 1; }
   done
 }

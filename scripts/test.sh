@@ -9,7 +9,7 @@
 # the end-to-end tests run one at a time on a private Xvfb started here.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" --test
 
 dir="$top/build-test"
 opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)

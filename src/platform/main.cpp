@@ -74,11 +74,13 @@ constexpr StartTexts kEnglish = {
     "$XDG_CONFIG_HOME/windows-korvel, else ~/.config/windows-korvel.\n"
     "Section [Windows-Korvel], key DefaultPassword: the password (empty: Return\n"
     "alone unlocks, or with --login-password there is none).\n"
-    "Files kept there: win.ini (the settings), nkvlbmp.dat (the shock-wave frames,\n"
-    "computed on the first start).\n"
-    "Exit codes: 0 a normal end, 1 no X display or a lock refused with -o (also\n"
-    "when --login-password cannot be checked: PAM's helper or service file missing),\n"
-    "2 a usage error.\n",
+    "Files kept there: win.ini (the settings), win.ini.lock (held while win.ini\n"
+    "changes), nkvlbmp.dat (the shock-wave frames, computed on the first start).\n"
+    "To end it: 閉じる (Close) in the icon's menu, or kill -TERM; Ctrl+C is ignored.\n"
+    "Exit codes: 0 a normal end (also after SIGTERM), 1 no X display or a lock\n"
+    "refused with -o (also when --login-password cannot be checked, or the limits\n"
+    "of the process are too small), 2 a usage error, 3 the program stopped while\n"
+    "locked and the password then unlocked, 255 the pattern file cannot be created.\n",
     "Usage: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock] [--login-password]\n"
     "       nkvl -h | --help | --version\n"
     "Try 'nkvl --help' for more.\n",
@@ -116,11 +118,13 @@ constexpr StartTexts kJapanese = {
     "$XDG_CONFIG_HOME/windows-korvel、なければ ~/.config/windows-korvel。\n"
     "セクション [Windows-Korvel] のキー DefaultPassword: パスワード (空なら Return\n"
     "だけで解除。--login-password ではパスワードなし)。\n"
-    "そこに置かれるファイル: win.ini (設定)、nkvlbmp.dat (衝撃波のフレーム、\n"
-    "初回起動時に計算)。\n"
-    "終了コード: 0 通常の終了、1 X ディスプレイがない、または -o のロックが拒否された\n"
-    "(--login-password を確かめられない: PAM のヘルパーかサービスファイルがない場合も)、\n"
-    "2 使い方の誤り。\n",
+    "そこに置かれるファイル: win.ini (設定)、win.ini.lock (win.ini を書き換える間の\n"
+    "ロック)、nkvlbmp.dat (衝撃波のフレーム、初回起動時に計算)。\n"
+    "終了するには: アイコンのメニューの「閉じる」か kill -TERM (Ctrl+C は無視)。\n"
+    "終了コード: 0 通常の終了 (SIGTERM の後も)、1 X ディスプレイがない、または -o の\n"
+    "ロックが拒否された (--login-password を確かめられない、プロセスの制限が小さすぎる\n"
+    "場合も)、2 使い方の誤り、3 ロック中にプログラムが止まり、パスワードで解除された、\n"
+    "255 パターンファイルを作成できない。\n",
     "使い方: nkvl [-o] [-t | --hide-desktop] [--exit-after-unlock] [--login-password]\n"
     "        nkvl -h | --help | --version\n"
     "詳しくは 'nkvl --help' を参照してください。\n",

@@ -72,7 +72,8 @@ TEST(CommandLine, HelpAndVersionAnswerAndEndWithoutADisplay) {
     for (const char* word : {"Usage: nkvl", "-o ", "-t ", "--hide-desktop", "--exit-after-unlock", "--version",
                              "as it was when it", "live desktop", "--transfer-sleep-lock", "$NKVL_WINDIR",
                              "$XDG_CONFIG_HOME/windows-korvel", "~/.config/windows-korvel", "win.ini",
-                             "[Windows-Korvel]", "DefaultPassword", "nkvlbmp.dat"})
+                             "[Windows-Korvel]", "DefaultPassword", "nkvlbmp.dat", "win.ini.lock", "kill -TERM",
+                             "255"})
       EXPECT_NE(r.out.find(word), std::string::npos) << word << " is not in\n" << r.out;
   }
 }

@@ -497,4 +497,226 @@ TEST_F(DesktopTest, TheFileDialogIsAJapaneseDialogAndADestroyedOneIsCancelled) {
   x_.key(XK_Escape);
   EXPECT_TRUE(closes(sound));
 }
+
+// Where the program's icon sits, whether a window manager runs the session, and
+// the toolkit's scale.
+struct Desktop {
+  const char* name;
+  bool tray, windowManager;
+  const char* scale;
+};
+void PrintTo(const Desktop& d, std::ostream* os) { *os << d.name; }
+
+class IconDesktopTest : public DesktopTest, public ::testing::WithParamInterface<Desktop> {
+ protected:
+  // The program on that desktop, its pattern file made by a first start before.
+  void startOnDesktop() {
+    env_["QT_SCALE_FACTOR"] = GetParam().scale;
+    if (GetParam().windowManager) startWindowManager();
+    prepare();
+    if (GetParam().tray) {
+      startPeer("/usr/bin/trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                                    "--height", "32"});
+      ASSERT_TRUE(Eventually([&] { return props_.selectionOwned("_NET_SYSTEM_TRAY_S0"); })) << "no tray";
+    }
+    start();
+    ASSERT_TRUE(Eventually([&] { return iconNow().has_value(); }, 15s)) << "no icon";
+    icon_ = *iconNow();
+    settled();
+  }
+  std::optional<e2e::WindowInfo> iconNow() { return GetParam().tray ? props_.trayIcon() : windows_.icon(); }
+  void clickIcon() { x_.click(icon_.x + icon_.width / 2, icon_.y + icon_.height / 2); }
+  // The window manager, if any, and the program have handled what came before.
+  void settled() {
+    if (GetParam().windowManager) {
+      ASSERT_TRUE(props_.windowManagerSettled()) << "the window manager does not answer";
+    }
+    ASSERT_TRUE(x_.ping(icon_.id)) << "the icon does not answer a ping";
+  }
+  // Picks the item of the icon's menu: what it opens comes with the keyboard focus.
+  e2e::WindowInfo openWithFocus(int item, e2e::ProgramWindows& dialog) {
+    clickIcon();
+    EXPECT_TRUE(e2e::PopupTakesKeys(x_)) << "no menu opened";
+    for (int n = 0; n <= item; ++n) x_.key(XK_Down);
+    x_.key(XK_Return);
+    return withFocus(dialog);
+  }
+  e2e::WindowInfo withFocus(e2e::ProgramWindows& dialog) {
+    const auto focused = [&] { return dialog.box() && x_.focusWindow() == dialog.box()->id && !popupShown(); };
+    EXPECT_TRUE(Eventually(focused)) << "it did not come with the keyboard focus";
+    if (const auto box = dialog.box()) {
+      EXPECT_TRUE(x_.ping(box->id)) << "it does not answer a ping";
+    }
+    EXPECT_TRUE(Eventually(focused)) << "it lost the keyboard focus";
+    return dialog.box().value_or(e2e::WindowInfo{});
+  }
+
+  // The password dialog's refusal of a text no key types at the lock, with the focus.
+  e2e::WindowInfo refusalOver(const e2e::WindowInfo& dialog) {
+    x_.type(U"あ");
+    x_.key(XK_Return);
+    std::optional<e2e::WindowInfo> refusal;
+    EXPECT_TRUE(Eventually([&] {
+      for (const e2e::WindowInfo& w : x_.viewableWindows("Korvel パスワード設定"))
+        if (w.id != dialog.id && x_.focusWindow() == w.id) refusal = w;
+      return refusal.has_value();
+    })) << "no refusal with the keyboard focus";
+    if (refusal) {
+      EXPECT_TRUE(x_.ping(refusal->id));
+    }
+    return refusal.value_or(e2e::WindowInfo{});
+  }
+  void closeRefusal() {
+    x_.key(XK_Return);
+    ASSERT_TRUE(Eventually([&] { return x_.viewableWindows("Korvel パスワード設定").size() == 1; })) << "the box stays";
+  }
+
+  e2e::WindowInfo icon_;
+};
+
+// While a dialog or box is open a click on the icon opens nothing and leaves the
+// keyboard with it: the key that closes it reaches it.
+TEST_P(IconDesktopTest, AClickOnTheIconLeavesTheKeyboardWithTheOpenDialogOrBox) {
+  startOnDesktop();
+  e2e::ProgramWindows colour{x_, "色調整"}, sound{x_, "効果音・ＢＧＭ"}, reminder{x_, "Confirm Password"};
+  const struct {
+    const char* name;
+    int item;
+    e2e::ProgramWindows& dialog;
+    unsigned long closeKey;  // the About box closes on OK alone, the reminder's OK locks
+  } opened[] = {{"About", kAboutItem, about_, XK_Return},   {"password", kPasswordItem, password_, XK_Escape},
+                {"colours", kColourItem, colour, XK_Escape}, {"sounds", kSoundItem, sound, XK_Escape},
+                {"reminder", kLockItem, reminder, XK_Escape}};
+  for (const auto& o : opened) {
+    SCOPED_TRACE(o.name);
+    const e2e::WindowInfo w = openWithFocus(o.item, o.dialog);
+    ASSERT_NE(w.id, 0u);
+    clickIcon();
+    EXPECT_TRUE(clicksOpenedNoMenu(w.id)) << "the icon opened its menu";
+    settled();
+    EXPECT_EQ(x_.focusWindow(), w.id) << "the click took the keyboard";
+    x_.key(o.closeKey);
+    ASSERT_TRUE(closes(o.dialog));
+    if (o.item == kLockItem) {
+      ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "no lock after the reminder";
+      unlockWith(U"");
+      ASSERT_TRUE(Eventually([&] { return !windows_.lockWindow() && iconNow() && screenFree(); }));
+      icon_ = *iconNow();  // a tray icon comes back as a new window
+    }
+    settled();
+  }
+}
+
+// A box closed gives the keys back to the window that had them: the dialog under
+// a refusal, whatever had the focus before the About box.
+TEST_P(IconDesktopTest, ClosingABoxGivesTheFocusBack) {
+  startOnDesktop();
+  const e2e::WindowInfo dialog = openWithFocus(kPasswordItem, password_);
+  ASSERT_NE(refusalOver(dialog).id, 0u);
+  closeRefusal();
+  EXPECT_TRUE(Eventually([&] { return x_.focusWindow() == dialog.id; })) << "the password dialog has not the focus";
+  x_.key(XK_Escape);
+  ASSERT_TRUE(closes(password_)) << "Escape did not reach the password dialog";
+  settled();
+
+  clickIcon();
+  ASSERT_TRUE(e2e::PopupTakesKeys(x_)) << "no menu opened";
+  settled();
+  const unsigned long before = x_.focusWindow();
+  for (int n = 0; n <= kAboutItem; ++n) x_.key(XK_Down);
+  x_.key(XK_Return);
+  const e2e::WindowInfo about = withFocus(about_);
+  // OK: 42, 64 and 50 x 14 of the 129 x 84 dialog units.
+  x_.click(about.x + about.width * 67 / 129, about.y + about.height * 71 / 84);
+  ASSERT_TRUE(closes(about_)) << "its OK button did not close the About box";
+  EXPECT_TRUE(Eventually([&] { return x_.focusWindow() == before; }))
+      << "focus " << x_.focusWindow() << ", before the About box " << before;
+}
+
+// The reminder and a refusal open in the middle of the screen, not over the icon
+// in its corner nor over the dialog they come from.
+TEST_P(IconDesktopTest, BoxesOpenInTheMiddleOfTheScreen) {
+  startOnDesktop();
+  // To within the frame a window manager puts around it (its title bar above).
+  constexpr int kFrame = 32;
+  const auto centred = [&](const e2e::WindowInfo& w) {
+    return std::abs(2 * w.x + w.width - x_.screenWidth()) <= 2 * kFrame &&
+           std::abs(2 * w.y + w.height - x_.screenHeight()) <= 2 * kFrame;
+  };
+  const auto where = [](const e2e::WindowInfo& w) {
+    return std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
+           std::to_string(w.y);
+  };
+  e2e::ProgramWindows reminder{x_, "Confirm Password"};
+  const e2e::WindowInfo box = openWithFocus(kLockItem, reminder);
+  EXPECT_TRUE(centred(box)) << "the reminder at " << where(box);
+  EXPECT_TRUE(Eventually([&] { return painted(box); }));
+  screenshot(box, std::string("reminder-") + GetParam().name);
+  screenshot({0, 0, 0, x_.screenWidth(), x_.screenHeight()}, std::string("reminder-screen-") + GetParam().name);
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "no lock after the reminder";
+  unlockWith(U"");
+  ASSERT_TRUE(Eventually([&] { return !windows_.lockWindow() && iconNow() && screenFree(); }));
+  icon_ = *iconNow();
+  settled();
+
+  const e2e::WindowInfo dialog = openWithFocus(kPasswordItem, password_);
+  const e2e::WindowInfo refusal = refusalOver(dialog);
+  ASSERT_NE(refusal.id, 0u);
+  EXPECT_TRUE(centred(refusal)) << "the refusal at " << where(refusal) << ", its dialog at " << where(dialog);
+  EXPECT_TRUE(Eventually([&] { return painted(refusal); }));
+  screenshot(refusal, std::string("refusal-") + GetParam().name);
+  closeRefusal();
+  ASSERT_TRUE(Eventually([&] { return x_.focusWindow() == dialog.id; })) << "the password dialog has not the focus";
+  x_.key(XK_Escape);
+  EXPECT_TRUE(closes(password_));
+}
+
+constexpr Desktop kTileAlone{"TileAlone", false, false, "1"}, kTileWithOpenbox{"TileWithOpenbox", false, true, "1"},
+    kTrayAlone{"TrayAlone", true, false, "1"}, kTrayWithOpenbox{"TrayWithOpenbox", true, true, "1"},
+    kTileAloneAtScale2{"TileAloneAtScale2", false, false, "2"},
+    kTileWithOpenboxAtScale2{"TileWithOpenboxAtScale2", false, true, "2"};
+std::string DesktopName(const ::testing::TestParamInfo<Desktop>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, IconDesktopTest,
+                         ::testing::Values(kTileAlone, kTileWithOpenbox, kTrayAlone, kTrayWithOpenbox, kTileAloneAtScale2,
+                                           kTileWithOpenboxAtScale2),
+                         DesktopName);
+
+// Desktops without a tray, where the program's icon is a tile of its own.
+class TileDesktopTest : public IconDesktopTest {};
+
+// The tiles of instances started one after another lie side by side along the
+// bottom of the screen, none on another.
+TEST_P(TileDesktopTest, EachInstancesTileHasAPlaceOfItsOwn) {
+  startOnDesktop();
+  const auto tiles = [&] {
+    std::vector<e2e::WindowInfo> found;
+    for (const e2e::WindowInfo& w : x_.viewableWindows("Windows K.V.L"))
+      if (w.width == icon_.width && w.height == icon_.height) found.push_back(w);
+    return found;
+  };
+  std::vector<std::unique_ptr<e2e::ChildProcess>> more;
+  for (std::size_t n = 2; n <= 3; ++n) {
+    more.push_back(std::make_unique<e2e::ChildProcess>(NKVL_PROGRAM, env_));
+    ASSERT_TRUE(Eventually([&] { return tiles().size() == n; }, 15s)) << "no tile of instance " << n;
+  }
+  const std::vector<e2e::WindowInfo> shown = tiles();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const e2e::WindowInfo& a = shown[i];
+    EXPECT_EQ(a.y + a.height, x_.screenHeight()) << "tile " << i << " is not at the bottom";
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const e2e::WindowInfo& b = shown[j];
+      EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y)
+          << "tiles " << i << " at " << a.x << "," << a.y << " and " << j << " at " << b.x << "," << b.y << " overlap";
+    }
+  }
+  EXPECT_TRUE(Eventually([&] { return std::all_of(shown.begin(), shown.end(), [&](const auto& t) { return painted(t); }); }));
+  screenshot({0, 0, x_.screenHeight() - 2 * icon_.height, x_.screenWidth() / 2, 2 * icon_.height},
+             std::string("tiles-") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TileDesktopTest, ::testing::Values(kTileAlone, kTileWithOpenbox, kTileAloneAtScale2),
+                         DesktopName);
+
 }  // namespace

@@ -3,18 +3,62 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 namespace e2e {
+namespace {
+
+constexpr DisplayRange kDefaultDisplays{90, 999};
+constexpr int kLastDisplay = 65535 - 6000;  // display n listens on TCP port 6000 + n
+
+// A display another server holds (or held: a stale lock is left to its owner).
+bool InUse(int n) {
+  std::error_code ignored;
+  const std::string number = std::to_string(n);
+  return std::filesystem::exists("/tmp/.X11-unix/X" + number, ignored) ||
+         std::filesystem::exists("/tmp/.X" + number + "-lock", ignored);
+}
+
+}  // namespace
+
+std::optional<DisplayRange> ParseDisplayRange(const char* value) {
+  if (!value || !*value) return kDefaultDisplays;
+  const char* end = value + std::strlen(value);
+  DisplayRange range{};
+  auto [dash, e1] = std::from_chars(value, end, range.first);
+  if (e1 != std::errc() || dash == end || *dash != '-') return std::nullopt;
+  auto [rest, e2] = std::from_chars(dash + 1, end, range.last);
+  if (e2 != std::errc() || rest != end || range.first < 0 || range.first > range.last || range.last > kLastDisplay)
+    return std::nullopt;
+  return range;
+}
 
 XvfbServer::XvfbServer(const std::vector<std::string>& options) {
-  // The server takes a free display number itself and says which once it takes
-  // connections: a number picked here could be taken by another run meanwhile, and a
-  // test would then talk to that run's server.
+  const char* value = std::getenv("NKVL_TEST_DISPLAYS");
+  const std::optional<DisplayRange> range = ParseDisplayRange(value);
+  if (!range) {
+    std::fprintf(stderr, "NKVL_TEST_DISPLAYS=%s: want FIRST-LAST, such as 200-299\n", value);
+    return;
+  }
+  // The server's own lock file decides: another run that took the number between
+  // the check and the start makes this server end, and the next number is tried.
+  for (int n = range->first; n <= range->last; ++n)
+    if (!InUse(n) && start(n, options)) return;
+  std::fprintf(stderr, "no free display in %d-%d\n", range->first, range->last);
+}
+
+bool XvfbServer::start(int n, const std::vector<std::string>& options) {
+  // The server names its display on this pipe once it takes connections; it ends
+  // at once when the display is taken.
   int ready[2];
-  if (pipe(ready) != 0) return;
-  std::vector<std::string> args{"-displayfd", std::to_string(ready[1]), "-nolisten", "tcp", "-noreset"};
+  if (pipe(ready) != 0) return false;
+  std::vector<std::string> args{":" + std::to_string(n), "-displayfd", std::to_string(ready[1]),
+                                "-nolisten", "tcp", "-noreset"};
   args.insert(args.end(), options.begin(), options.end());
   server_ = std::make_unique<ChildProcess>("/usr/bin/Xvfb", std::map<std::string, std::string>{}, args);
   close(ready[1]);
@@ -30,16 +74,18 @@ XvfbServer::XvfbServer(const std::vector<std::string>& options) {
     if (c >= '0' && c <= '9') number += c;
   }
   close(ready[0]);
-  if (number.empty()) {
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    const auto status = server_->waitForExit(std::chrono::milliseconds(0));
-    const std::string how = status ? "it ended with status " + std::to_string(*status) : "it still runs";
-    std::fprintf(stderr, "Xvfb named no display within %lld ms: %s\n", static_cast<long long>(waited.count()),
-                 how.c_str());
-    server_.reset();
-    return;
+  if (number == std::to_string(n)) {
+    display_ = ":" + number;
+    return true;
   }
-  display_ = ":" + number;
+  // Ended (its display was taken), or hung: either way the next number is tried.
+  if (!server_->waitForExit(std::chrono::seconds(1))) {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::fprintf(stderr, "Xvfb :%d named no display within %lld ms and still runs\n", n,
+                 static_cast<long long>(waited.count()));
+  }
+  server_.reset();
+  return false;
 }
 
 int RunOn(const std::string& display, const std::string& path, const std::vector<std::string>& args) {

@@ -2,12 +2,20 @@
 // own screens and extensions. Stopped when the object goes.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 
 namespace e2e {
+
+// The display numbers the tests may take: $NKVL_TEST_DISPLAYS as FIRST-LAST
+// (both included), 90-999 when unset; none when the value is malformed.
+struct DisplayRange {
+  int first, last;
+};
+std::optional<DisplayRange> ParseDisplayRange(const char* value);
 
 class XvfbServer {
  public:
@@ -17,6 +25,9 @@ class XvfbServer {
   const std::string& display() const { return display_; }
 
  private:
+  // Starts Xvfb on display n; false when it did not take it.
+  bool start(int n, const std::vector<std::string>& options);
+
   std::string display_;
   std::unique_ptr<ChildProcess> server_;
 };

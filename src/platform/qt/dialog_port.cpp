@@ -39,7 +39,7 @@ void DialogPortQt::setShown(bool shown) {
   if (shown) {
     view_->showDialog();
   } else {
-    view_->hide();
+    view_->hideDialog();
   }
 }
 

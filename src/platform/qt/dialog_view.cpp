@@ -55,7 +55,8 @@ DialogView::DialogView(HWND hDlg, const DialogTraits& traits) : hDlg_(hDlg) {
   WatchForLoss(*this, [hDlg] { events::DialogLost(hDlg); });
 }
 
-DialogView::~DialogView() = default;
+// The core ends a dialog by destroying it.
+DialogView::~DialogView() { hideDialog(); }
 
 QFont DialogView::Font() {
   // The Japanese system font: half-width characters exactly half as wide as the rest.
@@ -232,12 +233,19 @@ void DialogView::present(HWND hCtl, const RECT& dirty) {
 }
 
 void DialogView::showDialog() {
+  focusReturn_.note();
   show();
   raise();
   activateWindow();
   // A menu that just closed hands the focus back to where it came from once its
   // grab ends; the dialog takes it again after that.
   QTimer::singleShot(0, this, [this] { activateWindow(); });
+}
+
+void DialogView::hideDialog() {
+  const bool focused = isVisible() && isActiveWindow();
+  hide();
+  if (focused) focusReturn_.giveBack();
 }
 
 bool DialogView::eventFilter(QObject* watched, QEvent* event) {

@@ -4,15 +4,15 @@
 // order, the dialog's keys, what a click does to a check box). Never run modally by
 // Qt: the core's message loop waits while it is shown.
 #pragma once
-#include <QWidget>
-
 #include <QKeyEvent>
+#include <QWidget>
 
 #include <deque>
 #include <map>
 #include <memory>
 
 #include "platform/core/backend.h"
+#include "platform/qt/focus_return.h"
 
 namespace platform::qt {
 
@@ -36,6 +36,9 @@ class DialogView : public QWidget {
   void setSurface(HWND hCtl, const SurfaceView& surface);
   void present(HWND hCtl, const RECT& dirty);
   void showDialog();
+  // Hidden with the keyboard focus (closed), it gives it back to the window of the
+  // program that had it when the dialog was shown.
+  void hideDialog();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +59,7 @@ class DialogView : public QWidget {
   bool awaitingFocus_ = false;
   std::deque<std::unique_ptr<QKeyEvent>> typedAhead_;
   std::map<HWND, Control> controls_;
+  FocusReturn focusReturn_;
 };
 
 }  // namespace platform::qt

@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QWindow>
 
 #include <algorithm>
 
+#include "platform/qt/focus_return.h"
 #include "platform/qt/lost_window.h"
 #include "platform/user.h"
 
@@ -47,11 +49,32 @@ void KeepCaptionWidth(QMessageBox& box, const QString& caption) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A box of a full-screen program belongs in the middle of the screen, not over the
+// icon in its corner (where Qt puts a box transient for it): the screen that
+// holds its owner, the icon or the lock.
+class CentredBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);  // sizes the box, then places it over its owner
+    const QWindow* owner = windowHandle() ? windowHandle()->transientParent() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+         std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+  }
+};
+
 }  // namespace
 
 int RunMessageBox(const std::string& text, const std::string& caption, UINT type,
                   const std::function<void(QWidget&)>& prepare) {
-  QMessageBox box(IconFor(type), QString::fromStdString(caption), QString::fromStdString(text));
+  CentredBox box(IconFor(type), QString::fromStdString(caption), QString::fromStdString(text));
   // A box may show the password (the lock's reminder): whatever the style allows,
   // its text cannot be selected into the primary selection, which any client reads.
   box.setTextInteractionFlags(Qt::NoTextInteraction);
@@ -69,7 +92,11 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     if (quit) quit->done(-1);  // as if closed without a button
   });
   KeepCaptionWidth(box, box.windowTitle());
-  switch (box.exec()) {
+  FocusReturn focus;
+  focus.note();
+  const int pressed = box.exec();
+  if (pressed != -1) focus.giveBack();  // not when it was lost
+  switch (pressed) {
     case QMessageBox::Cancel: return IDCANCEL;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

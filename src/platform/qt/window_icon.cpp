@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "platform/core/events.h"
+#include "platform/qt/icon_tiles.h"
 #include "platform/qt/lost_window.h"
 #include "platform/qt/x11.h"
 #include "platform/user.h"
@@ -62,18 +63,47 @@ class DesktopIconWindow : public QWidget {
   // It stands for a minimised window: no entry of its own in task bars and pagers.
   void showOutsideTaskbars() {
     x11::SkipTaskbarAndPager(static_cast<xcb_window_t>(winId()));
+    MarkAsTile(static_cast<xcb_window_t>(winId()));
+    setTakesFocus(takesFocus_);
     show();
   }
 
-  // At the bottom left of the screen as it is now, or where the user put it (kept
-  // on the screen).
+  // While a dialog or box of the program is open a click on the tile leaves the
+  // keyboard with it: the tile asks for no focus on a press, and tells a window
+  // manager that it takes none.
+  void setTakesFocus(bool takes) {
+    takesFocus_ = takes;
+    if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowDoesNotAcceptFocus, !takes);
+  }
+
+  // At the bottom left of the screen as it is now, beside the tiles of other
+  // instances (a row along the bottom, then the row above, as minimised windows
+  // line up), or where the user put it (kept on the screen).
   void place() {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QPoint at(screen.left(), screen.bottom() + 1 - kIconHeight);
-    if (placed_)
-      at = QPoint(std::clamp(placedAt_.x(), screen.left(), screen.right() + 1 - kIconWidth),
-                  std::clamp(placedAt_.y(), screen.top(), screen.bottom() + 1 - kIconHeight));
-    setGeometry(at.x(), at.y(), kIconWidth, kIconHeight);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect screen = primary->availableGeometry();
+    QRect at(screen.left(), screen.bottom() + 1 - kIconHeight, kIconWidth, kIconHeight);
+    if (placed_) {
+      at.moveTo(std::clamp(placedAt_.x(), screen.left(), screen.right() + 1 - kIconWidth),
+                std::clamp(placedAt_.y(), screen.top(), screen.bottom() + 1 - kIconHeight));
+    } else {
+      // The X server's pixels are the toolkit's times its scale.
+      const qreal scale = primary->devicePixelRatio();
+      std::vector<QRect> others;
+      for (const QRect& r : OtherTiles(static_cast<xcb_window_t>(winId())))
+        others.push_back(QRectF(QPointF(r.topLeft()) / scale, QSizeF(r.size()) / scale).toAlignedRect());
+      const auto covers = [&](const QRect& spot) {
+        return std::any_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(spot); });
+      };
+      QRect spot = at;
+      while (covers(spot)) {
+        spot.translate(kIconWidth, 0);
+        if (spot.right() > screen.right()) spot.moveTo(screen.left(), spot.top() - kIconHeight);
+        if (spot.top() < screen.top()) break;  // the screen is full of tiles: the corner again
+      }
+      if (!covers(spot)) at = spot;
+    }
+    setGeometry(at);
   }
 
   // Follows the pointer, its centre under it, until a click.
@@ -139,6 +169,7 @@ class DesktopIconWindow : public QWidget {
   QIcon icon_;
   bool moving_ = false;
   QPoint before_;
+  bool takesFocus_ = true;
   bool placed_ = false;  // the user put it somewhere
   QPoint placedAt_;
 };
@@ -213,6 +244,7 @@ void WindowIcon::setInert(bool inert) {
     menu_.hide();
   }
   if (tray_) tray_->setContextMenu(inert ? nullptr : &menu_);
+  if (desktop_) desktop_->setTakesFocus(!inert);
 }
 
 QWindow* WindowIcon::window() const {
