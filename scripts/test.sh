@@ -28,7 +28,19 @@ nkvl_start_xvfb
 # No sound server on a test machine: sound tests capture with SDL's disk driver.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
+# A test that skips (it lacks what it needs of the machine) says so; under CI it
+# fails the run, as one that did not run proves nothing.
 status=0
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -LE e2e || status=1
-ctest --test-dir "$dir" --output-on-failure -L e2e || status=1
+nkvl_ctest() {
+  local log
+  log=$(mktemp)
+  ctest --test-dir "$dir" --output-on-failure "$@" | tee "$log" || status=1
+  if grep -q "The following tests did not run" "$log" && [ "${CI:-}" = true ]; then
+    echo "CI=true: the tests listed above did not run" >&2
+    status=1
+  fi
+  rm -f "$log"
+}
+nkvl_ctest -j"$(nproc)" -LE e2e
+nkvl_ctest -L e2e
 exit $status

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/kernel.h"
+#include "support/requires.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 
@@ -281,7 +282,7 @@ TEST(Profile, AWriteThatFailsSaysWhy) {
 // file left; a value the file holds already needs no writing.
 TEST(Profile, AFullOrReadOnlyDiskIsRefusedWithTheReason) {
   nkvl_test::SmallDisk disk(TestWindowsDir(), 64 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  NKVL_REQUIRE_TMPFS(disk);
   ASSERT_TRUE(WriteProfileString("S", "A", "1"));
   const std::string before = ReadFile(IniPath());
   ASSERT_TRUE(disk.fill());
