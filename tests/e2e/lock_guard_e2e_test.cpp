@@ -613,6 +613,52 @@ TEST_F(LockGuardTest, TheGrabsAreHeldWhenTheLockWindowIsMapped) {
   }
 }
 
+// The auto-lock tool's hold on the machine's sleep (XSS_SLEEP_LOCK_FD) ends only
+// once the lock window is mapped and the keyboard and the pointer are the lock's:
+// the descriptor is a connection to the server whose close the watch sees in the
+// server's order, after (never before) the grabs and the map.
+TEST_P(LayerTest, TheSleepLockIsClosedOnlyOnceTheLockIsMappedAndHoldsTheInput) {
+  serveScreen("1280x1024");
+  for (const bool fromIcon : {false, true}) {
+    SCOPED_TRACE(fromIcon ? "from the icon" : "-o");
+    e2e::HeldConnection hold(server_->display());
+    ASSERT_TRUE(hold.window()) << "no connection of the sleep lock's";
+    auto watch = std::make_unique<e2e::GrabWatch>(server_->display());
+    ASSERT_TRUE(watch->ready()) << "the watch did not take the focus";
+    watch->watchConnection(hold.window());
+    start(fromIcon ? std::vector<std::string>{} : std::vector<std::string>{"-o"},
+          {{"XSS_SLEEP_LOCK_FD", std::to_string(hold.inheritable())}});
+    hold.release();
+    if (fromIcon) {
+      ASSERT_TRUE(Eventually([&] { return windows_->icon().has_value(); }, 15s)) << "no icon";
+      ASSERT_TRUE(watch->takeFocus()) << "the watch did not take the focus back from the icon";
+      const auto icon = windows_->icon();
+      x_->doubleClickThenMove(icon->x + icon->width / 2, icon->y + icon->height / 2, 640, 512);
+    }
+    const std::vector<std::string> seen = watch->until("connection closed", 15s);
+    std::string order;
+    for (const std::string& s : seen) order += s + "; ";
+    ASSERT_FALSE(seen.empty()) << "nothing came";
+    ASSERT_EQ(seen.back(), "connection closed") << "the sleep lock was not closed: " << order;
+    const auto first = [&](const char* what) { return std::find(seen.begin(), seen.end(), what) - seen.begin(); };
+    const auto closed = static_cast<std::ptrdiff_t>(seen.size() - 1);
+    EXPECT_LT(first("screen window mapped"), closed) << "closed before the lock window was mapped: " << order;
+    EXPECT_LT(first("pointer grabbed"), closed) << "closed while the pointer was free: " << order;
+    // With the focus on the watch, the keyboard's grab reaches it too.
+    if (first("focus moved") == closed) {
+      EXPECT_LT(first("keyboard grabbed"), closed) << "closed while the keyboard was free: " << order;
+    }
+    // What another client tries at the close fails.
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "watch took the keyboard at the close"), 0) << order;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "watch took the pointer at the close"), 0) << order;
+    watch.reset();
+    ASSERT_TRUE(Eventually([&] { return windows_->lockWindow() && !screenFree(); })) << "not locked";
+    unlockWithPassword();
+    kill(app_->pid(), SIGTERM);
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+  }
+}
+
 TEST_F(LockGuardTest, AWaylandSessionIsNotLockedAndSaysWhy) {
   serve();
   // On stderr in the terminal's language.
