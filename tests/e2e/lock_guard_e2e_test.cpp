@@ -313,6 +313,85 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
       }
 }
 
+// Each window that covers a screen while locked (the overlay; the lock's window at
+// root level: with the overlay the black cover under it, without the frame the
+// lock lives in, and on a second screen that screen's cover) moved, resized,
+// lowered, restacked, shaped or reparented by another client is put back at once.
+// A window under the lock that paints itself all the time, looked at from before
+// the attack until a while after the window is whole again, never shows with the
+// overlay (the cover or the overlay covers meanwhile); without it, it may show
+// between the attack and the lock's answer, never after.
+TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
+  const bool composite = GetParam();
+  std::vector<std::string> options{"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"};
+  if (!composite) options.insert(options.end(), {"-extension", "Composite"});
+  serve(options);
+  const struct {
+    const char* name;
+    Attacker::Attack attack;
+  } attacks[] = {
+      {"moved off the screen", Attacker::Attack::MoveAway},
+      {"resized to 1x1", Attacker::Attack::Shrink},
+      {"lowered", Attacker::Attack::Lower},
+      {"restacked under a window of the attacker's", Attacker::Attack::RestackUnder},
+      {"shaped with a hole", Attacker::Attack::ShapeHole},
+      {"reparented into a small window of the attacker's", Attacker::Attack::ReparentIntoOwn},
+  };
+  Attacker look(server_->display());
+  ASSERT_TRUE(look.connected());
+  for (const int screen : {0, 1})
+    for (const bool overlay : {true, false})
+      for (const auto& row : attacks) {
+        if (overlay && !composite) continue;
+        const std::string name = std::string(overlay ? "the overlay " : "the window at root level ") + row.name +
+                                 " on screen " + std::to_string(screen);
+        SCOPED_TRACE(name);
+        startLocked();
+        {
+          e2e::Victim victim(server_->display(), screen, kVictim);
+          ASSERT_TRUE(Eventually([&] { return victim.mapped(); }));
+          // Mapped over everything at root level: the lock answers that first.
+          ASSERT_TRUE(Eventually([&] { return look.topWindow(screen) != victim.window(); }));
+          const unsigned long target = overlay ? look.overlay(screen) : look.topWindow(screen);
+          const auto whole = [&] { return overlay ? look.overlayWhole(screen) : look.onTopAndWhole(target, screen); };
+          ASSERT_TRUE(Eventually(whole)) << "not whole before the attack";
+          int looks = 0, seen = 0, seenAfter = 0;  // after: once the window was whole again
+          for (; looks < 3; ++looks) seen += look.shows(screen, kVictim);
+          Attacker attacker(server_->display());
+          ASSERT_TRUE(attacker.connected());
+          attacker.attack(target, row.attack);
+          const auto t0 = std::chrono::steady_clock::now();
+          std::optional<std::chrono::steady_clock::time_point> back;
+          while (std::chrono::steady_clock::now() - t0 < 5s &&
+                 (!back || std::chrono::steady_clock::now() - *back < 300ms)) {
+            const bool shows = look.shows(screen, kVictim);
+            seen += shows;
+            seenAfter += shows && back;
+            ++looks;
+            if (!back && whole()) back = std::chrono::steady_clock::now();
+          }
+          // Every row is tried: the next starts a lock of its own.
+          EXPECT_TRUE(back) << "not put back within 5 s";
+          if (back) {
+            const auto answered = std::chrono::duration_cast<std::chrono::microseconds>(*back - t0);
+            RecordProperty(name, static_cast<int>(answered.count()));
+            EXPECT_LE(answered, kPromptly);
+          }
+          EXPECT_EQ(composite ? seen : seenAfter, 0)
+              << "the window under the lock showed in " << seen << " of " << looks << " looks, " << seenAfter
+              << " after the lock was whole again";
+          if (screen == 0) {
+            EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
+                << "the lock's picture is not back";
+          }
+        }
+        EXPECT_FALSE(screenFree());
+        unlockWithPassword();
+        kill(app_->pid(), SIGTERM);
+        EXPECT_EQ(app_->waitForExit(5s), 0);
+      }
+}
+
 TEST_F(LockGuardTest, ATightRaiseLoopNeverShowsOverTheOverlay) {
   serve();
   startLocked();
