@@ -331,7 +331,9 @@ TEST(Profile, WriterKilledMidWriteLeavesAWholeFile) {
   const std::string head = "; keep me\r\n[S]\r\nA=1\r\n";
   const std::string tail = "\r\n[T]\r\nB=2\r\n";
   const std::size_t valueSize = 300000;
-  // Kill points spread over many write cycles, so some fall inside a write.
+  // Kill points spread over many write cycles, so some fall inside a write: those
+  // leave the temporary file behind.
+  int landedMidWrite = 0;
   for (useconds_t delay = 0; delay < 15000; delay += 500) {
     SCOPED_TRACE(delay);
     WriteFile(IniPath(), head + tail);
@@ -342,6 +344,7 @@ TEST(Profile, WriterKilledMidWriteLeavesAWholeFile) {
     usleep(delay);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    landedMidWrite += Exists(IniPath() + ".tmp");
 
     const std::string after = ReadFile(IniPath());
     if (after != head + tail) {
@@ -357,6 +360,8 @@ TEST(Profile, WriterKilledMidWriteLeavesAWholeFile) {
     EXPECT_EQ(Get("T", "B"), "2");
     EXPECT_FALSE(Exists(IniPath() + ".tmp"));
   }
+  EXPECT_GT(landedMidWrite, 0) << "no kill landed inside a write: the test showed nothing";
+  RecordProperty("kills inside a write (of 30)", landedMidWrite);
 }
 
 TEST(Profile, TwoWritersAtOnceLoseNothing) {
