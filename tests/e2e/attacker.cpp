@@ -280,6 +280,21 @@ Victim::~Victim() {
   painter_.join();
 }
 
+ScreenWatch::ScreenWatch(const std::string& display, int screen, std::uint32_t rgb)
+    : look_(std::make_unique<Attacker>(display)) {
+  thread_ = std::thread([this, screen, rgb] {
+    while (!stop_ && look_->connected()) {
+      seen_ += look_->shows(screen, rgb);
+      ++looks_;
+    }
+  });
+}
+
+void ScreenWatch::stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
 int Attacker::movePointerTo(int screen, int x, int y) {
   Display* d = D(display_);
   XWarpPointer(d, None, RootWindow(d, screen), 0, 0, 0, 0, x, y);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -106,6 +107,25 @@ class Victim {
   std::atomic<bool> stop_{false};
   std::atomic<unsigned long> window_{0};
   std::thread painter_;
+};
+
+// Looks at a screen again and again (Attacker::shows) on a connection and thread
+// of its own, from its making until stop(): how often a colour showed.
+class ScreenWatch {
+ public:
+  ScreenWatch(const std::string& display, int screen, std::uint32_t rgb);
+  ~ScreenWatch() { stop(); }
+  ScreenWatch(const ScreenWatch&) = delete;
+  ScreenWatch& operator=(const ScreenWatch&) = delete;
+  void stop();
+  int looks() const { return looks_; }
+  int seen() const { return seen_; }
+
+ private:
+  std::unique_ptr<Attacker> look_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> looks_{0}, seen_{0};
+  std::thread thread_;
 };
 
 }  // namespace e2e

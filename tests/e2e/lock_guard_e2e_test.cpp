@@ -252,8 +252,9 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
 // and on a second one: lower it, hide it in an unmapped window, cut a hole into
 // it; each with the attacker still there and after it has gone (the hole stays,
 // the hideout goes and takes the overlay with it). A window under the lock that
-// paints itself all the time never shows: the lock's own window at root level
-// covers until the overlay is whole again.
+// paints itself all the time never shows, looked at from the lock's first moment
+// until a second after the overlay is whole again: the lock's own window at root
+// level covers until then.
 TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
   serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
   const struct {
@@ -273,6 +274,7 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
                                  std::to_string(screen);
         SCOPED_TRACE(name);
         startLocked();
+        e2e::ScreenWatch watch(server_->display(), screen, kVictim);
         {
           e2e::Victim victim(server_->display(), screen, kVictim);
           ASSERT_TRUE(Eventually([&] { return victim.mapped(); }));
@@ -284,15 +286,13 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
           attacker->attackOverlay(screen, row.attack);
           const auto t0 = std::chrono::steady_clock::now();
           if (exits) attacker.reset();
-          // Seen from the attack on, until a second after the overlay is whole.
-          int looks = 0, seen = 0;
           std::optional<std::chrono::steady_clock::time_point> whole;
           while (std::chrono::steady_clock::now() - t0 < 5s &&
                  (!whole || std::chrono::steady_clock::now() - *whole < 1s)) {
-            seen += look.shows(screen, kVictim);
-            ++looks;
             if (!whole && look.overlayWhole(screen)) whole = std::chrono::steady_clock::now();
           }
+          watch.stop();
+          const int looks = watch.looks(), seen = watch.seen();
           ASSERT_TRUE(whole) << "the overlay is not put back";
           const auto answered = std::chrono::duration_cast<std::chrono::microseconds>(*whole - t0);
           RecordProperty(name, static_cast<int>(answered.count()));
@@ -317,10 +317,11 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
 // root level: with the overlay the black cover under it, without the frame the
 // lock lives in, and on a second screen that screen's cover) moved, resized,
 // lowered, restacked, shaped or reparented by another client is put back at once.
-// A window under the lock that paints itself all the time, looked at from before
-// the attack until a while after the window is whole again, never shows with the
-// overlay (the cover or the overlay covers meanwhile); without it, it may show
-// between the attack and the lock's answer, never after.
+// A window under the lock that paints itself all the time never shows with the
+// overlay, looked at from the lock's first moment, through the attack, until a
+// while after the window is whole again (the cover or the overlay covers
+// meanwhile); without it, it may show between the attack and the lock's answer,
+// never after.
 TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
   const bool composite = GetParam();
   std::vector<std::string> options{"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"};
@@ -347,6 +348,8 @@ TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
                                  " on screen " + std::to_string(screen);
         SCOPED_TRACE(name);
         startLocked();
+        std::optional<e2e::ScreenWatch> watch;
+        if (composite) watch.emplace(server_->display(), screen, kVictim);
         {
           e2e::Victim victim(server_->display(), screen, kVictim);
           ASSERT_TRUE(Eventually([&] { return victim.mapped(); }));
@@ -355,8 +358,7 @@ TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
           const unsigned long target = overlay ? look.overlay(screen) : look.topWindow(screen);
           const auto whole = [&] { return overlay ? look.overlayWhole(screen) : look.onTopAndWhole(target, screen); };
           ASSERT_TRUE(Eventually(whole)) << "not whole before the attack";
-          int looks = 0, seen = 0, seenAfter = 0;  // after: once the window was whole again
-          for (; looks < 3; ++looks) seen += look.shows(screen, kVictim);
+          int looks = 0, seenAfter = 0;  // looks once the window was whole again
           Attacker attacker(server_->display());
           ASSERT_TRUE(attacker.connected());
           attacker.attack(target, row.attack);
@@ -364,11 +366,12 @@ TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
           std::optional<std::chrono::steady_clock::time_point> back;
           while (std::chrono::steady_clock::now() - t0 < 5s &&
                  (!back || std::chrono::steady_clock::now() - *back < 300ms)) {
-            const bool shows = look.shows(screen, kVictim);
-            seen += shows;
-            seenAfter += shows && back;
-            ++looks;
-            if (!back && whole()) back = std::chrono::steady_clock::now();
+            if (back) {
+              seenAfter += look.shows(screen, kVictim);
+              ++looks;
+            } else if (whole()) {
+              back = std::chrono::steady_clock::now();
+            }
           }
           // Every row is tried: the next starts a lock of its own.
           EXPECT_TRUE(back) << "not put back within 5 s";
@@ -377,9 +380,14 @@ TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
             RecordProperty(name, static_cast<int>(answered.count()));
             EXPECT_LE(answered, kPromptly);
           }
-          EXPECT_EQ(composite ? seen : seenAfter, 0)
-              << "the window under the lock showed in " << seen << " of " << looks << " looks, " << seenAfter
-              << " after the lock was whole again";
+          EXPECT_EQ(seenAfter, 0) << "the window under the lock showed in " << seenAfter << " of " << looks
+                                  << " looks once the lock was whole again";
+          if (watch) {
+            watch->stop();
+            EXPECT_EQ(watch->seen(), 0) << "the window under the lock showed in " << watch->seen() << " of "
+                                        << watch->looks() << " looks from the lock's start";
+            EXPECT_GT(watch->looks(), 10) << "hardly looked";
+          }
           if (screen == 0) {
             EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
                 << "the lock's picture is not back";
