@@ -291,8 +291,13 @@ ScreenWatch::ScreenWatch(const std::string& display, int screen, std::uint32_t r
 }
 
 void ScreenWatch::stop() {
+  if (!thread_.joinable()) return;
+  // One look begun after the call (the second to end from now) sees the screen as it is now.
+  const int now = looks_;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (looks_ < now + 2 && look_->connected() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   stop_ = true;
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
 }
 
 int Attacker::movePointerTo(int screen, int x, int y) {

@@ -110,7 +110,8 @@ class Victim {
 };
 
 // Looks at a screen again and again (Attacker::shows) on a connection and thread
-// of its own, from its making until stop(): how often a colour showed.
+// of its own, from its making until stop(), which waits for one more whole look:
+// how often a colour showed.
 class ScreenWatch {
  public:
   ScreenWatch(const std::string& display, int screen, std::uint32_t rgb);

@@ -23,6 +23,7 @@
 #include "attacker.h"
 #include "child_process.h"
 #include "desktop.h"
+#include "first_start_cache.h"
 #include "grab_watch.h"
 #include "platform/kernel.h"
 #include "shell/profile_keys.h"
@@ -55,13 +56,17 @@ const std::vector<std::string> kOneScreen{"-screen", "0", "1280x1024x24"};
 
 class LockGuardTest : public ::testing::Test {
  protected:
-  // The pattern file is made once, by a first start of the program: in the first
-  // test's SetUp, so that a failure there fails the test (a failed SetUpTestSuite
-  // is reported as skipped). The bounds leave room for a loaded sanitizer build.
+  // The pattern file is made once for the program's build (first_start_cache.h),
+  // by a first start of the program: in the first test's SetUp, so that a failure
+  // there fails the test (a failed SetUpTestSuite is reported as skipped). The
+  // bounds leave room for a loaded sanitizer build.
   static void SetUpTestSuite() { patterns_ = std::make_unique<nkvl_test::TempDir>(); }
   static void TearDownTestSuite() { patterns_.reset(); }
   void SetUp() override {
     if (nkvl_test::ReadFile(patternFile()).size() == 109237u) return;
+    if (e2e::CopyFirstStart("ended-by-a-signal", patterns_->path()) &&
+        nkvl_test::ReadFile(patternFile()).size() == 109237u)
+      return;
     e2e::XvfbServer server(kOneScreen);
     ASSERT_FALSE(server.display().empty()) << "no Xvfb";
     setenv("DISPLAY", server.display().c_str(), 1);
@@ -81,6 +86,7 @@ class LockGuardTest : public ::testing::Test {
       kill(first.pid(), SIGTERM);
       EXPECT_EQ(first.waitForExit(5s), 0);
     }
+    if (nkvl_test::ReadFile(patternFile()).size() == 109237u) e2e::KeepFirstStart("ended-by-a-signal", patterns_->path());
     // The test's own Windows directory and working directory again.
     setenv("NKVL_WINDIR", nkvl_test::TestWindowsDir().c_str(), 1);
     ASSERT_EQ(chdir(cwd), 0);
@@ -253,8 +259,8 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
 // it; each with the attacker still there and after it has gone (the hole stays,
 // the hideout goes and takes the overlay with it). A window under the lock that
 // paints itself all the time never shows, looked at from the lock's first moment
-// until a second after the overlay is whole again: the lock's own window at root
-// level covers until then.
+// until it has answered a ping sent once the overlay is whole again: the lock's own
+// window at root level covers until then.
 TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
   serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
   const struct {
@@ -287,10 +293,12 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
           const auto t0 = std::chrono::steady_clock::now();
           if (exits) attacker.reset();
           std::optional<std::chrono::steady_clock::time_point> whole;
-          while (std::chrono::steady_clock::now() - t0 < 5s &&
-                 (!whole || std::chrono::steady_clock::now() - *whole < 1s)) {
-            if (!whole && look.overlayWhole(screen)) whole = std::chrono::steady_clock::now();
-          }
+          while (!whole && std::chrono::steady_clock::now() - t0 < 5s)
+            if (look.overlayWhole(screen)) whole = std::chrono::steady_clock::now();
+          // Looked at until the lock has answered a ping sent after: it has handled
+          // what the attack set off by then.
+          const auto lock = windows_->lockWindow();
+          EXPECT_TRUE(lock && x_->ping(lock->id)) << "the lock does not answer";
           watch.stop();
           const int looks = watch.looks(), seen = watch.seen();
           ASSERT_TRUE(whole) << "the overlay is not put back";
@@ -318,10 +326,10 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
 // lock lives in, and on a second screen that screen's cover) moved, resized,
 // lowered, restacked, shaped or reparented by another client is put back at once.
 // A window under the lock that paints itself all the time never shows with the
-// overlay, looked at from the lock's first moment, through the attack, until a
-// while after the window is whole again (the cover or the overlay covers
-// meanwhile); without it, it may show between the attack and the lock's answer,
-// never after.
+// overlay, looked at from the lock's first moment, through the attack, until the
+// lock has answered a ping sent once the window is whole again (the cover or the
+// overlay covers meanwhile); without it, it may show between the attack and the
+// lock's answer, never after.
 TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
   const bool composite = GetParam();
   std::vector<std::string> options{"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"};
@@ -358,21 +366,13 @@ TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
           const unsigned long target = overlay ? look.overlay(screen) : look.topWindow(screen);
           const auto whole = [&] { return overlay ? look.overlayWhole(screen) : look.onTopAndWhole(target, screen); };
           ASSERT_TRUE(Eventually(whole)) << "not whole before the attack";
-          int looks = 0, seenAfter = 0;  // looks once the window was whole again
           Attacker attacker(server_->display());
           ASSERT_TRUE(attacker.connected());
           attacker.attack(target, row.attack);
           const auto t0 = std::chrono::steady_clock::now();
           std::optional<std::chrono::steady_clock::time_point> back;
-          while (std::chrono::steady_clock::now() - t0 < 5s &&
-                 (!back || std::chrono::steady_clock::now() - *back < 300ms)) {
-            if (back) {
-              seenAfter += look.shows(screen, kVictim);
-              ++looks;
-            } else if (whole()) {
-              back = std::chrono::steady_clock::now();
-            }
-          }
+          while (!back && std::chrono::steady_clock::now() - t0 < 5s)
+            if (whole()) back = std::chrono::steady_clock::now();
           // Every row is tried: the next starts a lock of its own.
           EXPECT_TRUE(back) << "not put back within 5 s";
           if (back) {
@@ -380,8 +380,17 @@ TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
             RecordProperty(name, static_cast<int>(answered.count()));
             EXPECT_LE(answered, kPromptly);
           }
-          EXPECT_EQ(seenAfter, 0) << "the window under the lock showed in " << seenAfter << " of " << looks
-                                  << " looks once the lock was whole again";
+          // Looked at until the lock has answered a ping sent after: it has handled
+          // what the attack set off by then.
+          std::optional<e2e::ScreenWatch> after;
+          if (!composite) after.emplace(server_->display(), screen, kVictim);
+          const auto lock = windows_->lockWindow();
+          EXPECT_TRUE(lock && x_->ping(lock->id)) << "the lock does not answer";
+          if (after) {
+            after->stop();
+            EXPECT_EQ(after->seen(), 0) << "the window under the lock showed in " << after->seen() << " of "
+                                        << after->looks() << " looks once the lock was whole again";
+          }
           if (watch) {
             watch->stop();
             EXPECT_EQ(watch->seen(), 0) << "the window under the lock showed in " << watch->seen() << " of "
