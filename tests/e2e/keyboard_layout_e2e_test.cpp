@@ -74,7 +74,7 @@ class KeyboardLayoutTest : public e2e::DialogsTest {
     if (!shared_.empty()) setenv("DISPLAY", shared_.c_str(), 1);
   }
   void SetUp() override {
-    ASSERT_FALSE(server_->display().empty()) << "no Xvfb";
+    NKVL_REQUIRE(!server_->display().empty(), "needs a private Xvfb (/usr/bin/Xvfb), which did not start");
     DialogsTest::SetUp();
   }
 

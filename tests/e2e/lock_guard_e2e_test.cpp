@@ -28,6 +28,7 @@
 #include "platform/kernel.h"
 #include "shell/profile_keys.h"
 #include "support/field.h"
+#include "support/requires.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 #include "xvfb_server.h"
@@ -68,7 +69,7 @@ class LockGuardTest : public ::testing::Test {
         nkvl_test::ReadFile(patternFile()).size() == 109237u)
       return;
     e2e::XvfbServer server(kOneScreen);
-    ASSERT_FALSE(server.display().empty()) << "no Xvfb";
+    NKVL_REQUIRE(!server.display().empty(), "needs a private Xvfb (/usr/bin/Xvfb), which did not start");
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("NKVL_WINDIR", patterns_->path().c_str(), 1);
     char cwd[4096];
@@ -103,7 +104,7 @@ class LockGuardTest : public ::testing::Test {
   // A private X server of its own for the test, with a desktop of one colour.
   void serve(const std::vector<std::string>& options = kOneScreen) {
     server_ = std::make_unique<e2e::XvfbServer>(options);
-    ASSERT_FALSE(server_->display().empty()) << "no Xvfb";
+    ASSERT_FALSE(server_->display().empty()) << "needs a private Xvfb (/usr/bin/Xvfb), which did not start";
     setenv("DISPLAY", server_->display().c_str(), 1);
     connect();
   }
@@ -222,7 +223,7 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
       {"make the overlay input-transparent", Attacker::Attack::OverlayInputTransparent, true},
       {"cut a hole into it with a bounding shape", Attacker::Attack::ShapeHole, false},
   };
-  serveScreen("1280x1024");
+  ASSERT_NO_FATAL_FAILURE(serveScreen("1280x1024"));
   for (const auto& row : rows)
     for (const bool rootLevel : {false, true}) {
       if ((row.needsOverlay && !composite) || (rootLevel && composite)) continue;
@@ -262,7 +263,7 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
 // until it has answered a ping sent once the overlay is whole again: the lock's own
 // window at root level covers until then.
 TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
-  serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
+  ASSERT_NO_FATAL_FAILURE(serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"}));
   const struct {
     const char* name;
     Attacker::OverlayAttack attack;
@@ -334,7 +335,7 @@ TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
   const bool composite = GetParam();
   std::vector<std::string> options{"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"};
   if (!composite) options.insert(options.end(), {"-extension", "Composite"});
-  serve(options);
+  ASSERT_NO_FATAL_FAILURE(serve(options));
   const struct {
     const char* name;
     Attacker::Attack attack;
@@ -410,7 +411,7 @@ TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
 }
 
 TEST_F(LockGuardTest, ATightRaiseLoopNeverShowsOverTheOverlay) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   startLocked();
   std::atomic<long> raises{0};
   std::thread loop([&] {
@@ -438,7 +439,7 @@ TEST_F(LockGuardTest, ATightRaiseLoopNeverShowsOverTheOverlay) {
 TEST_P(LayerTest, AScreenGrownAndAMonitorAddedWhileLockedAreCovered) {
   // Xvfb's largest screen is the one it starts with: start large, shrink, grow.
   // (The shrink succeeds but reports the output it had to turn off.)
-  serveScreen("1920x1200");
+  ASSERT_NO_FATAL_FAILURE(serveScreen("1920x1200"));
   e2e::RunOn(server_->display(), "/usr/bin/xrandr", {"--fb", "1280x1024"});
   ASSERT_EQ(e2e::RunOn(server_->display(), "/usr/bin/xrandr", {"--setmonitor", "first", "1280/340x1024/270+0+0", "none"}),
             0);
@@ -476,7 +477,7 @@ TEST_P(LayerTest, AScreenGrownAndAMonitorAddedWhileLockedAreCovered) {
 // A lock shows what lay under it from its first moment, every time (the black
 // that covers a lock window being restored under attack stays out of it).
 TEST_P(LayerTest, EveryLockAppearsAsTheDesktopItCovers) {
-  serveScreen("1280x1024");
+  ASSERT_NO_FATAL_FAILURE(serveScreen("1280x1024"));
   start({});
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -499,7 +500,7 @@ TEST_P(LayerTest, EveryLockAppearsAsTheDesktopItCovers) {
 // every other window with the lock under it and keeps the keys: a window another
 // client maps and raises over everything is hidden again at once.
 TEST_P(LayerTest, TheFirstStartsMessageStaysOnTopWhileItWaits) {
-  serveScreen("1280x1024");
+  ASSERT_NO_FATAL_FAILURE(serveScreen("1280x1024"));
   // None yet: the program makes it in its Windows directory.
   pattern_ = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";
   e2e::ProgramWindows boxes(*x_, "Windows Korvel");
@@ -551,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(Composite, LayerTest, ::testing::Values(true, false),
 // A server that shares no memory with the program (as a display on another
 // machine): the lock still appears as the desktop it covers and plays its waves.
 TEST_F(LockGuardTest, WithoutSharedMemoryTheLockShowsTheDesktopAndItsWaves) {
-  serve({"-screen", "0", "1280x1024x24", "-extension", "MIT-SHM"});
+  ASSERT_NO_FATAL_FAILURE(serve({"-screen", "0", "1280x1024x24", "-extension", "MIT-SHM"}));
   startLocked();
   EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
       << "the lock does not show the desktop";
@@ -568,7 +569,7 @@ TEST_F(LockGuardTest, WithoutSharedMemoryTheLockShowsTheDesktopAndItsWaves) {
 }
 
 TEST_F(LockGuardTest, EveryScreenOfTheDisplayIsCoveredAndThePointerStaysOnTheLock) {
-  serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
+  ASSERT_NO_FATAL_FAILURE(serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"}));
   Attacker attacker(server_->display());
   attacker.mapWindow(1, 0, 0, 800, 600, kHostile);
   startLocked();
@@ -594,7 +595,7 @@ TEST_F(LockGuardTest, EveryScreenOfTheDisplayIsCoveredAndThePointerStaysOnTheLoc
 }
 
 TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   startLocked();
   // The lock covers before the program has read its settings and written the keys
   // that were missing: what it leaves is the profile once they are there.
@@ -631,7 +632,7 @@ TEST_F(LockGuardTest, HangupAndInterruptLeaveTheLockAndTerminateEndsItCleanly) {
 // A client that makes the program's requests fail thousands of times fills no
 // log: each kind of X error is written once, and a few lines a minute at most.
 TEST_F(LockGuardTest, RepeatedXErrorsAreWrittenOncePerKind) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   const std::string err = nkvl_test::TestWorkDir() + "/stderr.txt";
   startLocked({}, {"", err});
   destroyLockWindows(300);
@@ -647,7 +648,7 @@ TEST_F(LockGuardTest, RepeatedXErrorsAreWrittenOncePerKind) {
 // stderr on a pipe whose reader has gone (a "2>&1 | tee" after its terminal
 // closed): what the program writes while locked fails, and the lock holds.
 TEST_F(LockGuardTest, ADeadPipeOnStderrCannotEndTheLock) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   // The program opens the pipe's other end while the reader is still there.
@@ -668,7 +669,7 @@ TEST_F(LockGuardTest, ADeadPipeOnStderrCannotEndTheLock) {
 // that acts on the map cannot take them first. The watch holds the focus and the
 // pointer until then, and sees the grabs and the map in the server's order.
 TEST_F(LockGuardTest, TheGrabsAreHeldWhenTheLockWindowIsMapped) {
-  serve({"-screen", "0", "1280x1024x24", "-extension", "Composite"});
+  ASSERT_NO_FATAL_FAILURE(serve({"-screen", "0", "1280x1024x24", "-extension", "Composite"}));
   for (const bool fromIcon : {false, true}) {
     SCOPED_TRACE(fromIcon ? "from the icon" : "-o");
     // Under the program's windows, which come later: its icon takes the clicks.
@@ -714,7 +715,7 @@ TEST_F(LockGuardTest, TheGrabsAreHeldWhenTheLockWindowIsMapped) {
 // the descriptor is a connection to the server whose close the watch sees in the
 // server's order, after (never before) the grabs and the map.
 TEST_P(LayerTest, TheSleepLockIsClosedOnlyOnceTheLockIsMappedAndHoldsTheInput) {
-  serveScreen("1280x1024");
+  ASSERT_NO_FATAL_FAILURE(serveScreen("1280x1024"));
   for (const bool fromIcon : {false, true}) {
     SCOPED_TRACE(fromIcon ? "from the icon" : "-o");
     e2e::HeldConnection hold(server_->display());
@@ -756,7 +757,7 @@ TEST_P(LayerTest, TheSleepLockIsClosedOnlyOnceTheLockIsMappedAndHoldsTheInput) {
 }
 
 TEST_F(LockGuardTest, AWaylandSessionIsNotLockedAndSaysWhy) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   // On stderr in the terminal's language.
   const struct {
     const char* lang;
@@ -804,7 +805,7 @@ TEST_F(LockGuardTest, AWaylandSessionIsNotLockedAndSaysWhy) {
 }
 
 TEST_F(LockGuardTest, AnotherQtPlatformStillLocksTheXDisplay) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   startLocked({{"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_TRUE(nowhere(kHostile));
   unlockWithPassword();
