@@ -145,6 +145,15 @@ class LockGuardTest : public ::testing::Test {
     ASSERT_TRUE(Eventually([&] { return !windows_->lockWindow() && screenFree(); })) << "the password did not unlock";
   }
 
+  // The lock window answers a ping: the program has handled what came before. (A
+  // lock window that an attack destroyed is made again: the new one answers.)
+  bool lockAnswers() {
+    return Eventually([&] {
+      const auto lock = windows_->lockWindow();
+      return lock && x_->ping(lock->id);
+    }, 10s);
+  }
+
   // No pixel of the colour on the whole screen.
   bool nowhere(std::uint32_t colour) {
     for (std::uint32_t p : x_->image(0, 0, x_->screenWidth(), x_->screenHeight()))
@@ -298,8 +307,7 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
             if (look.overlayWhole(screen)) whole = std::chrono::steady_clock::now();
           // Looked at until the lock has answered a ping sent after: it has handled
           // what the attack set off by then.
-          const auto lock = windows_->lockWindow();
-          EXPECT_TRUE(lock && x_->ping(lock->id)) << "the lock does not answer";
+          EXPECT_TRUE(lockAnswers()) << "the lock does not answer";
           watch.stop();
           const int looks = watch.looks(), seen = watch.seen();
           ASSERT_TRUE(whole) << "the overlay is not put back";
@@ -385,8 +393,7 @@ TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
           // what the attack set off by then.
           std::optional<e2e::ScreenWatch> after;
           if (!composite) after.emplace(server_->display(), screen, kVictim);
-          const auto lock = windows_->lockWindow();
-          EXPECT_TRUE(lock && x_->ping(lock->id)) << "the lock does not answer";
+          EXPECT_TRUE(lockAnswers()) << "the lock does not answer";
           if (after) {
             after->stop();
             EXPECT_EQ(after->seen(), 0) << "the window under the lock showed in " << after->seen() << " of "
