@@ -197,7 +197,9 @@ HeldConnection::HeldConnection(const std::string& display) {
   std::memcpy(create + 16, &size, 2);
   std::memcpy(create + 18, &size, 2);
   std::memcpy(create + 22, &inputOnly, 2);
-  const unsigned char focus[4] = {43, 0, 1, 0};
+  unsigned char focus[4] = {43, 0};
+  const std::uint16_t oneWord = 1;
+  std::memcpy(focus + 2, &oneWord, 2);
   unsigned char answer[32];
   if (!WriteAll(fd_, create, sizeof create) || !WriteAll(fd_, focus, sizeof focus) ||
       !ReadAll(fd_, answer, sizeof answer) || answer[0] != 1)
