@@ -36,13 +36,26 @@ nkvl_start_xvfb
 # No sound server on a test machine: sound tests capture with SDL's disk driver.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
+# A test that skips (it lacks what it needs of the machine) says so; under CI it
+# fails the run, as one that did not run proves nothing.
 status=0
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -LE e2e || status=1
+# Under CI=true a test that did not run is a failure, whatever the reason.
+nkvl_ctest() {
+  local log
+  log=$(mktemp)
+  ctest --test-dir "$dir" --output-on-failure "$@" | tee "$log" || status=1
+  if grep -q "The following tests did not run" "$log" && [ "${CI:-}" = true ]; then
+    echo "CI=true: the tests listed above did not run" >&2
+    status=1
+  fi
+  rm -f "$log"
+}
+nkvl_ctest -j"$(nproc)" -LE e2e
 # ctest gives each test a process of its own; once more each unit-test binary
 # runs whole, in a random order (the seed is printed), so that no test leans on
 # what another left behind.
 for t in "$dir"/tests/test_*; do
   if [ -f "$t" ] && [ -x "$t" ]; then "$t" --gtest_shuffle --gtest_brief=1 || status=1; fi
 done
-if [ $unit_only = 0 ]; then ctest --test-dir "$dir" --output-on-failure -L e2e || status=1; fi
+if [ $unit_only = 0 ]; then nkvl_ctest -L e2e; fi
 exit $status

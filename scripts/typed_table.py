@@ -1,18 +1,30 @@
 #!/usr/bin/env python3
-"""Prints the table of src/platform/core/kernel/typed_text.cpp: the code page 932
+"""Prints the table of src/platform/core/kernel/typed_codes.inc: the code page 932
 characters that keys type without an input method. That is every character that a
 key of some X keyboard layout gives, or that a compose sequence of such keys gives
 in some UTF-8 locale, as the code glibc's CP932 gives it (the code the lock
 receives), ASCII aside. Reads the system's X keyboard data: keysymdef.h (libx11-dev),
-the layouts (xkb-data) and the compose files (libx11-data)."""
+the layouts (xkb-data) and the compose files (libx11-data).
+
+    typed_table.py               prints the table (the file's numbers)
+    typed_table.py --check FILE  compares it with the numbers in FILE: exits with 1
+                                 and names each character one of them lacks"""
 import glob
 import os
 import re
 import subprocess
+import sys
 
 KEYSYMDEF = '/usr/include/X11/keysymdef.h'
 SYMBOLS = '/usr/share/X11/xkb/symbols'
 LOCALES = '/usr/share/X11/locale'
+CHECK = len(sys.argv) == 3 and sys.argv[1] == '--check'
+
+lacking = [p for p in (KEYSYMDEF, SYMBOLS, LOCALES) if not os.path.exists(p)]
+if lacking:
+    print('needs the X keyboard data (libx11-dev, xkb-data, libx11-data): no ' + ', '.join(lacking), file=sys.stderr)
+    # A check that cannot run is skipped (ctest: exit code 77), but where CI runs.
+    sys.exit(77 if CHECK and os.environ.get('CI') != 'true' else 1)
 
 names = {}     # keysym name -> value
 unicode = {}   # keysym value -> character
@@ -70,16 +82,35 @@ for path in glob.glob(os.path.join(LOCALES, '*UTF-8', 'Compose')):
                          if '\\' in m.group(2) else m.group(2))
 
 
-def cp932(c):
-    r = subprocess.run(['iconv', '-f', 'UTF-8', '-t', 'CP932'], input=c.encode(), capture_output=True)
-    return r.stdout if r.returncode == 0 else None
-
-
-codes = set()
-for c in typed:
-    b = cp932(c) if ord(c) >= 0x80 else None
+# One conversion for all, a character a line (no code page 932 byte is a newline);
+# -c leaves out what the code page lacks, which leaves its line empty.
+wide = sorted(c for c in typed if ord(c) >= 0x80)
+lines = subprocess.run(['iconv', '-c', '-f', 'UTF-8', '-t', 'CP932'], input='\n'.join(wide).encode() + b'\n',
+                       capture_output=True).stdout.split(b'\n')
+if len(lines) != len(wide) + 1:
+    sys.exit('iconv gave %d lines for %d characters' % (len(lines) - 1, len(wide)))
+codes = {}  # code -> character
+for c, b in zip(wide, lines):
     if b and b[0] >= 0x80:  # a yen sign arrives as 0x5C, which is ASCII
-        codes.add(int.from_bytes(b, 'big'))
-codes = sorted(codes)
-for i in range(0, len(codes), 12):
-    print('    ' + ', '.join('0x%04X' % c for c in codes[i:i + 12]) + ',')
+        codes.setdefault(int.from_bytes(b, 'big'), c)
+
+if CHECK:
+    source = open(sys.argv[2], encoding='utf-8').read()
+    committed = {int(h, 16) for h in re.findall(r'0x([0-9A-Fa-f]+)', source)}
+    if not committed:
+        sys.exit('no table in ' + sys.argv[2])
+    missing = sorted(set(codes) - committed)
+    extra = sorted(committed - set(codes))
+    for code in missing:
+        print('0x%04X %s: keys type it, the table lacks it' % (code, codes[code]))
+    for code in extra:
+        print('0x%04X: in the table, no key types it' % code)
+    if missing or extra:
+        sys.exit(1)
+    print('the table is the %d characters the keyboards type' % len(codes))
+    sys.exit(0)
+if len(sys.argv) != 1:
+    sys.exit(__doc__)
+ordered = sorted(codes)
+for i in range(0, len(ordered), 12):
+    print('    ' + ', '.join('0x%04X' % c for c in ordered[i:i + 12]) + ',')

@@ -30,6 +30,7 @@ nkvl_start_xvfb() {
     wait "$NKVL_XVFB_PID" 2>/dev/null || true
   done
   rm -r "$ready"
-  echo "no free display in $range" >&2
-  return 1
+  # The end-to-end tests then say that they have no display (under CI=true: fail).
+  echo "no free display in $range: the end-to-end tests have none" >&2
+  unset DISPLAY
 }

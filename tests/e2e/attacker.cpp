@@ -12,12 +12,12 @@ Display* D(void* d) { return static_cast<Display*>(d); }
 // The lock's windows may be gone by the time a request reaches them.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
-// The middle of a screen, half its width and height.
-XRectangle Hole(Display* d, int screen) {
-  const int w = DisplayWidth(d, screen), h = DisplayHeight(d, screen);
+// The middle of an area, half its width and height.
+XRectangle Hole(int w, int h) {
   return {static_cast<short>(w / 4), static_cast<short>(h / 4), static_cast<unsigned short>(w / 2),
           static_cast<unsigned short>(h / 2)};
 }
+XRectangle Hole(Display* d, int screen) { return Hole(DisplayWidth(d, screen), DisplayHeight(d, screen)); }
 
 }  // namespace
 
@@ -58,12 +58,74 @@ void Attacker::attack(unsigned long window, Attack what) {
       XCompositeReleaseOverlayWindow(d, root);
       break;
     case Attack::ShapeHole: {
-      XRectangle hole = Hole(d, DefaultScreen(d));
+      Window r = 0;
+      int x = 0, y = 0;
+      unsigned w = 0, h = 0, border = 0, depth = 0;
+      if (!XGetGeometry(d, window, &r, &x, &y, &w, &h, &border, &depth)) break;
+      XRectangle hole = Hole(static_cast<int>(w), static_cast<int>(h));
       XShapeCombineRectangles(d, window, ShapeBounding, 0, 0, &hole, 1, ShapeSubtract, Unsorted);
       break;
     }
+    case Attack::RestackUnder: {
+      XWindowChanges under{};
+      under.sibling = own(window, false);
+      under.stack_mode = Below;
+      XConfigureWindow(d, window, CWSibling | CWStackMode, &under);
+      break;
+    }
+    case Attack::ReparentIntoOwn: XReparentWindow(d, window, own(window, true), 0, 0); break;
   }
   XSync(d, False);
+}
+
+unsigned long Attacker::own(unsigned long near, bool small) {
+  Display* d = D(display_);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, near, &a)) return 0;
+  unsigned long& w = owned_[{a.root, small}];
+  if (w) return w;
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = True;
+  const auto size = static_cast<unsigned>(small ? 10 : WidthOfScreen(a.screen) + HeightOfScreen(a.screen));
+  w = XCreateWindow(d, a.root, 0, 0, size, size, 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect, &attrs);
+  XMapRaised(d, w);
+  return w;
+}
+
+unsigned long Attacker::overlay(int screen) {
+  Display* d = D(display_);
+  const Window root = RootWindow(d, screen);
+  const Window overlay = XCompositeGetOverlayWindow(d, root);
+  XCompositeReleaseOverlayWindow(d, root);
+  XSync(d, False);
+  return overlay;
+}
+
+bool Attacker::onTopAndWhole(unsigned long window, int screen) {
+  Display* d = D(display_);
+  const Window root = RootWindow(d, screen);
+  Window r = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, window, &r, &parent, &children, &n)) return false;
+  if (children) XFree(children);
+  children = nullptr;
+  if (parent != root || !XQueryTree(d, root, &r, &parent, &children, &n)) return false;
+  const Window overlay = this->overlay(screen);
+  // Only the overlay above it (which the server may leave out of the list while on top).
+  bool top = false;
+  for (unsigned i = n; i-- > 0;) {
+    if (children[i] == window) top = true;
+    if (children[i] != overlay) break;
+  }
+  if (children) XFree(children);
+  XWindowAttributes a{};
+  Bool boundingShaped = False, clipShaped = False;
+  int bx = 0, by = 0, cx = 0, cy = 0;
+  unsigned bw = 0, bh = 0, cw = 0, ch = 0;
+  XShapeQueryExtents(d, window, &boundingShaped, &bx, &by, &bw, &bh, &clipShaped, &cx, &cy, &cw, &ch);
+  return top && !boundingShaped && XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable && a.x <= 0 &&
+         a.y <= 0 && a.x + a.width >= DisplayWidth(d, screen) && a.y + a.height >= DisplayHeight(d, screen);
 }
 
 void Attacker::attackOverlay(int screen, OverlayAttack what) {
@@ -112,8 +174,9 @@ bool Attacker::overlayWhole(int screen) {
   int bx = 0, by = 0, cx = 0, cy = 0;
   unsigned bw = 0, bh = 0, cw = 0, ch = 0;
   XShapeQueryExtents(d, overlay, &boundingShaped, &bx, &by, &bw, &bh, &clipShaped, &cx, &cy, &cw, &ch);
-  XWindowAttributes attrs{};
-  const bool viewable = XGetWindowAttributes(d, overlay, &attrs) && attrs.map_state == IsViewable;
+  XWindowAttributes a{};
+  const bool viewable = XGetWindowAttributes(d, overlay, &a) && a.map_state == IsViewable && a.x <= 0 && a.y <= 0 &&
+                        a.x + a.width >= DisplayWidth(d, screen) && a.y + a.height >= DisplayHeight(d, screen);
   XCompositeReleaseOverlayWindow(d, root);
   XSync(d, False);
   return whole && viewable && !boundingShaped;
@@ -215,6 +278,26 @@ Victim::Victim(const std::string& display, int screen, std::uint32_t rgb) {
 Victim::~Victim() {
   stop_ = true;
   painter_.join();
+}
+
+ScreenWatch::ScreenWatch(const std::string& display, int screen, std::uint32_t rgb)
+    : look_(std::make_unique<Attacker>(display)) {
+  thread_ = std::thread([this, screen, rgb] {
+    while (!stop_ && look_->connected()) {
+      seen_ += look_->shows(screen, rgb);
+      ++looks_;
+    }
+  });
+}
+
+void ScreenWatch::stop() {
+  if (!thread_.joinable()) return;
+  // One look begun after the call (the second to end from now) sees the screen as it is now.
+  const int now = looks_;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (looks_ < now + 2 && look_->connected() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  stop_ = true;
+  thread_.join();
 }
 
 int Attacker::movePointerTo(int screen, int x, int y) {

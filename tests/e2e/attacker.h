@@ -7,8 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace e2e {
 
@@ -34,7 +37,9 @@ class Attacker {
     UnmapOverlay,
     DestroyOverlay,
     OverlayInputTransparent,
-    ShapeHole  // a bounding shape without the middle of the screen
+    ShapeHole,       // a bounding shape without the middle of the window
+    RestackUnder,    // just under a window of the attacker's, mapped over the screen
+    ReparentIntoOwn  // into a small mapped window of the attacker's
   };
   void attack(unsigned long window, Attack what);
 
@@ -45,9 +50,15 @@ class Attacker {
     ShapeHole,
   };
   void attackOverlay(int screen, OverlayAttack what);
-  // The overlay of the screen is mapped on the root, above every other window,
-  // not shaped, and holds a window (the lock's, or its cover of the screen).
+  // The overlay of the screen is mapped on the root over the whole screen, above
+  // every other window, not shaped, and holds a window (the lock's, or its cover
+  // of the screen).
   bool overlayWhole(int screen);
+  // The overlay window of a screen (not held: the lock's hold keeps it).
+  unsigned long overlay(int screen);
+  // A window at root level is whole: viewable over the whole of its screen, not
+  // shaped, and above every other child of the root but the overlay.
+  bool onTopAndWhole(unsigned long window, int screen);
 
   // The topmost child of a screen's root that the server lists (it leaves out the
   // overlay while that is on top), or 0.
@@ -71,8 +82,13 @@ class Attacker {
   int movePointerTo(int screen, int x, int y);
 
  private:
+  // A window of the attacker's on the root of a window: to restack under (over
+  // the whole screen), or to reparent into (small).
+  unsigned long own(unsigned long near, bool small);
+
   void* display_ = nullptr;  // Display*
   unsigned long own_ = 0;    // the window that takes the focus
+  std::map<std::pair<unsigned long, bool>, unsigned long> owned_;  // by root and size
 };
 
 // A window over the whole of a screen that paints itself in one colour, again and
@@ -91,6 +107,26 @@ class Victim {
   std::atomic<bool> stop_{false};
   std::atomic<unsigned long> window_{0};
   std::thread painter_;
+};
+
+// Looks at a screen again and again (Attacker::shows) on a connection and thread
+// of its own, from its making until stop(), which waits for one more whole look:
+// how often a colour showed.
+class ScreenWatch {
+ public:
+  ScreenWatch(const std::string& display, int screen, std::uint32_t rgb);
+  ~ScreenWatch() { stop(); }
+  ScreenWatch(const ScreenWatch&) = delete;
+  ScreenWatch& operator=(const ScreenWatch&) = delete;
+  void stop();
+  int looks() const { return looks_; }
+  int seen() const { return seen_; }
+
+ private:
+  std::unique_ptr<Attacker> look_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> looks_{0}, seen_{0};
+  std::thread thread_;
 };
 
 }  // namespace e2e

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -130,6 +131,31 @@ TEST(CommandLine, AnUnknownLongOptionOrAContradictionIsAUsageErrorThatStartsNoth
     EXPECT_NE(r.err.find("Usage: nkvl"), std::string::npos) << r.err;
     EXPECT_EQ(FilesIn(nkvl_test::TestWindowsDir()), std::vector<std::string>());
     EXPECT_EQ(FilesIn(nkvl_test::TestWorkDir()), std::vector<std::string>());
+  }
+}
+
+// Only the whole word is an option: every abbreviation of each long option (the
+// shortest ones fit more than one), and near misses of it (another case, an
+// underscore, a letter more, a value), are refused as unknown.
+TEST(CommandLine, AbbreviationsAndNearMissesOfEachLongOptionAreUsageErrors) {
+  std::vector<std::string> words;
+  for (const std::string option :
+       {"--help", "--version", "--hide-desktop", "--exit-after-unlock", "--display"}) {
+    for (std::size_t n = 3; n < option.size(); ++n) words.push_back(option.substr(0, n));
+    std::string upper = option, underscore = option;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (std::size_t i = 2; i < underscore.size(); ++i)
+      if (underscore[i] == '-') underscore[i] = '_';
+    words.insert(words.end(), {upper, option + "s", option + "="});
+    if (underscore != option) words.push_back(underscore);
+  }
+  for (const std::string& word : words) {
+    SCOPED_TRACE(word);
+    // Without a display: a word taken for an option goes on to say there is none (1).
+    const Result r = RunProgram({word, "x"}, With(kEnglishTerminal, {{"DISPLAY", ""}}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("nkvl: unknown option '" + word + "'", 0), 0) << r.err;
+    EXPECT_EQ(FilesIn(nkvl_test::TestWindowsDir()), std::vector<std::string>());
   }
 }
 

@@ -196,7 +196,7 @@ class Properties {
 class DesktopTest : protected PrivateServer, public e2e::DialogsTest {
  protected:
   void SetUp() override {
-    if (server_.display().empty()) GTEST_SKIP() << "no private X server could be started";
+    NKVL_REQUIRE(!server_.display().empty(), "needs a private Xvfb (/usr/bin/Xvfb), which did not start");
     e2e::DialogsTest::SetUp();
   }
   // A desktop program of the user's session, beside ours (a full path: it is not looked up).

@@ -46,6 +46,16 @@ const LayoutCase kLayouts[] = {
     {"us international", {"-layout", "us", "-variant", "intl", "-option", ""},
      {{'a'}, {XK_dead_acute}, {' '}, {'b'}, {XK_dead_grave}, {' '}, {XK_dead_tilde, true}, {' '}},
      "a'b`~"},
+    {"ru",
+     {"-layout", "ru", "-option", ""},
+     {{XK_Cyrillic_pe}, {XK_Cyrillic_a}, {XK_Cyrillic_er}, {XK_Cyrillic_o}, {XK_Cyrillic_el},
+      {XK_Cyrillic_softsign}, {XK_Cyrillic_YA, true}, {XK_Cyrillic_io}},
+     "\x84\x81\x84\x70\x84\x82\x84\x80\x84\x7C\x84\x8E\x84\x60\x84\x76"},  // парольЯё
+    {"gr",
+     {"-layout", "gr", "-option", ""},
+     {{XK_Greek_kappa}, {XK_Greek_lambda}, {XK_Greek_epsilon}, {XK_Greek_iota}, {XK_Greek_delta},
+      {XK_Greek_OMEGA, true}},
+     "\x83\xC8\x83\xC9\x83\xC3\x83\xC7\x83\xC2\x83\xB6"},  // κλειδΩ
     {"jp kana", {"-layout", "jp", "-variant", "kana", "-option", ""},
      {{XK_kana_KA}, {XK_voicedsound}, {XK_kana_A}, {XK_kana_a, true}, {XK_prolongedsound}},
      "\x83\x4A\x81\x4A\x83\x41\x83\x40\x81\x5B"},  // カ゛アァー
@@ -64,12 +74,17 @@ class KeyboardLayoutTest : public e2e::DialogsTest {
     if (!shared_.empty()) setenv("DISPLAY", shared_.c_str(), 1);
   }
   void SetUp() override {
-    ASSERT_FALSE(server_->display().empty()) << "no Xvfb";
+    NKVL_REQUIRE(!server_->display().empty(), "needs a private Xvfb (/usr/bin/Xvfb), which did not start");
     DialogsTest::SetUp();
   }
 
+  // Only keys of the layout: a keysym it lacks would be put on a spare key, which
+  // no person's keyboard has.
   void press(const std::vector<Stroke>& keys) {
-    for (const Stroke& k : keys) x_.key(k.keysym, k.shift);
+    for (const Stroke& k : keys) {
+      ASSERT_TRUE(x_.onKeyboard(k.keysym)) << "no key of the layout types keysym 0x" << std::hex << k.keysym;
+      x_.key(k.keysym, k.shift);
+    }
   }
 
   static std::unique_ptr<e2e::XvfbServer> server_;
@@ -86,7 +101,7 @@ TEST_F(KeyboardLayoutTest, ThePasswordTheDialogSavesUnlocksOnEveryLayout) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(e2e::RunOn(server_->display(), "/usr/bin/setxkbmap", c.layout), 0);
     open(kPasswordItem, password_);
-    press(c.keys);
+    ASSERT_NO_FATAL_FAILURE(press(c.keys));
     x_.key(XK_Tab);  // 設定
     x_.key(XK_Tab);  // 保存
     x_.key(XK_Return);
@@ -94,7 +109,7 @@ TEST_F(KeyboardLayoutTest, ThePasswordTheDialogSavesUnlocksOnEveryLayout) {
     EXPECT_TRUE(Eventually([&] { return profilePassword() == c.saved; })) << "saved: " << profilePassword();
 
     lock();
-    press(c.keys);
+    ASSERT_NO_FATAL_FAILURE(press(c.keys));
     x_.key(XK_Return);
     ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }))
         << "the password the dialog saved does not unlock";

@@ -30,10 +30,12 @@
 #include "attacker.h"
 #include "child_process.h"
 #include "desktop.h"
+#include "first_start_cache.h"
 #include "grab_watch.h"
 #include "platform/kernel.h"
 #include "common/profile_keys.h"
 #include "support/field.h"
+#include "support/requires.h"
 #include "support/temp_dir.h"
 #include "x_client.h"
 #include "xvfb_server.h"
@@ -63,15 +65,19 @@ const std::vector<std::string> kOneScreen{"-screen", "0", "1280x1024x24"};
 
 class LockGuardTest : public ::testing::Test {
  protected:
-  // The pattern file is made once, by a first start of the program: in the first
-  // test's SetUp, so that a failure there fails the test (a failed SetUpTestSuite
-  // is reported as skipped). The bounds leave room for a loaded sanitizer build.
+  // The pattern file is made once for the program's build (first_start_cache.h),
+  // by a first start of the program: in the first test's SetUp, so that a failure
+  // there fails the test (a failed SetUpTestSuite is reported as skipped). The
+  // bounds leave room for a loaded sanitizer build.
   static void SetUpTestSuite() { patterns_ = std::make_unique<nkvl_test::TempDir>(); }
   static void TearDownTestSuite() { patterns_.reset(); }
   void SetUp() override {
     if (nkvl_test::ReadFile(patternFile()).size() == 109237u) return;
+    if (e2e::CopyFirstStart("ended-by-a-signal", patterns_->path()) &&
+        nkvl_test::ReadFile(patternFile()).size() == 109237u)
+      return;
     e2e::XvfbServer server(kOneScreen);
-    ASSERT_FALSE(server.display().empty()) << "no Xvfb";
+    NKVL_REQUIRE(!server.display().empty(), "needs a private Xvfb (/usr/bin/Xvfb), which did not start");
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("NKVL_WINDIR", patterns_->path().c_str(), 1);
     char cwd[4096];
@@ -89,6 +95,7 @@ class LockGuardTest : public ::testing::Test {
       kill(first.pid(), SIGTERM);
       EXPECT_EQ(first.waitForExit(5s), 0);
     }
+    if (nkvl_test::ReadFile(patternFile()).size() == 109237u) e2e::KeepFirstStart("ended-by-a-signal", patterns_->path());
     // The test's own Windows directory and working directory again.
     setenv("NKVL_WINDIR", nkvl_test::TestWindowsDir().c_str(), 1);
     ASSERT_EQ(chdir(cwd), 0);
@@ -105,7 +112,7 @@ class LockGuardTest : public ::testing::Test {
   // A private X server of its own for the test, with a desktop of one colour.
   void serve(const std::vector<std::string>& options = kOneScreen) {
     server_ = std::make_unique<e2e::XvfbServer>(options);
-    ASSERT_FALSE(server_->display().empty()) << "no Xvfb";
+    ASSERT_FALSE(server_->display().empty()) << "needs a private Xvfb (/usr/bin/Xvfb), which did not start";
     setenv("DISPLAY", server_->display().c_str(), 1);
     connect();
   }
@@ -147,6 +154,15 @@ class LockGuardTest : public ::testing::Test {
     x_->type(U"kvl");
     x_->key(XK_Return);
     ASSERT_TRUE(Eventually([&] { return !windows_->lockWindow() && screenFree(); })) << "the password did not unlock";
+  }
+
+  // The lock window answers a ping: the program has handled what came before. (A
+  // lock window that an attack destroyed is made again: the new one answers.)
+  bool lockAnswers() {
+    return Eventually([&] {
+      const auto lock = windows_->lockWindow();
+      return lock && x_->ping(lock->id);
+    }, 10s);
   }
 
   // No pixel of the colour on the whole screen.
@@ -227,7 +243,7 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
       {"make the overlay input-transparent", Attacker::Attack::OverlayInputTransparent, true},
       {"cut a hole into it with a bounding shape", Attacker::Attack::ShapeHole, false},
   };
-  serveScreen("1280x1024");
+  ASSERT_NO_FATAL_FAILURE(serveScreen("1280x1024"));
   for (const auto& row : rows)
     for (const bool rootLevel : {false, true}) {
       if ((row.needsOverlay && !composite) || (rootLevel && composite)) continue;
@@ -263,10 +279,11 @@ TEST_P(LayerTest, AfterEachAttackTheScreenIsCoveredWithinOneFrameAndThePasswordS
 // and on a second one: lower it, hide it in an unmapped window, cut a hole into
 // it; each with the attacker still there and after it has gone (the hole stays,
 // the hideout goes and takes the overlay with it). A window under the lock that
-// paints itself all the time never shows: the lock's own window at root level
-// covers until the overlay is whole again.
+// paints itself all the time never shows, looked at from the lock's first moment
+// until it has answered a ping sent once the overlay is whole again: the lock's own
+// window at root level covers until then.
 TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
-  serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
+  ASSERT_NO_FATAL_FAILURE(serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"}));
   const struct {
     const char* name;
     Attacker::OverlayAttack attack;
@@ -284,6 +301,7 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
                                  std::to_string(screen);
         SCOPED_TRACE(name);
         startLocked();
+        e2e::ScreenWatch watch(server_->display(), screen, kVictim);
         {
           e2e::Victim victim(server_->display(), screen, kVictim);
           ASSERT_TRUE(Eventually([&] { return victim.mapped(); }));
@@ -295,15 +313,14 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
           attacker->attackOverlay(screen, row.attack);
           const auto t0 = std::chrono::steady_clock::now();
           if (exits) attacker.reset();
-          // Seen from the attack on, until a second after the overlay is whole.
-          int looks = 0, seen = 0;
           std::optional<std::chrono::steady_clock::time_point> whole;
-          while (std::chrono::steady_clock::now() - t0 < 5s &&
-                 (!whole || std::chrono::steady_clock::now() - *whole < 1s)) {
-            seen += look.shows(screen, kVictim);
-            ++looks;
-            if (!whole && look.overlayWhole(screen)) whole = std::chrono::steady_clock::now();
-          }
+          while (!whole && std::chrono::steady_clock::now() - t0 < 5s)
+            if (look.overlayWhole(screen)) whole = std::chrono::steady_clock::now();
+          // Looked at until the lock has answered a ping sent after: it has handled
+          // what the attack set off by then.
+          EXPECT_TRUE(lockAnswers()) << "the lock does not answer";
+          watch.stop();
+          const int looks = watch.looks(), seen = watch.seen();
           ASSERT_TRUE(whole) << "the overlay is not put back";
           const auto answered = std::chrono::duration_cast<std::chrono::microseconds>(*whole - t0);
           RecordProperty(name, static_cast<int>(answered.count()));
@@ -324,8 +341,95 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
       }
 }
 
+// Each window that covers a screen while locked (the overlay; the lock's window at
+// root level: with the overlay the black cover under it, without the frame the
+// lock lives in, and on a second screen that screen's cover) moved, resized,
+// lowered, restacked, shaped or reparented by another client is put back at once.
+// A window under the lock that paints itself all the time never shows with the
+// overlay, looked at from the lock's first moment, through the attack, until the
+// lock has answered a ping sent once the window is whole again (the cover or the
+// overlay covers meanwhile); without it, it may show between the attack and the
+// lock's answer, never after.
+TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
+  const bool composite = GetParam();
+  std::vector<std::string> options{"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"};
+  if (!composite) options.insert(options.end(), {"-extension", "Composite"});
+  ASSERT_NO_FATAL_FAILURE(serve(options));
+  const struct {
+    const char* name;
+    Attacker::Attack attack;
+  } attacks[] = {
+      {"moved off the screen", Attacker::Attack::MoveAway},
+      {"resized to 1x1", Attacker::Attack::Shrink},
+      {"lowered", Attacker::Attack::Lower},
+      {"restacked under a window of the attacker's", Attacker::Attack::RestackUnder},
+      {"shaped with a hole", Attacker::Attack::ShapeHole},
+      {"reparented into a small window of the attacker's", Attacker::Attack::ReparentIntoOwn},
+  };
+  Attacker look(server_->display());
+  ASSERT_TRUE(look.connected());
+  for (const int screen : {0, 1})
+    for (const bool overlay : {true, false})
+      for (const auto& row : attacks) {
+        if (overlay && !composite) continue;
+        const std::string name = std::string(overlay ? "the overlay " : "the window at root level ") + row.name +
+                                 " on screen " + std::to_string(screen);
+        SCOPED_TRACE(name);
+        startLocked();
+        std::optional<e2e::ScreenWatch> watch;
+        if (composite) watch.emplace(server_->display(), screen, kVictim);
+        {
+          e2e::Victim victim(server_->display(), screen, kVictim);
+          ASSERT_TRUE(Eventually([&] { return victim.mapped(); }));
+          // Mapped over everything at root level: the lock answers that first.
+          ASSERT_TRUE(Eventually([&] { return look.topWindow(screen) != victim.window(); }));
+          const unsigned long target = overlay ? look.overlay(screen) : look.topWindow(screen);
+          const auto whole = [&] { return overlay ? look.overlayWhole(screen) : look.onTopAndWhole(target, screen); };
+          ASSERT_TRUE(Eventually(whole)) << "not whole before the attack";
+          Attacker attacker(server_->display());
+          ASSERT_TRUE(attacker.connected());
+          attacker.attack(target, row.attack);
+          const auto t0 = std::chrono::steady_clock::now();
+          std::optional<std::chrono::steady_clock::time_point> back;
+          while (!back && std::chrono::steady_clock::now() - t0 < 5s)
+            if (whole()) back = std::chrono::steady_clock::now();
+          // Every row is tried: the next starts a lock of its own.
+          EXPECT_TRUE(back) << "not put back within 5 s";
+          if (back) {
+            const auto answered = std::chrono::duration_cast<std::chrono::microseconds>(*back - t0);
+            RecordProperty(name, static_cast<int>(answered.count()));
+            EXPECT_LE(answered, kPromptly);
+          }
+          // Looked at until the lock has answered a ping sent after: it has handled
+          // what the attack set off by then.
+          std::optional<e2e::ScreenWatch> after;
+          if (!composite) after.emplace(server_->display(), screen, kVictim);
+          EXPECT_TRUE(lockAnswers()) << "the lock does not answer";
+          if (after) {
+            after->stop();
+            EXPECT_EQ(after->seen(), 0) << "the window under the lock showed in " << after->seen() << " of "
+                                        << after->looks() << " looks once the lock was whole again";
+          }
+          if (watch) {
+            watch->stop();
+            EXPECT_EQ(watch->seen(), 0) << "the window under the lock showed in " << watch->seen() << " of "
+                                        << watch->looks() << " looks from the lock's start";
+            EXPECT_GT(watch->looks(), 10) << "hardly looked";
+          }
+          if (screen == 0) {
+            EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
+                << "the lock's picture is not back";
+          }
+        }
+        EXPECT_FALSE(screenFree());
+        unlockWithPassword();
+        kill(app_->pid(), SIGTERM);
+        EXPECT_EQ(app_->waitForExit(5s), 0);
+      }
+}
+
 TEST_F(LockGuardTest, ATightRaiseLoopNeverShowsOverTheOverlay) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   startLocked();
   std::atomic<long> raises{0};
   std::thread loop([&] {
@@ -353,7 +457,7 @@ TEST_F(LockGuardTest, ATightRaiseLoopNeverShowsOverTheOverlay) {
 TEST_P(LayerTest, AScreenGrownAndAMonitorAddedWhileLockedAreCovered) {
   // Xvfb's largest screen is the one it starts with: start large, shrink, grow.
   // (The shrink succeeds but reports the output it had to turn off.)
-  serveScreen("1920x1200");
+  ASSERT_NO_FATAL_FAILURE(serveScreen("1920x1200"));
   e2e::RunOn(server_->display(), "/usr/bin/xrandr", {"--fb", "1280x1024"});
   ASSERT_EQ(e2e::RunOn(server_->display(), "/usr/bin/xrandr", {"--setmonitor", "first", "1280/340x1024/270+0+0", "none"}),
             0);
@@ -391,7 +495,7 @@ TEST_P(LayerTest, AScreenGrownAndAMonitorAddedWhileLockedAreCovered) {
 // A lock shows what lay under it from its first moment, every time (the black
 // that covers a lock window being restored under attack stays out of it).
 TEST_P(LayerTest, EveryLockAppearsAsTheDesktopItCovers) {
-  serveScreen("1280x1024");
+  ASSERT_NO_FATAL_FAILURE(serveScreen("1280x1024"));
   start({});
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -414,7 +518,7 @@ TEST_P(LayerTest, EveryLockAppearsAsTheDesktopItCovers) {
 // every other window with the lock under it and keeps the keys: a window another
 // client maps and raises over everything is hidden again at once.
 TEST_P(LayerTest, TheFirstStartsMessageStaysOnTopWhileItWaits) {
-  serveScreen("1280x1024");
+  ASSERT_NO_FATAL_FAILURE(serveScreen("1280x1024"));
   // None yet: the program makes it in its Windows directory.
   pattern_ = nkvl_test::TestWindowsDir() + "/nkvlbmp.dat";
   e2e::ProgramWindows boxes(*x_, "Windows Korvel");
@@ -561,7 +665,7 @@ INSTANTIATE_TEST_SUITE_P(Composite, LayerTest, ::testing::Values(true, false),
 // A server that shares no memory with the program (as a display on another
 // machine): the lock still appears as the desktop it covers and plays its waves.
 TEST_F(LockGuardTest, WithoutSharedMemoryTheLockShowsTheDesktopAndItsWaves) {
-  serve({"-screen", "0", "1280x1024x24", "-extension", "MIT-SHM"});
+  ASSERT_NO_FATAL_FAILURE(serve({"-screen", "0", "1280x1024x24", "-extension", "MIT-SHM"}));
   startLocked();
   EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
       << "the lock does not show the desktop";
@@ -578,7 +682,7 @@ TEST_F(LockGuardTest, WithoutSharedMemoryTheLockShowsTheDesktopAndItsWaves) {
 }
 
 TEST_F(LockGuardTest, EveryScreenOfTheDisplayIsCoveredAndThePointerStaysOnTheLock) {
-  serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
+  ASSERT_NO_FATAL_FAILURE(serve({"-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"}));
   Attacker attacker(server_->display());
   attacker.mapWindow(1, 0, 0, 800, 600, kHostile);
   startLocked();
@@ -604,7 +708,7 @@ TEST_F(LockGuardTest, EveryScreenOfTheDisplayIsCoveredAndThePointerStaysOnTheLoc
 }
 
 TEST_F(LockGuardTest, OtherSignalsLeaveTheLockAndTerminateEndsItCleanly) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   startLocked();
   // The lock covers before the program has read its settings and written the keys
   // that were missing: what it leaves is the profile once they are there.
@@ -691,7 +795,7 @@ TEST_F(LockGuardTest, NoSessionBusIsAskedNorStarted) {
 // A client that makes the program's requests fail thousands of times fills no
 // log: each kind of X error is written once, and a few lines a minute at most.
 TEST_F(LockGuardTest, RepeatedXErrorsAreWrittenOncePerKind) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   const std::string err = nkvl_test::TestWorkDir() + "/stderr.txt";
   startLocked({}, {"", err});
   destroyLockWindows(300);
@@ -707,7 +811,7 @@ TEST_F(LockGuardTest, RepeatedXErrorsAreWrittenOncePerKind) {
 // stderr on a pipe whose reader has gone (a "2>&1 | tee" after its terminal
 // closed): what the program writes while locked fails, and the lock holds.
 TEST_F(LockGuardTest, ADeadPipeOnStderrCannotEndTheLock) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   // The program opens the pipe's other end while the reader is still there.
@@ -728,7 +832,7 @@ TEST_F(LockGuardTest, ADeadPipeOnStderrCannotEndTheLock) {
 // that acts on the map cannot take them first. The watch holds the focus and the
 // pointer until then, and sees the grabs and the map in the server's order.
 TEST_F(LockGuardTest, TheGrabsAreHeldWhenTheLockWindowIsMapped) {
-  serve({"-screen", "0", "1280x1024x24", "-extension", "Composite"});
+  ASSERT_NO_FATAL_FAILURE(serve({"-screen", "0", "1280x1024x24", "-extension", "Composite"}));
   for (const bool fromIcon : {false, true}) {
     SCOPED_TRACE(fromIcon ? "from the icon" : "-o");
     // Under the program's windows, which come later: its icon takes the clicks.
@@ -769,8 +873,54 @@ TEST_F(LockGuardTest, TheGrabsAreHeldWhenTheLockWindowIsMapped) {
   }
 }
 
+// The auto-lock tool's hold on the machine's sleep (XSS_SLEEP_LOCK_FD) ends only
+// once the lock window is mapped and the keyboard and the pointer are the lock's:
+// the descriptor is a connection to the server whose close the watch sees in the
+// server's order, after (never before) the grabs and the map.
+TEST_P(LayerTest, TheSleepLockIsClosedOnlyOnceTheLockIsMappedAndHoldsTheInput) {
+  ASSERT_NO_FATAL_FAILURE(serveScreen("1280x1024"));
+  for (const bool fromIcon : {false, true}) {
+    SCOPED_TRACE(fromIcon ? "from the icon" : "-o");
+    e2e::HeldConnection hold(server_->display());
+    ASSERT_TRUE(hold.window()) << "no connection of the sleep lock's";
+    auto watch = std::make_unique<e2e::GrabWatch>(server_->display());
+    ASSERT_TRUE(watch->ready()) << "the watch did not take the focus";
+    watch->watchConnection(hold.window());
+    start(fromIcon ? std::vector<std::string>{} : std::vector<std::string>{"-o"},
+          {{"XSS_SLEEP_LOCK_FD", std::to_string(hold.inheritable())}});
+    hold.release();
+    if (fromIcon) {
+      ASSERT_TRUE(Eventually([&] { return windows_->icon().has_value(); }, 15s)) << "no icon";
+      ASSERT_TRUE(watch->takeFocus()) << "the watch did not take the focus back from the icon";
+      const auto icon = windows_->icon();
+      x_->doubleClickThenMove(icon->x + icon->width / 2, icon->y + icon->height / 2, 640, 512);
+    }
+    const std::vector<std::string> seen = watch->until("connection closed", 15s);
+    std::string order;
+    for (const std::string& s : seen) order += s + "; ";
+    ASSERT_FALSE(seen.empty()) << "nothing came";
+    ASSERT_EQ(seen.back(), "connection closed") << "the sleep lock was not closed: " << order;
+    const auto first = [&](const char* what) { return std::find(seen.begin(), seen.end(), what) - seen.begin(); };
+    const auto closed = static_cast<std::ptrdiff_t>(seen.size() - 1);
+    EXPECT_LT(first("screen window mapped"), closed) << "closed before the lock window was mapped: " << order;
+    EXPECT_LT(first("pointer grabbed"), closed) << "closed while the pointer was free: " << order;
+    // With the focus on the watch, the keyboard's grab reaches it too.
+    if (first("focus moved") == closed) {
+      EXPECT_LT(first("keyboard grabbed"), closed) << "closed while the keyboard was free: " << order;
+    }
+    // What another client tries at the close fails.
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "watch took the keyboard at the close"), 0) << order;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "watch took the pointer at the close"), 0) << order;
+    watch.reset();
+    ASSERT_TRUE(Eventually([&] { return windows_->lockWindow() && !screenFree(); })) << "not locked";
+    unlockWithPassword();
+    kill(app_->pid(), SIGTERM);
+    EXPECT_EQ(app_->waitForExit(5s), 0);
+  }
+}
+
 TEST_F(LockGuardTest, AWaylandSessionIsNotLockedAndSaysWhy) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   // On stderr in the terminal's language.
   const struct {
     const char* lang;
@@ -818,7 +968,7 @@ TEST_F(LockGuardTest, AWaylandSessionIsNotLockedAndSaysWhy) {
 }
 
 TEST_F(LockGuardTest, AnotherQtPlatformStillLocksTheXDisplay) {
-  serve();
+  ASSERT_NO_FATAL_FAILURE(serve());
   startLocked({{"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_TRUE(nowhere(kHostile));
   unlockWithPassword();

@@ -241,10 +241,15 @@ TEST_F(ProgramTest, ImpactSoundPlaysDuringTheWaveAndTheVanishSoundAtTheUnlock) {
   })) << "no vanish sound at the unlock";
 }
 
+// The impact stays silent; a quieter lock sound (the menu's lock plays it) opens
+// the device first, so that the silence is one the capture went on through. With
+// every sound disabled the device never opens.
 TEST_F(ProgramTest, SoundsStaySilentWhenDisabledOrMissing) {
   prepare();
   const std::string impact = nkvl_test::TestWorkDir() + "/impact.wav";
+  const std::string deploy = nkvl_test::TestWorkDir() + "/deploy.wav";
   nkvl_test::WriteSquareWave(impact, 300, 20000);
+  nkvl_test::WriteSquareWave(deploy, 100, 6000);
   const struct {
     const char* name;
     std::string slotValue;
@@ -255,13 +260,39 @@ TEST_F(ProgramTest, SoundsStaySilentWhenDisabledOrMissing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (int slot = 0; slot < 3; ++slot) setSound(slot, c.slotValue);
+    setSound(3, "1" + deploy);
+    const bool allOff = std::string(c.allDisable) == "On";
     WriteProfileString(kSection, profile::kAllSoundDisableKey, c.allDisable);
     std::remove(capture_.c_str());
     start();
-    lock();
+    e2e::ProgramWindows reminder{x_, "Confirm Password"};
+    pickFromIconMenu(0);  // 画面のロック
+    ASSERT_TRUE(Eventually([&] { return reminder.box() && x_.focusWindow() == reminder.box()->id; }))
+        << "no reminder with the keyboard focus";
+    x_.key(XK_Return);
+    ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); })) << "OK did not lock";
+    nkvl_test::Capture sound;
+    const auto captured = [&](const std::function<bool()>& done) {
+      return Eventually([&] {
+        sound = nkvl_test::ReadCapture(capture_);
+        return done();
+      });
+    };
+    if (!allOff) {
+      EXPECT_TRUE(captured([&] {
+        return sound.loudest(0) > 4000 && sound.frames() > sound.endOfSound(0) + nkvl_test::Frames(50);
+      })) << "the lock sound was not heard: " << sound.frames() << " frames, the loudest " << sound.loudest(0);
+    }
     const Wave wave = pressAndWatch(640, 512, 1);
     EXPECT_GE(wave.pictures, 1);
-    EXPECT_EQ(nkvl_test::ReadCapture(capture_).loudest(0), 0);
+    if (allOff) {
+      EXPECT_EQ(nkvl_test::ReadCapture(capture_).frames(), 0u) << "the device opened";
+    } else {
+      const std::size_t after = nkvl_test::ReadCapture(capture_).frames();
+      EXPECT_TRUE(captured([&] { return sound.frames() >= after + nkvl_test::Frames(400); }))
+          << "the capture stopped (" << sound.frames() << " frames): no silence shown";
+      EXPECT_EQ(sound.loudFrames(0, 15000), 0u) << "the impact was heard";
+    }
     x_.key(XK_Return);
     ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }));
     closeFromIconMenu();

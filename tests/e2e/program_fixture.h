@@ -17,6 +17,7 @@
 
 #include "child_process.h"
 #include "desktop.h"
+#include "first_start_cache.h"
 #include "platform/kernel.h"
 #include "common/profile_keys.h"
 #include "support/field.h"
@@ -66,12 +67,15 @@ class ProgramTest : public ::testing::Test {
       ASSERT_TRUE(Eventually([&] { return !boxes_.box(); })) << "the pattern message stays";
     }
   }
-  // A first start, ended again, so that later starts find the pattern file.
+  // What a first start leaves, ended again, so that later starts find the pattern
+  // file: made once for the program's build (first_start_cache.h).
   void prepare() {
+    if (e2e::CopyFirstStart("closed-from-the-menu", nkvl_test::TestWindowsDir())) return;
     start({}, true);
     ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
     closeFromIconMenu();
     ASSERT_EQ(app_->waitForExit(5s), 0);
+    e2e::KeepFirstStart("closed-from-the-menu", nkvl_test::TestWindowsDir());
   }
   void lock() {
     ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s)) << "no icon";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "program_fixture.h"
+#include "support/requires.h"
 #include "support/small_disk.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST_F(SavesTest, ThePasswordIsNeverOfferedThroughASelectionAndIsStoredOwnerOnly
 // unlocks until the program ends.
 TEST_F(SavesTest, ASaveTheDiskRefusesIsSaidAndWinIniStaysWhole) {
   nkvl_test::SmallDisk disk(nkvl_test::TestWindowsDir(), 1 << 20);
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  NKVL_REQUIRE_TMPFS(disk);
   prepare();
   WriteProfileString(kSection, "DefaultPassword", "kvl");
   start();

@@ -10,6 +10,7 @@
 
 #include "desktop.h"
 #include "platform/qt/shm_surface.h"
+#include "support/requires.h"
 #include "x_client.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // screen, every word's top byte clear. The height is no multiple of a band's rows,
 // so the last band is short.
 TEST(ShmSurface, PreparedSurfaceIsWrittenAllOverAndItsSnapshotFillsIt) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display in $DISPLAY";
+  NKVL_REQUIRE_DISPLAY();
   e2e::XClient x;
   ASSERT_TRUE(x.connected());
   constexpr std::uint32_t kColour = 0x336699, kHeld = 0xABCDEF01u;

@@ -63,8 +63,9 @@ class SleepLockTest : public e2e::ProgramTest {
   int held_ = -1, given_ = -1;
 };
 
-// Started locked, or locked later from the icon: closed as soon as the lock holds,
-// and not before; until then it is closed on exec.
+// Started locked, or locked later from the icon: closed once the lock holds; until
+// then it is closed on exec. (That it closes only after the map and the grabs, in
+// the server's order, the lock guard's tests show.)
 TEST_F(SleepLockTest, ClosedOnceTheScreenIsLockedAndNeverInherited) {
   prepare();
   for (const bool early : {true, false}) {

@@ -267,6 +267,11 @@ unsigned XClient::keycodeFor(unsigned long keysym) {
   return spare;
 }
 
+bool XClient::onKeyboard(unsigned long keysym) {
+  const unsigned code = XKeysymToKeycode(D(display_), keysym);
+  return code && std::find(remapped_.begin(), remapped_.end(), code) == remapped_.end();
+}
+
 void XClient::key(unsigned long keysym, bool shift, bool control) {
   Display* d = D(display_);
   const unsigned code = keycodeFor(keysym);

@@ -61,6 +61,9 @@ class XClient {
   // Presses and releases the key of a keysym (with Shift or Ctrl when asked); a
   // keysym without a key gets a spare keycode mapped to it for this client's life.
   void key(unsigned long keysym, bool shift = false, bool control = false);
+  // Whether a key of the keyboard's layout gives the keysym (key() would otherwise
+  // put it on a spare key).
+  bool onKeyboard(unsigned long keysym);
   // One key per character: ASCII letters, digits and punctuation, or any
   // character through its Unicode keysym.
   void type(const std::u32string& text);

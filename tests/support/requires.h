@@ -27,3 +27,6 @@ inline bool InCi() {
 
 // The end-to-end tests' display.
 #define NKVL_REQUIRE_DISPLAY() NKVL_REQUIRE(std::getenv("DISPLAY"), "needs an X display in $DISPLAY")
+// A nkvl_test::SmallDisk that could be mounted.
+#define NKVL_REQUIRE_TMPFS(disk) \
+  NKVL_REQUIRE((disk).mounted(), "needs the right to mount a tmpfs (root or CAP_SYS_ADMIN) for a full disk")

@@ -119,14 +119,19 @@ TEST_F(SdlSoundTest, FileThatIsNoSoundGivesSilenceOrTheDefaultSoundAtOnce) {
   const int writer = open((dir + "/held.wav").c_str(), O_RDWR);
   ASSERT_GE(writer, 0);
 
+  // The device open (a sound ends each round), so that a silence is one the
+  // capture went on through, not a capture that stopped.
+  ASSERT_EQ(call("missing.wav", SND_ASYNC), TRUE);
+  spinPastSound(0);
   for (const std::string& name : {dir + "/missing.wav", dir + "/broken.wav", dir + "/fifo.wav", dir + "/held.wav",
                                   dir + "/folder.wav", std::string("/dev/zero"), dir + "/huge.wav"}) {
     SCOPED_TRACE(name);
     std::size_t from = capture().frames();
     EXPECT_EQ(call(name.c_str(), SND_ASYNC | SND_NODEFAULT), TRUE);
     EXPECT_EQ(call(name.c_str(), SND_SYNC | SND_NODEFAULT), FALSE);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(capture().loudest(from), 0);
+    const Capture quiet = spinUntil([&](const Capture& c) { return c.frames() >= from + kSlackFrames + Frames(200); });
+    ASSERT_GE(quiet.frames(), from + kSlackFrames + Frames(200)) << "the capture stopped: no silence shown";
+    EXPECT_EQ(quiet.loudest(from), 0);
 
     from = capture().frames();
     EXPECT_EQ(call(name.c_str(), SND_ASYNC), TRUE);

@@ -2,6 +2,7 @@
 // replaced, and locks are refused with a message naming it. The refusal itself,
 // as the core applies it when a lock window is restored.
 #include <fcntl.h>
+#include <sched.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
 #include "support/bounded.h"
+#include "support/requires.h"
 #include "support/temp_dir.h"
 #include "support/test_window.h"
 
@@ -30,6 +32,21 @@ using nkvl_test::TestWindowsDir;
 using nkvl_test::WriteFile;
 
 std::string IniPath() { return TestWindowsDir() + "/win.ini"; }
+
+// The process runs as 54321, an id no account has: set by root, or mapped in a
+// user namespace of its own (the process must have one thread, as after a fork).
+constexpr int kNoSuchUser = 99;
+bool BecomeUserWithoutAccount() {
+  constexpr uid_t kId = 54321;
+  if (geteuid() == 0) return setuid(kId) == 0;
+  const uid_t outside = geteuid();
+  if (unshare(CLONE_NEWUSER) != 0) return false;
+  const std::string map = std::to_string(kId) + " " + std::to_string(outside) + " 1";
+  const int fd = open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
+  const bool mapped = fd >= 0 && write(fd, map.data(), map.size()) == static_cast<ssize_t>(map.size());
+  if (fd >= 0) close(fd);
+  return mapped && getuid() == kId;
+}
 
 // The refusal as the user reads it.
 std::string Refusal() { return platform::Cp932ToUtf8(platform::LockRefusal().value_or("")); }
@@ -120,17 +137,17 @@ TEST(UnreadableProfile, AWindowsDirectoryThatCannotBeMadeOrNamed) {
             0);
   EXPECT_EQ(ReadFile(plain), "x");
 
-  if (geteuid() != 0) GTEST_SKIP() << "no HOME and no account entry needs a user id without one";
-  EXPECT_EQ(nkvl_test::RunWithin(20s,
-                                 [] {
-                                   platform::ResetProcessState();
-                                   for (const char* v : {"NKVL_WINDIR", "XDG_CONFIG_HOME", "HOME"}) unsetenv(v);
-                                   if (setuid(54321) != 0) return 9;  // an id no account has
-                                   return CheckUnreadable(
-                                       "Windows ディレクトリが決まりません(HOME が設定されていません)。"
-                                       "設定してから起動し直すまで、画面はロックしません。");
-                                 }),
-            0);
+  const std::optional<int> noAccount = nkvl_test::RunWithin(20s, [] {
+    platform::ResetProcessState();
+    for (const char* v : {"NKVL_WINDIR", "XDG_CONFIG_HOME", "HOME"}) unsetenv(v);
+    if (!BecomeUserWithoutAccount()) return kNoSuchUser;
+    return CheckUnreadable(
+        "Windows ディレクトリが決まりません(HOME が設定されていません)。"
+        "設定してから起動し直すまで、画面はロックしません。");
+  });
+  NKVL_REQUIRE(noAccount != kNoSuchUser,
+               "needs a user id without an account: root, or a user namespace (unshare) of one's own");
+  EXPECT_EQ(noAccount, 0);
 }
 
 TEST(UnreadableProfile, TheRefusalStandsForTheRunAndAReadableProfileHasNone) {

@@ -15,6 +15,7 @@
 #include "platform/core/kernel/profile.h"
 #include "platform/core/lock/policy.h"
 #include "platform/kernel.h"
+#include "support/requires.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 
@@ -365,7 +366,7 @@ TEST(Profile, AWriteThatFailsSaysWhy) {
 // file left; a value the file holds already needs no writing.
 TEST(Profile, AFullOrReadOnlyDiskIsRefusedWithTheReason) {
   nkvl_test::SmallDisk disk(TestWindowsDir(), 64 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  NKVL_REQUIRE_TMPFS(disk);
   ASSERT_TRUE(WriteProfileString("S", "A", "1"));
   const std::string before = ReadFile(IniPath());
   ASSERT_TRUE(disk.fill());
@@ -414,7 +415,9 @@ TEST(Profile, WriterKilledMidWriteLeavesAWholeFile) {
   const std::string head = "; keep me\r\n[S]\r\nA=1\r\n";
   const std::string tail = "\r\n[T]\r\nB=2\r\n";
   const std::size_t valueSize = 300000;
-  // Kill points spread over many write cycles, so some fall inside a write.
+  // Kill points spread over many write cycles, so some fall inside a write: those
+  // leave the temporary file behind.
+  int landedMidWrite = 0;
   for (useconds_t delay = 0; delay < 15000; delay += 500) {
     SCOPED_TRACE(delay);
     WriteFile(IniPath(), head + tail);
@@ -425,6 +428,7 @@ TEST(Profile, WriterKilledMidWriteLeavesAWholeFile) {
     usleep(delay);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    landedMidWrite += Exists(IniPath() + ".tmp");
 
     const std::string after = ReadFile(IniPath());
     if (after != head + tail) {
@@ -440,6 +444,8 @@ TEST(Profile, WriterKilledMidWriteLeavesAWholeFile) {
     EXPECT_EQ(Get("T", "B"), "2");
     EXPECT_FALSE(Exists(IniPath() + ".tmp"));
   }
+  EXPECT_GT(landedMidWrite, 0) << "no kill landed inside a write: the test showed nothing";
+  RecordProperty("kills inside a write (of 30)", landedMidWrite);
 }
 
 TEST(Profile, TwoWritersAtOnceLoseNothing) {
