@@ -112,11 +112,16 @@ bool Attacker::onTopAndWhole(unsigned long window, int screen) {
   children = nullptr;
   if (parent != root || !XQueryTree(d, root, &r, &parent, &children, &n)) return false;
   const Window overlay = this->overlay(screen);
-  // Only the overlay above it (which the server may leave out of the list while on top).
+  // Only the overlay above it (which the server may leave out of the list while on
+  // top), or windows that are not mapped (nothing of them shows).
   bool top = false;
   for (unsigned i = n; i-- > 0;) {
-    if (children[i] == window) top = true;
-    if (children[i] != overlay) break;
+    if (children[i] == window) {
+      top = true;
+      break;
+    }
+    XWindowAttributes above{};
+    if (children[i] != overlay && XGetWindowAttributes(d, children[i], &above) && above.map_state == IsViewable) break;
   }
   if (children) XFree(children);
   XWindowAttributes a{};
@@ -187,7 +192,13 @@ unsigned long Attacker::topWindow(int screen) {
   Window r = 0, parent = 0, *children = nullptr;
   unsigned n = 0;
   unsigned long top = 0;
-  if (XQueryTree(d, RootWindow(d, screen), &r, &parent, &children, &n) && n > 0) top = children[n - 1];
+  // The topmost that shows: a window that is not mapped may lie above (one a client
+  // made after the lock's).
+  if (XQueryTree(d, RootWindow(d, screen), &r, &parent, &children, &n))
+    for (unsigned i = n; i-- > 0 && top == 0;) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) top = children[i];
+    }
   if (children) XFree(children);
   return top;
 }

@@ -389,8 +389,10 @@ int main(int argc, char **argv) {
   const char *session = getenv("XDG_SESSION_TYPE");
   const bool x11_only = !(wayland && *wayland) && !(session && strcmp(session, "wayland") == 0);
   unsigned long long have = 0;
-  if (display && *display && x11_only && nkvl_start_locks_at_once(argc, argv, &hide_desktop, &see_through) &&
-      nkvl_short_limit(&have) < 0 && lock_now(&k, hide_desktop, see_through) == GRAB_TAKEN) {
+  const bool limits_hold = nkvl_short_limit(&have) < 0;
+  if (display && *display && x11_only && limits_hold &&
+      nkvl_start_locks_at_once(argc, argv, &hide_desktop, &see_through) &&
+      lock_now(&k, hide_desktop, see_through) == GRAB_TAKEN) {
     setenv(NKVL_KEEPER_LOCKED_ENV, "1", 1);
     if (sleep_fd >= 0) close(sleep_fd);  /* locked: the machine may sleep */
     sleep_fd = -1;
@@ -401,6 +403,19 @@ int main(int argc, char **argv) {
   if (!program_path(path, sizeof path)) {
     fprintf(stderr, "nkvl: the program nkvl-desktop is not installed beside %s\n", argv[0]);
     unlock(&k);
+    return 1;
+  }
+  /* Under limits the program will not start under (it says which), nothing is
+   * held: the program answers in the keeper's place. */
+  if (!limits_hold) {
+    if (sleep_fd >= 0) {
+      char number[16];
+      snprintf(number, sizeof number, "%d", sleep_fd);
+      setenv("XSS_SLEEP_LOCK_FD", number, 1);
+      fcntl(sleep_fd, F_SETFD, 0);
+    }
+    execv(path, argv);
+    fprintf(stderr, "nkvl: cannot start %s: %s\n", path, strerror(errno));
     return 1;
   }
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
