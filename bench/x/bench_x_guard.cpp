@@ -14,11 +14,13 @@
 //           window or the one holding it), over a window of its own covering the
 //           screen; a look counts when that window shows
 //   unmap   the same, unmapping that window
+//   destroy without Composite, the same destroying the topmost window that shows
+//           among the root's children (the lock's, made again each time)
 // Before the raise loop, without Composite: how long the lock takes to be back on
 // top after one raise of another client's window, each raise waiting for the
 // answer to the one before (2,000 a round; the median and the 90th percentile).
 // Rounds alternate between the two locks; each figure is the sum over the rounds.
-//   bench_x_guard [ROUNDS [LOOP]]   (LOOP: raise, lower or unmap; all without it;
+//   bench_x_guard [ROUNDS [LOOP]]   (LOOP: raise, lower, unmap or destroy; all without it;
 //                                    bench/x/guard.sh installs i3lock)
 // NKVL_BENCH_PROGRAM names another build of the program to measure (an older one,
 // to compare).
@@ -67,9 +69,11 @@ bool Eventually(F condition, std::chrono::milliseconds limit = 30s) {
   return true;
 }
 
-enum class Loop { Raise, Lower, Unmap };
-constexpr Loop kLoops[] = {Loop::Raise, Loop::Lower, Loop::Unmap};
-const char* Name(Loop l) { return l == Loop::Raise ? "raise" : l == Loop::Lower ? "lower" : "unmap"; }
+enum class Loop { Raise, Lower, Unmap, Destroy };
+constexpr Loop kLoops[] = {Loop::Raise, Loop::Lower, Loop::Unmap, Loop::Destroy};
+const char* Name(Loop l) {
+  return l == Loop::Raise ? "raise" : l == Loop::Lower ? "lower" : l == Loop::Unmap ? "unmap" : "destroy";
+}
 
 struct Count {
   int seen = 0, looks = 0;
@@ -222,12 +226,18 @@ class Server {
         c.raises += a.raiseFor(hostile, kLoop);
         c.answered += restacks.count();
       } else {
-        a.mapWindow(0, 0, 0, w, h, kHostile);
+        const unsigned long hostile = a.mapWindow(0, 0, 0, w, h, kHostile);
         // The lock answers the map first.
         std::this_thread::sleep_for(100ms);
-        const Attacker::Attack attack = loop == Loop::Lower ? Attacker::Attack::Lower : Attacker::Attack::Unmap;
         const auto end = Clock::now() + kLoop;
-        while (Clock::now() < end) a.attack(window->id, attack);
+        if (loop == Loop::Destroy) {
+          while (Clock::now() < end)
+            if (const unsigned long top = a.topWindow(0); top != 0 && top != hostile)
+              a.attack(top, Attacker::Attack::Destroy);
+        } else {
+          const Attacker::Attack attack = loop == Loop::Lower ? Attacker::Attack::Lower : Attacker::Attack::Unmap;
+          while (Clock::now() < end) a.attack(window->id, attack);
+        }
       }
       going = false;
     });
@@ -310,7 +320,7 @@ int main(int argc, char** argv) {
     }
     for (int round = 0; round < rounds; ++round)
       for (Loop loop : kLoops)
-        if (only.empty() || only == Name(loop))
+        if ((only.empty() || only == Name(loop)) && !(loop == Loop::Destroy && composite))
           for (bool ours : {true, false}) server.run(ours, loop);
     server.print();
   }

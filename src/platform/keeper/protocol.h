@@ -1,8 +1,8 @@
 /* The channel between the keeper and the program it started: one socket of a
  * socketpair (SOCK_SEQPACKET, so every message arrives whole and alone), whose
- * number the program finds in NKVL_KEEPER_FD. A message is one type byte and its
- * payload. C, so that both the keeper (C) and the program (C++) read this one
- * definition. */
+ * number the program finds in NKVL_KEEPER_FD. A message is one type byte and
+ * its payload. C, so that both the keeper (C) and the program (C++) read this
+ * one definition. */
 #ifndef NKVL_KEEPER_PROTOCOL_H
 #define NKVL_KEEPER_PROTOCOL_H
 
@@ -28,16 +28,19 @@ enum {
   NKVL_TO_KEEPER_PASSWORD = 'P',
   /* Unlocked: the grabs and covers go. Answered with KEEPER_UNLOCKED. */
   NKVL_TO_KEEPER_UNLOCK = 'U',
-  /* A window of the program's in the keeper's cover (the lock window, a box over
-   * it): uint32 window id. The keeper keeps it there if the keeper itself dies. */
+  /* A window of the program's in the keeper's cover (the lock window, a box
+   * over it): uint32 window id. The keeper keeps it there if the keeper itself
+   * dies. */
   NKVL_TO_KEEPER_ADOPT = 'W',
   /* The answer to KEEPER_PING. */
   NKVL_TO_KEEPER_PONG = '!'
 };
 
 /* NKVL_TO_KEEPER_LOCK flags. */
-#define NKVL_LOCK_HIDE_DESKTOP 1u /* black covers: nothing of the desktop shows */
-#define NKVL_LOCK_SEE_THROUGH 2u  /* a transparent lock: the grabs but no cover */
+#define NKVL_LOCK_HIDE_DESKTOP                                                 \
+  1u /* black covers: nothing of the desktop shows */
+#define NKVL_LOCK_SEE_THROUGH                                                  \
+  2u /* a transparent lock: the grabs but no cover */
 
 /* Keeper to program. */
 enum {
@@ -48,7 +51,8 @@ enum {
   KEEPER_REFUSED = 'r',
   KEEPER_UNLOCKED = 'u',
   /* One key press while locked: the bytes it types (code page 932; Return 13,
-   * BackSpace 8, Tab 9, Escape 27, Ctrl+letter 1-26), maybe none (a dead key). */
+   * BackSpace 8, Tab 9, Escape 27, Ctrl+letter 1-26), maybe none (a dead key).
+   */
   KEEPER_TYPED = 'K',
   /* A button while locked: struct keeper_button. */
   KEEPER_BUTTON = 'B',
@@ -56,7 +60,11 @@ enum {
   KEEPER_PING = '?'
 };
 
-enum { KEEPER_REFUSED_KEYBOARD = 1, KEEPER_REFUSED_POINTER = 2, KEEPER_REFUSED_OTHER = 3 };
+enum {
+  KEEPER_REFUSED_KEYBOARD = 1,
+  KEEPER_REFUSED_POINTER = 2,
+  KEEPER_REFUSED_OTHER = 3
+};
 
 /* The payload of KEEPER_BUTTON: where (root coordinates), which button (1 left,
  * 2 middle, 3 right), pressed or released. */

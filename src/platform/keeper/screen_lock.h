@@ -1,5 +1,5 @@
-/* The keeper's hold on the X display: the keyboard and pointer grabs, a cover of
- * its own over every screen, and the defence of those covers against other
+/* The keeper's hold on the X display: the keyboard and pointer grabs, a cover
+ * of its own over every screen, and the defence of those covers against other
  * clients. All of it on one connection, so the grabs never pass between
  * connections from the lock to the unlock. */
 #ifndef NKVL_KEEPER_SCREEN_LOCK_H
@@ -15,8 +15,8 @@
 /* What covers one screen. With the Composite overlay: the cover lives in the
  * overlay, which the server keeps above every other window, and a black base at
  * root level covers while another client has lowered, unmapped or shaped the
- * overlay. Without it the cover itself sits at root level, raised again whenever
- * another window comes above it. */
+ * overlay. Without it the cover itself sits at root level, raised again
+ * whenever another window comes above it. */
 struct lock_screen {
   xcb_window_t root;
   xcb_window_t overlay;
@@ -29,7 +29,12 @@ struct lock_screen {
   xcb_visualid_t visual;
 };
 
-enum grab_outcome { GRAB_TAKEN, GRAB_KEYBOARD_BUSY, GRAB_POINTER_BUSY, GRAB_REFUSED };
+enum grab_outcome {
+  GRAB_TAKEN,
+  GRAB_KEYBOARD_BUSY,
+  GRAB_POINTER_BUSY,
+  GRAB_REFUSED
+};
 
 struct screen_lock {
   xcb_connection_t *c;
@@ -39,10 +44,10 @@ struct screen_lock {
   bool locked;
   bool hide_desktop;
   bool see_through;
-  uint8_t shape_event;  /* 0 without the Shape extension */
+  uint8_t shape_event; /* 0 without the Shape extension */
   bool composite;
-  /* The program's windows in the default cover: kept in our save-set, so that they
-   * stay (on the root or the overlay) should the keeper die. */
+  /* The program's windows in the default cover: kept in our save-set, so that
+   * they stay (on the root or the overlay) should the keeper die. */
   xcb_window_t adopted[SCREEN_LOCK_MAX_ADOPTED];
   int adopted_count;
   xcb_window_t notice; /* shown once the keeper holds the lock alone */
@@ -52,7 +57,8 @@ struct screen_lock {
 bool screen_lock_connect(struct screen_lock *lock);
 /* Takes the grabs (another client's grab is waited for, up to about a second),
  * then covers every screen. On failure nothing is held. */
-enum grab_outcome screen_lock_take(struct screen_lock *lock, bool hide_desktop, bool see_through);
+enum grab_outcome screen_lock_take(struct screen_lock *lock, bool hide_desktop,
+                                   bool see_through);
 /* Everything goes: the grabs, the covers, the overlay holds. */
 void screen_lock_release(struct screen_lock *lock);
 /* A window of the program's in the default screen's cover. */
@@ -67,9 +73,11 @@ void screen_lock_alone(struct screen_lock *lock);
  * changed). */
 struct lock_input {
   void (*key)(void *data, const xcb_key_press_event_t *event);
-  void (*button)(void *data, const xcb_button_press_event_t *event, bool pressed);
+  void (*button)(void *data, const xcb_button_press_event_t *event,
+                 bool pressed);
   void *data;
 };
-bool screen_lock_handle(struct screen_lock *lock, xcb_generic_event_t *event, const struct lock_input *input);
+bool screen_lock_handle(struct screen_lock *lock, xcb_generic_event_t *event,
+                        const struct lock_input *input);
 
 #endif
