@@ -45,13 +45,11 @@ static int g_signal_pipe[2] = {-1, -1};
 /* A fault signal that another process sends (si_code <= 0: kill, sigqueue,
  * tgkill) is no fault: ignored, as the program ignores it. Its own faults end
  * the keeper as they would. */
-static const int kFaults[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
-                              SIGTRAP, SIGABRT, SIGSYS};
+static const int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS};
 
 static void on_fault(int sig, siginfo_t *info, void *context) {
   (void)context;
-  if (info->si_code <= 0)
-    return;
+  if (info->si_code <= 0) return;
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -68,25 +66,19 @@ static void on_signal(int sig) {
  * ignored, so are those whose default would end the keeper for nothing; SIGTERM
  * and SIGCHLD come through the loop. */
 static void prepare_signals(void) {
-  static const int ignored[] = {SIGHUP,    SIGINT,   SIGQUIT, SIGTSTP, SIGTTIN,
-                                SIGTTOU,   SIGPIPE,  SIGUSR1, SIGUSR2, SIGALRM,
-                                SIGVTALRM, SIGPROF,  SIGPOLL, SIGXCPU, SIGXFSZ,
-                                SIGPWR,    SIGSTKFLT};
+  static const int ignored[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGUSR1,  SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
   struct sigaction ignore = {0};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  for (size_t i = 0; i < sizeof ignored / sizeof ignored[0]; ++i)
-    sigaction(ignored[i], &ignore, NULL);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-    sigaction(sig, &ignore, NULL);
+  for (size_t i = 0; i < sizeof ignored / sizeof ignored[0]; ++i) sigaction(ignored[i], &ignore, NULL);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &ignore, NULL);
   struct sigaction fault = {0};
   fault.sa_sigaction = on_fault;
   sigemptyset(&fault.sa_mask);
   fault.sa_flags = SA_SIGINFO | SA_RESTART;
-  for (size_t i = 0; i < sizeof kFaults / sizeof kFaults[0]; ++i)
-    sigaction(kFaults[i], &fault, NULL);
-  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-    return;
+  for (size_t i = 0; i < sizeof kFaults / sizeof kFaults[0]; ++i) sigaction(kFaults[i], &fault, NULL);
+  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction handle = {0};
   handle.sa_handler = on_signal;
   sigemptyset(&handle.sa_mask);
@@ -106,14 +98,11 @@ static long now_ms(void) {
  * program's. */
 static int take_sleep_lock(void) {
   const char *value = getenv("XSS_SLEEP_LOCK_FD");
-  if (!value)
-    return -1;
+  if (!value) return -1;
   char *end = NULL;
   errno = 0;
   const long fd = strtol(value, &end, 10);
-  if (errno != 0 || end == value || *end != '\0' || fd <= 2 || fd > 65535 ||
-      fcntl((int)fd, F_GETFD) < 0)
-    return -1;
+  if (errno != 0 || end == value || *end != '\0' || fd <= 2 || fd > 65535 || fcntl((int)fd, F_GETFD) < 0) return -1;
   return (int)fd;
 }
 
@@ -122,20 +111,15 @@ static int take_sleep_lock(void) {
 static bool program_path(char *out, size_t size) {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0)
-    return false;
+  if (n <= 0) return false;
   self[n] = '\0';
   char *slash = strrchr(self, '/');
-  if (!slash)
-    return false;
+  if (!slash) return false;
   *slash = '\0';
-  static const char *const kPlaces[] = {
-      "/nkvl-desktop", "/../libexec/windows-korvel/nkvl-desktop"};
+  static const char *const kPlaces[] = {"/nkvl-desktop", "/../libexec/windows-korvel/nkvl-desktop"};
   for (size_t i = 0; i < sizeof kPlaces / sizeof kPlaces[0]; ++i) {
-    if (snprintf(out, size, "%s%s", self, kPlaces[i]) >= (int)size)
-      continue;
-    if (access(out, X_OK) == 0)
-      return true;
+    if (snprintf(out, size, "%s%s", self, kPlaces[i]) >= (int)size) continue;
+    if (access(out, X_OK) == 0) return true;
   }
   return false;
 }
@@ -148,7 +132,7 @@ struct keeper {
   pid_t program;
   int program_status;
   bool program_gone;
-  bool alone; /* the program is gone while locked: the keeper unlocks itself */
+  bool alone;       /* the program is gone while locked: the keeper unlocks itself */
   bool terminating; /* SIGTERM: the program's end is no crash */
   bool serving;     /* started by the program, whose keeper had died */
   char password[100];
@@ -174,31 +158,24 @@ struct keeper {
 static void flush_queue(struct keeper *k) {
   while (k->queue_count > 0 && k->channel >= 0) {
     struct pending *p = &k->queue[k->queue_head];
-    if (send(k->channel, p->bytes, p->size, MSG_DONTWAIT | MSG_NOSIGNAL) < 0)
-      return;
+    if (send(k->channel, p->bytes, p->size, MSG_DONTWAIT | MSG_NOSIGNAL) < 0) return;
     explicit_bzero(p, sizeof *p);
     k->queue_head = (k->queue_head + 1) % QUEUE_SIZE;
     --k->queue_count;
   }
 }
 
-static void send_message(struct keeper *k, char type, const void *payload,
-                         size_t size) {
-  if (k->channel < 0 || size + 1 > sizeof k->queue[0].bytes)
-    return;
+static void send_message(struct keeper *k, char type, const void *payload, size_t size) {
+  if (k->channel < 0 || size + 1 > sizeof k->queue[0].bytes) return;
   flush_queue(k);
   char message[sizeof k->queue[0].bytes];
   message[0] = type;
-  if (size)
-    memcpy(message + 1, payload, size);
+  if (size) memcpy(message + 1, payload, size);
   /* A program that does not read its channel must not stop the keeper. */
-  if (k->queue_count > 0 ||
-      send(k->channel, message, size + 1, MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {
+  if (k->queue_count > 0 || send(k->channel, message, size + 1, MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {
     const bool droppable = type == KEEPER_BUTTON || type == KEEPER_PING;
-    if (k->queue_count < QUEUE_SIZE &&
-        !(droppable && k->queue_count >= QUEUE_BUTTONS_MAX)) {
-      struct pending *p =
-          &k->queue[(k->queue_head + k->queue_count) % QUEUE_SIZE];
+    if (k->queue_count < QUEUE_SIZE && !(droppable && k->queue_count >= QUEUE_BUTTONS_MAX)) {
+      struct pending *p = &k->queue[(k->queue_head + k->queue_count) % QUEUE_SIZE];
       p->size = (uint8_t)(size + 1);
       memcpy(p->bytes, message, size + 1);
       ++k->queue_count;
@@ -212,18 +189,13 @@ static void send_cover(struct keeper *k) {
   send_message(k, KEEPER_LOCKED, &cover, sizeof cover);
 }
 
-static enum grab_outcome lock_now(struct keeper *k, bool hide_desktop,
-                                  bool see_through) {
-  if (!k->connected)
-    k->connected = screen_lock_connect(&k->lock);
-  if (!k->connected)
-    return GRAB_REFUSED;
-  const enum grab_outcome outcome =
-      screen_lock_take(&k->lock, hide_desktop, see_through);
+static enum grab_outcome lock_now(struct keeper *k, bool hide_desktop, bool see_through) {
+  if (!k->connected) k->connected = screen_lock_connect(&k->lock);
+  if (!k->connected) return GRAB_REFUSED;
+  const enum grab_outcome outcome = screen_lock_take(&k->lock, hide_desktop, see_through);
   /* The keyboard's map and the compose table once the screen is held: the keys
    * typed meanwhile wait in the server's queue. */
-  if (outcome == GRAB_TAKEN && !k->keys)
-    k->keys = typed_keys_new(k->lock.c);
+  if (outcome == GRAB_TAKEN && !k->keys) k->keys = typed_keys_new(k->lock.c);
   if (outcome == GRAB_TAKEN && !k->keys) {
     screen_lock_release(&k->lock); /* no keys, no password: no lock */
     return GRAB_REFUSED;
@@ -249,27 +221,22 @@ static void on_key(void *data, const xcb_key_press_event_t *event) {
     send_message(k, KEEPER_TYPED, bytes, n);
   } else {
     for (size_t i = 0; i < n && k->lock.locked; ++i)
-      if (typed_text_add(k->typed, bytes[i], k->password) && k->have_password)
-        unlock(k);
+      if (typed_text_add(k->typed, bytes[i], k->password) && k->have_password) unlock(k);
   }
   explicit_bzero(bytes, sizeof bytes);
 }
 
-static void on_button(void *data, const xcb_button_press_event_t *event,
-                      bool pressed) {
+static void on_button(void *data, const xcb_button_press_event_t *event, bool pressed) {
   struct keeper *k = data;
-  if (k->alone)
-    return;
-  const struct keeper_button b = {event->root_x, event->root_y, event->detail,
-                                  pressed};
+  if (k->alone) return;
+  const struct keeper_button b = {event->root_x, event->root_y, event->detail, pressed};
   send_message(k, KEEPER_BUTTON, &b, sizeof b);
 }
 
 static void read_channel(struct keeper *k) {
   char m[NKVL_KEEPER_MESSAGE_MAX];
   const ssize_t n = recv(k->channel, m, sizeof m, MSG_DONTWAIT);
-  if (n < 0 && (errno == EAGAIN || errno == EINTR))
-    return;
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
   if (n <= 0) {
     /* The program is gone (or closed its end): what it showed went with it. */
     close(k->channel);
@@ -285,46 +252,43 @@ static void read_channel(struct keeper *k) {
   const char *payload = m + 1;
   const size_t size = (size_t)n - 1;
   switch (m[0]) {
-  case NKVL_TO_KEEPER_LOCK: {
-    const unsigned flags = size > 0 ? (unsigned char)payload[0] : 0u;
-    const enum grab_outcome outcome =
-        lock_now(k, (flags & NKVL_LOCK_HIDE_DESKTOP) != 0,
-                 (flags & NKVL_LOCK_SEE_THROUGH) != 0);
-    if (outcome == GRAB_TAKEN) {
-      send_cover(k);
-    } else {
-      const char reason =
-          outcome == GRAB_KEYBOARD_BUSY  ? KEEPER_REFUSED_KEYBOARD
-          : outcome == GRAB_POINTER_BUSY ? KEEPER_REFUSED_POINTER
-                                         : KEEPER_REFUSED_OTHER;
-      send_message(k, KEEPER_REFUSED, &reason, 1);
+    case NKVL_TO_KEEPER_LOCK: {
+      const unsigned flags = size > 0 ? (unsigned char)payload[0] : 0u;
+      const enum grab_outcome outcome =
+          lock_now(k, (flags & NKVL_LOCK_HIDE_DESKTOP) != 0, (flags & NKVL_LOCK_SEE_THROUGH) != 0);
+      if (outcome == GRAB_TAKEN) {
+        send_cover(k);
+      } else {
+        const char reason = outcome == GRAB_KEYBOARD_BUSY  ? KEEPER_REFUSED_KEYBOARD
+                            : outcome == GRAB_POINTER_BUSY ? KEEPER_REFUSED_POINTER
+                                                           : KEEPER_REFUSED_OTHER;
+        send_message(k, KEEPER_REFUSED, &reason, 1);
+      }
+      break;
     }
-    break;
-  }
-  case NKVL_TO_KEEPER_PASSWORD:
-    explicit_bzero(k->password, sizeof k->password);
-    memcpy(k->password, payload,
-           size < sizeof k->password - 1 ? size : sizeof k->password - 1);
-    /* With the login password an empty one is none: Return alone never unlocks.
-     */
-    k->have_password = size > 0 || !k->login_password;
-    break;
-  case NKVL_TO_KEEPER_UNLOCK:
-    unlock(k);
-    send_message(k, KEEPER_UNLOCKED, NULL, 0);
-    break;
-  case NKVL_TO_KEEPER_ADOPT:
-    if (size == sizeof(uint32_t)) {
-      uint32_t window;
-      memcpy(&window, payload, sizeof window);
-      screen_lock_adopt(&k->lock, window);
-    }
-    break;
-  case NKVL_TO_KEEPER_PONG:
-    k->last_pong = now_ms();
-    break;
-  default:
-    break;
+    case NKVL_TO_KEEPER_PASSWORD:
+      explicit_bzero(k->password, sizeof k->password);
+      memcpy(k->password, payload, size < sizeof k->password - 1 ? size : sizeof k->password - 1);
+      /* With the login password an empty one is none: Return alone never unlocks.
+       */
+      k->have_password = size > 0 || !k->login_password;
+      break;
+    case NKVL_TO_KEEPER_UNLOCK:
+      unlock(k);
+      send_message(k, KEEPER_UNLOCKED, NULL, 0);
+      break;
+    case NKVL_TO_KEEPER_ADOPT:
+      if (size == sizeof(uint32_t)) {
+        uint32_t window;
+        memcpy(&window, payload, sizeof window);
+        screen_lock_adopt(&k->lock, window);
+      }
+      break;
+    case NKVL_TO_KEEPER_PONG:
+      k->last_pong = now_ms();
+      break;
+    default:
+      break;
   }
   explicit_bzero(m, sizeof m);
 }
@@ -333,25 +297,19 @@ static void read_display(struct keeper *k) {
   const struct lock_input input = {on_key, on_button, k};
   xcb_generic_event_t *event;
   while ((event = xcb_poll_for_event(k->lock.c)) != NULL) {
-    if (!typed_keys_handle(k->keys, event) &&
-        screen_lock_handle(&k->lock, event, &input) && !k->alone)
-      send_cover(k);
+    if (!typed_keys_handle(k->keys, event) && screen_lock_handle(&k->lock, event, &input) && !k->alone) send_cover(k);
     free(event);
   }
 }
 
 /* Reaps the program once it has ended; true then. */
 static bool reap(struct keeper *k, int options) {
-  if (k->program_gone)
-    return true;
-  if (k->serving)
-    return k->channel < 0; /* the program is our parent: its channel says */
+  if (k->program_gone) return true;
+  if (k->serving) return k->channel < 0; /* the program is our parent: its channel says */
   int status = 0;
-  if (waitpid(k->program, &status, options) != k->program)
-    return false;
+  if (waitpid(k->program, &status, options) != k->program) return false;
   k->program_gone = true;
-  k->program_status =
-      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  k->program_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return true;
 }
 
@@ -380,11 +338,9 @@ static int terminate(struct keeper *k) {
   return 0;
 }
 
-static pid_t start_program(const char *path, char **argv, int channel,
-                           int sleep_fd) {
+static pid_t start_program(const char *path, char **argv, int channel, int sleep_fd) {
   const pid_t pid = fork();
-  if (pid != 0)
-    return pid;
+  if (pid != 0) return pid;
   /* The channel is the one descriptor of the keeper's the program keeps. */
   char number[16];
   const int fd = fcntl(channel, F_DUPFD, 3);
@@ -414,12 +370,10 @@ int main(int argc, char **argv) {
   static struct keeper k; /* its queue is large for a stack */
   k.channel = -1;
   for (int i = 1; i < argc; ++i)
-    if (strcmp(argv[i], "--login-password") == 0)
-      k.login_password = true;
+    if (strcmp(argv[i], "--login-password") == 0) k.login_password = true;
   int sleep_fd = take_sleep_lock();
   unsetenv("XSS_SLEEP_LOCK_FD");
-  if (sleep_fd >= 0)
-    fcntl(sleep_fd, F_SETFD, FD_CLOEXEC);
+  if (sleep_fd >= 0) fcntl(sleep_fd, F_SETFD, FD_CLOEXEC);
 
   /* A program whose keeper died starts a new one on a channel of its own. */
   const char *serve = getenv(NKVL_KEEPER_SERVE_ENV);
@@ -427,9 +381,7 @@ int main(int argc, char **argv) {
     char *end = NULL;
     const long fd = strtol(serve, &end, 10);
     unsetenv(NKVL_KEEPER_SERVE_ENV);
-    if (end == serve || *end != '\0' || fd <= 2 || fd > 65535 ||
-        fcntl((int)fd, F_SETFD, FD_CLOEXEC) != 0)
-      return 1;
+    if (end == serve || *end != '\0' || fd <= 2 || fd > 65535 || fcntl((int)fd, F_SETFD, FD_CLOEXEC) != 0) return 1;
     k.channel = (int)fd;
     k.serving = true;
     k.program = getppid();
@@ -442,25 +394,21 @@ int main(int argc, char **argv) {
   const char *display = getenv("DISPLAY");
   const char *wayland = getenv("WAYLAND_DISPLAY");
   const char *session = getenv("XDG_SESSION_TYPE");
-  const bool x11_only =
-      !(wayland && *wayland) && !(session && strcmp(session, "wayland") == 0);
+  const bool x11_only = !(wayland && *wayland) && !(session && strcmp(session, "wayland") == 0);
   unsigned long long have = 0;
   const bool limits_hold = nkvl_short_limit(&have) < 0;
   if (display && *display && x11_only && limits_hold &&
       nkvl_start_locks_at_once(argc, argv, &hide_desktop, &see_through) &&
       lock_now(&k, hide_desktop, see_through) == GRAB_TAKEN) {
     setenv(NKVL_KEEPER_LOCKED_ENV, "1", 1);
-    if (sleep_fd >= 0)
-      close(sleep_fd); /* locked: the machine may sleep */
+    if (sleep_fd >= 0) close(sleep_fd); /* locked: the machine may sleep */
     sleep_fd = -1;
   }
 
   char path[PATH_MAX];
   int pair[2];
   if (!program_path(path, sizeof path)) {
-    fprintf(stderr,
-            "nkvl: the program nkvl-desktop is not installed beside %s\n",
-            argv[0]);
+    fprintf(stderr, "nkvl: the program nkvl-desktop is not installed beside %s\n", argv[0]);
     unlock(&k);
     return 1;
   }
@@ -484,8 +432,7 @@ int main(int argc, char **argv) {
   }
   k.program = start_program(path, argv, pair[1], sleep_fd);
   close(pair[1]);
-  if (sleep_fd >= 0)
-    close(sleep_fd); /* the program's to close now */
+  if (sleep_fd >= 0) close(sleep_fd); /* the program's to close now */
   if (k.program < 0) {
     perror("nkvl: fork");
     unlock(&k);
@@ -498,39 +445,30 @@ int main(int argc, char **argv) {
 /* Serves the program until it has gone and the screen is free. */
 static int serve_program(struct keeper *k) {
   for (;;) {
-    struct pollfd fds[3] = {
-        {g_signal_pipe[0], POLLIN, 0},
-        {k->channel, (short)(POLLIN | (k->queue_count > 0 ? POLLOUT : 0)), 0},
-        {-1, POLLIN, 0}};
-    if (k->connected)
-      fds[2].fd = xcb_get_file_descriptor(k->lock.c);
+    struct pollfd fds[3] = {{g_signal_pipe[0], POLLIN, 0},
+                            {k->channel, (short)(POLLIN | (k->queue_count > 0 ? POLLOUT : 0)), 0},
+                            {-1, POLLIN, 0}};
+    if (k->connected) fds[2].fd = xcb_get_file_descriptor(k->lock.c);
     /* Only a lock held for a living program wakes the keeper on its own. */
     const bool watching = k->lock.locked && !k->alone && k->channel >= 0;
     int timeout = -1;
-    if (watching)
-      timeout = (int)(k->next_ping > now_ms() ? k->next_ping - now_ms() : 0);
-    if (k->connected)
-      xcb_flush(k->lock.c);
-    if (poll(fds, 3, timeout) < 0 && errno != EINTR)
-      break;
+    if (watching) timeout = (int)(k->next_ping > now_ms() ? k->next_ping - now_ms() : 0);
+    if (k->connected) xcb_flush(k->lock.c);
+    if (poll(fds, 3, timeout) < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       char sig;
       while (read(g_signal_pipe[0], &sig, 1) == 1)
-        if (sig == SIGTERM)
-          return terminate(k);
+        if (sig == SIGTERM) return terminate(k);
     }
-    if (k->channel >= 0 && (fds[1].revents & POLLOUT))
-      flush_queue(k);
-    if (k->channel >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
-      read_channel(k);
+    if (k->channel >= 0 && (fds[1].revents & POLLOUT)) flush_queue(k);
+    if (k->channel >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) read_channel(k);
     if (k->connected) {
       read_display(k);
       if (xcb_connection_has_error(k->lock.c)) {
         /* The server went or ended our connection: nothing of ours holds any
          * more. */
         k->lock.locked = false;
-        if (k->alone)
-          return KEEPER_ALONE_EXIT;
+        if (k->alone) return KEEPER_ALONE_EXIT;
       }
     }
     if (k->alone && !k->lock.locked) {

@@ -15,8 +15,7 @@ static xcb_gcontext_t g_black;
 static unsigned scale_for(uint16_t width, uint16_t height) {
   unsigned s = width / (2 * kNoticeWidth);
   const unsigned by_height = height / (6 * kNoticeHeight);
-  if (by_height < s)
-    s = by_height;
+  if (by_height < s) s = by_height;
   return s < 1 ? 1 : s;
 }
 
@@ -37,16 +36,14 @@ static struct box box_for(uint16_t width, uint16_t height) {
   return b;
 }
 
-xcb_window_t notice_create(xcb_connection_t *c, xcb_window_t parent,
-                           uint16_t width, uint16_t height, uint32_t black,
+xcb_window_t notice_create(xcb_connection_t *c, xcb_window_t parent, uint16_t width, uint16_t height, uint32_t black,
                            uint32_t white, xcb_visualid_t visual) {
   const struct box b = box_for(width, height);
   const xcb_window_t w = xcb_generate_id(c);
   const uint32_t values[] = {black, white, XCB_EVENT_MASK_EXPOSURE};
-  xcb_create_window(
-      c, XCB_COPY_FROM_PARENT, w, parent, b.x, b.y, b.width, b.height,
-      (uint16_t)b.scale, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
-      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK, values);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, b.x, b.y, b.width, b.height, (uint16_t)b.scale,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK,
+                    values);
   if (!g_white) {
     g_white = xcb_generate_id(c);
     xcb_create_gc(c, g_white, w, XCB_GC_FOREGROUND, &white);
@@ -59,25 +56,20 @@ xcb_window_t notice_create(xcb_connection_t *c, xcb_window_t parent,
   return w;
 }
 
-void notice_place(xcb_connection_t *c, xcb_window_t notice, uint16_t width,
-                  uint16_t height) {
+void notice_place(xcb_connection_t *c, xcb_window_t notice, uint16_t width, uint16_t height) {
   const struct box b = box_for(width, height);
-  const uint32_t values[] = {(uint32_t)b.x, (uint32_t)b.y, b.width, b.height,
-                             b.scale};
+  const uint32_t values[] = {(uint32_t)b.x, (uint32_t)b.y, b.width, b.height, b.scale};
   xcb_configure_window(c, notice,
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                           XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT |
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT |
                            XCB_CONFIG_WINDOW_BORDER_WIDTH,
                        values);
 }
 
 static bool bit(unsigned x, unsigned y) {
-  return (kNoticeBits[y * ((kNoticeWidth + 7) / 8) + x / 8] >> (7 - x % 8)) &
-         1u;
+  return (kNoticeBits[y * ((kNoticeWidth + 7) / 8) + x / 8] >> (7 - x % 8)) & 1u;
 }
 
-void notice_draw(xcb_connection_t *c, xcb_window_t notice, uint16_t width,
-                 uint16_t height) {
+void notice_draw(xcb_connection_t *c, xcb_window_t notice, uint16_t width, uint16_t height) {
   const struct box b = box_for(width, height);
   const unsigned s = b.scale;
   const xcb_rectangle_t all = {0, 0, b.width, b.height};
@@ -93,11 +85,9 @@ void notice_draw(xcb_connection_t *c, xcb_window_t notice, uint16_t width,
         continue;
       }
       unsigned end = x;
-      while (end < kNoticeWidth && bit(end, y))
-        ++end;
+      while (end < kNoticeWidth && bit(end, y)) ++end;
       runs[n++] =
-          (xcb_rectangle_t){(int16_t)(8 * s + x * s), (int16_t)(8 * s + y * s),
-                            (uint16_t)((end - x) * s), (uint16_t)s};
+          (xcb_rectangle_t){(int16_t)(8 * s + x * s), (int16_t)(8 * s + y * s), (uint16_t)((end - x) * s), (uint16_t)s};
       if (n == kBatch) {
         xcb_poly_fill_rectangle(c, notice, g_white, n, runs);
         n = 0;
@@ -105,7 +95,6 @@ void notice_draw(xcb_connection_t *c, xcb_window_t notice, uint16_t width,
       x = end;
     }
   }
-  if (n)
-    xcb_poly_fill_rectangle(c, notice, g_white, n, runs);
+  if (n) xcb_poly_fill_rectangle(c, notice, g_white, n, runs);
   xcb_flush(c);
 }

@@ -12,12 +12,9 @@
 
 /* A mapped window in parent (which spans the screen) that draws itself on
  * expose (notice_draw). */
-xcb_window_t notice_create(xcb_connection_t *c, xcb_window_t parent,
-                           uint16_t width, uint16_t height, uint32_t black,
+xcb_window_t notice_create(xcb_connection_t *c, xcb_window_t parent, uint16_t width, uint16_t height, uint32_t black,
                            uint32_t white, xcb_visualid_t visual);
-void notice_place(xcb_connection_t *c, xcb_window_t notice, uint16_t width,
-                  uint16_t height);
-void notice_draw(xcb_connection_t *c, xcb_window_t notice, uint16_t width,
-                 uint16_t height);
+void notice_place(xcb_connection_t *c, xcb_window_t notice, uint16_t width, uint16_t height);
+void notice_draw(xcb_connection_t *c, xcb_window_t notice, uint16_t width, uint16_t height);
 
 #endif

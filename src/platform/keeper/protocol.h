@@ -37,10 +37,8 @@ enum {
 };
 
 /* NKVL_TO_KEEPER_LOCK flags. */
-#define NKVL_LOCK_HIDE_DESKTOP                                                 \
-  1u /* black covers: nothing of the desktop shows */
-#define NKVL_LOCK_SEE_THROUGH                                                  \
-  2u /* a transparent lock: the grabs but no cover */
+#define NKVL_LOCK_HIDE_DESKTOP 1u /* black covers: nothing of the desktop shows */
+#define NKVL_LOCK_SEE_THROUGH 2u  /* a transparent lock: the grabs but no cover */
 
 /* Keeper to program. */
 enum {
@@ -60,11 +58,7 @@ enum {
   KEEPER_PING = '?'
 };
 
-enum {
-  KEEPER_REFUSED_KEYBOARD = 1,
-  KEEPER_REFUSED_POINTER = 2,
-  KEEPER_REFUSED_OTHER = 3
-};
+enum { KEEPER_REFUSED_KEYBOARD = 1, KEEPER_REFUSED_POINTER = 2, KEEPER_REFUSED_OTHER = 3 };
 
 /* The payload of KEEPER_BUTTON: where (root coordinates), which button (1 left,
  * 2 middle, 3 right), pressed or released. */

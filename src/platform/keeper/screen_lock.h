@@ -29,12 +29,7 @@ struct lock_screen {
   xcb_visualid_t visual;
 };
 
-enum grab_outcome {
-  GRAB_TAKEN,
-  GRAB_KEYBOARD_BUSY,
-  GRAB_POINTER_BUSY,
-  GRAB_REFUSED
-};
+enum grab_outcome { GRAB_TAKEN, GRAB_KEYBOARD_BUSY, GRAB_POINTER_BUSY, GRAB_REFUSED };
 
 struct screen_lock {
   xcb_connection_t *c;
@@ -57,8 +52,7 @@ struct screen_lock {
 bool screen_lock_connect(struct screen_lock *lock);
 /* Takes the grabs (another client's grab is waited for, up to about a second),
  * then covers every screen. On failure nothing is held. */
-enum grab_outcome screen_lock_take(struct screen_lock *lock, bool hide_desktop,
-                                   bool see_through);
+enum grab_outcome screen_lock_take(struct screen_lock *lock, bool hide_desktop, bool see_through);
 /* Everything goes: the grabs, the covers, the overlay holds. */
 void screen_lock_release(struct screen_lock *lock);
 /* A window of the program's in the default screen's cover. */
@@ -73,11 +67,9 @@ void screen_lock_alone(struct screen_lock *lock);
  * changed). */
 struct lock_input {
   void (*key)(void *data, const xcb_key_press_event_t *event);
-  void (*button)(void *data, const xcb_button_press_event_t *event,
-                 bool pressed);
+  void (*button)(void *data, const xcb_button_press_event_t *event, bool pressed);
   void *data;
 };
-bool screen_lock_handle(struct screen_lock *lock, xcb_generic_event_t *event,
-                        const struct lock_input *input);
+bool screen_lock_handle(struct screen_lock *lock, xcb_generic_event_t *event, const struct lock_input *input);
 
 #endif

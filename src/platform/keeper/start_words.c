@@ -4,24 +4,18 @@
 #include <sys/resource.h>
 
 const struct toolkit_option nkvl_toolkit_options[] = {
-    {"-display", true},         {"--display", true},
-    {"-platform", true},        {"-platformpluginpath", true},
-    {"-platformtheme", true},   {"-plugin", true},
-    {"-qwindowgeometry", true}, {"-geometry", true},
-    {"-qwindowicon", true},     {"-icon", true},
-    {"-qwindowtitle", true},    {"-title", true},
-    {"-session", true},         {"-style", true},
-    {"-stylesheet", true},      {"-qmljsdebugger", true},
-    {"-reverse", false},        {"-widgetcount", false},
+    {"-display", true},       {"--display", true},     {"-platform", true},        {"-platformpluginpath", true},
+    {"-platformtheme", true}, {"-plugin", true},       {"-qwindowgeometry", true}, {"-geometry", true},
+    {"-qwindowicon", true},   {"-icon", true},         {"-qwindowtitle", true},    {"-title", true},
+    {"-session", true},       {"-style", true},        {"-stylesheet", true},      {"-qmljsdebugger", true},
+    {"-reverse", false},      {"-widgetcount", false},
 };
-const size_t nkvl_toolkit_option_count =
-    sizeof nkvl_toolkit_options / sizeof nkvl_toolkit_options[0];
+const size_t nkvl_toolkit_option_count = sizeof nkvl_toolkit_options / sizeof nkvl_toolkit_options[0];
 
 const struct toolkit_option *nkvl_toolkit_option(const char *arg) {
   const size_t len = strcspn(arg, "=");
   for (size_t i = 0; i < nkvl_toolkit_option_count; ++i)
-    if (strlen(nkvl_toolkit_options[i].name) == len &&
-        strncmp(arg, nkvl_toolkit_options[i].name, len) == 0)
+    if (strlen(nkvl_toolkit_options[i].name) == len && strncmp(arg, nkvl_toolkit_options[i].name, len) == 0)
       return &nkvl_toolkit_options[i];
   return NULL;
 }
@@ -29,14 +23,11 @@ const struct toolkit_option *nkvl_toolkit_option(const char *arg) {
 bool nkvl_has_program_option(const char *p, char letter) {
   const char upper = (char)(letter - 'a' + 'A');
   for (; p && *p; ++p) {
-    if (*p != '-' && *p != '/')
-      continue;
+    if (*p != '-' && *p != '/') continue;
     ++p; /* the letter after the prefix, whatever it is, is not a prefix itself
           */
-    if (*p == letter || *p == upper)
-      return true;
-    if (!*p)
-      break;
+    if (*p == letter || *p == upper) return true;
+    if (!*p) break;
   }
   return false;
 }
@@ -47,12 +38,10 @@ static bool layer_word(const char *arg, bool *hide_desktop) {
     *hide_desktop = true;
     return true;
   }
-  return strcmp(arg, "--exit-after-unlock") == 0 ||
-         strcmp(arg, "--login-password") == 0;
+  return strcmp(arg, "--exit-after-unlock") == 0 || strcmp(arg, "--login-password") == 0;
 }
 
-bool nkvl_start_locks_at_once(int argc, char **argv, bool *hide_desktop,
-                              bool *see_through) {
+bool nkvl_start_locks_at_once(int argc, char **argv, bool *hide_desktop, bool *see_through) {
   /* The program's command line as the start-up gives it: every word but the
    * layer's and the toolkit's, one space between them. */
   char line[4096];
@@ -61,30 +50,23 @@ bool nkvl_start_locks_at_once(int argc, char **argv, bool *hide_desktop,
   *hide_desktop = false;
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];
-    if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0 ||
-        strcmp(arg, "-?") == 0 || strcmp(arg, "--version") == 0)
+    if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "-?") == 0 || strcmp(arg, "--version") == 0)
       return false;
-    if (layer_word(arg, hide_desktop))
-      continue;
+    if (layer_word(arg, hide_desktop)) continue;
     const struct toolkit_option *option = nkvl_toolkit_option(arg);
     if (option) {
-      if (option->takes_value && !strchr(arg, '=') && i + 1 < argc)
-        ++i;
+      if (option->takes_value && !strchr(arg, '=') && i + 1 < argc) ++i;
       continue;
     }
-    if (strncmp(arg, "--", 2) == 0)
-      return false; /* a usage error: nothing starts */
+    if (strncmp(arg, "--", 2) == 0) return false; /* a usage error: nothing starts */
     const size_t len = strlen(arg);
-    if (used + len + 2 > sizeof line)
-      return false; /* the program decides */
-    if (used > 0)
-      line[used++] = ' ';
+    if (used + len + 2 > sizeof line) return false; /* the program decides */
+    if (used > 0) line[used++] = ' ';
     memcpy(line + used, arg, len + 1);
     used += len;
   }
   *see_through = nkvl_has_program_option(line, 't');
-  if (*see_through && *hide_desktop)
-    return false;
+  if (*see_through && *hide_desktop) return false;
   return nkvl_has_program_option(line, 'o');
 }
 
@@ -98,21 +80,17 @@ const struct nkvl_limit_need nkvl_limit_needs[] = {
     {RLIMIT_STACK, 1ull << 20},
     {RLIMIT_NOFILE, 64},
 };
-const size_t nkvl_limit_need_count =
-    sizeof nkvl_limit_needs / sizeof nkvl_limit_needs[0];
+const size_t nkvl_limit_need_count = sizeof nkvl_limit_needs / sizeof nkvl_limit_needs[0];
 
 int nkvl_short_limit(unsigned long long *have) {
   for (size_t i = 0; i < nkvl_limit_need_count; ++i) {
     const struct nkvl_limit_need *need = &nkvl_limit_needs[i];
     struct rlimit limit;
-    if (getrlimit(need->resource, &limit) != 0 ||
-        limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= need->least)
+    if (getrlimit(need->resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= need->least)
       continue;
-    if (need->resource != RLIMIT_STACK &&
-        (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= need->least)) {
+    if (need->resource != RLIMIT_STACK && (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= need->least)) {
       limit.rlim_cur = need->least;
-      if (setrlimit(need->resource, &limit) == 0)
-        continue;
+      if (setrlimit(need->resource, &limit) == 0) continue;
     }
     *have = limit.rlim_cur;
     return (int)i;

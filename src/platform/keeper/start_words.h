@@ -29,8 +29,7 @@ const struct toolkit_option *nkvl_toolkit_option(const char *arg);
  * that makes the start answer and end (help, version) or refuse (an unknown
  * word of two dashes, -t with --hide-desktop). The lock's kind comes with it.
  */
-bool nkvl_start_locks_at_once(int argc, char **argv, bool *hide_desktop,
-                              bool *see_through);
+bool nkvl_start_locks_at_once(int argc, char **argv, bool *hide_desktop, bool *see_through);
 
 /* The program's option of this lower-case letter in a command line: the letter
  * in either case right after a '-' or '/', as the program reads its options. */

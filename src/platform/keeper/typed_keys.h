@@ -20,11 +20,9 @@ struct typed_keys;
 struct typed_keys *typed_keys_new(xcb_connection_t *c);
 void typed_keys_free(struct typed_keys *keys);
 /* The XKB event code: its map-change events make the keys read the map anew. */
-bool typed_keys_handle(struct typed_keys *keys,
-                       const xcb_generic_event_t *event);
+bool typed_keys_handle(struct typed_keys *keys, const xcb_generic_event_t *event);
 /* The bytes one key press types (out holds TYPED_MAX); gives their number. */
-size_t typed_keys_press(struct typed_keys *keys,
-                        const xcb_key_press_event_t *event, char *out);
+size_t typed_keys_press(struct typed_keys *keys, const xcb_key_press_event_t *event, char *out);
 
 /* The lock's rule, byte by byte: appends c to the typed text (the oldest byte
  * dropped beyond 100); true when c is Return and the password stands in the
