@@ -77,9 +77,13 @@ void StackingGuard::keeperLost() {
   keeperCover_ = XCB_NONE;
   if (!kept()) return;
   // The save-set of the keeper put the lock window on the root or in the overlay,
-  // mapped: it kept covering. Now it goes into a layer of our own.
+  // mapped: it kept covering. Now it goes into a layer of our own; the overlay held
+  // meanwhile is let go only once held again (an overlay nobody holds is unmapped).
+  const std::vector<Screen> held = std::move(screens_);
   screens_.clear();
   takeLayer(seeThrough_);
+  for (const Screen& s : held)
+    if (s.overlay != XCB_NONE) x11::ReleaseOverlay(s.root);
   rehome();
 }
 
@@ -153,10 +157,14 @@ void StackingGuard::watchStack() {
 void StackingGuard::takeLayer(bool seeThrough) {
   seeThrough_ = seeThrough;
   if (keeperCover_ != XCB_NONE && !seeThrough) {
-    // The keeper covers every screen and keeps its covers on top.
+    // The keeper covers every screen and keeps its covers on top. The overlay its
+    // cover lives in is held here too: should the keeper die, the server keeps the
+    // overlay, and the lock window, which the keeper's save-set puts there, covers
+    // on as before.
     Screen s;
     s.root = x11::Root();
     s.keeper = keeperCover_;
+    takeOverlay(s);
     screens_.push_back(s);
     return;
   }
