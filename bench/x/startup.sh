@@ -15,26 +15,9 @@ build=${1:?usage: bench/x/startup.sh BUILD_DIR [RUNS] [BEFORE]}
 runs=${2:-10}
 before=${3:-}
 
-missing=()
-for p in i3lock slock xsecurelock; do command -v "$p" >/dev/null || missing+=("$p"); done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
-fi
-# slock comes with file capabilities, which a container may not grant: a copy
-# without them runs wherever the user may lock (as root it needs none).
-peers=$(mktemp -d /tmp/nkvl-peers-XXXXXX)
-slock=$(command -v slock)
-if [ "$(id -u)" -eq 0 ] && ! "$slock" -v 2>&1 | grep -q '^slock-'; then
-  cp "$slock" "$peers/slock"
-  slock=$peers/slock
-fi
-
 . "$(dirname "$0")/servers.sh"
-trap 'stop_xvfb; rm -rf "$peers"' EXIT
+install_lockers i3lock suckless-tools xsecurelock
+prepare_slock
 displays=()
 for size in 1280x1024 3840x2160 7680x4320; do
   start_xvfb "$size"
