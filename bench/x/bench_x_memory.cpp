@@ -32,6 +32,7 @@
 
 #include "child_process.h"
 #include "desktop.h"
+#include "lockers.h"
 #include "timing.h"
 #include "x_client.h"
 
@@ -74,23 +75,6 @@ long ResidentKb(pid_t pid) {
   return -1;
 }
 
-struct Locker {
-  std::string name, path;
-  std::vector<std::string> args;
-  bool ours() const { return path.size() >= 5 && path.compare(path.size() - 5, 5, "/nkvl") == 0; }
-};
-
-std::optional<Locker> ParseLocker(const std::string& word) {
-  const auto eq = word.find('=');
-  if (eq == std::string::npos || eq == 0) return std::nullopt;
-  Locker l;
-  l.name = word.substr(0, eq);
-  std::istringstream rest(word.substr(eq + 1));
-  rest >> l.path;
-  for (std::string arg; rest >> arg;) l.args.push_back(arg);
-  if (l.path.empty()) return std::nullopt;
-  return l;
-}
 
 struct Figures {
   Samples locker, lockerWaves, server, serverWaves;

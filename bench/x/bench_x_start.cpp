@@ -59,6 +59,7 @@
 
 #include "child_process.h"
 #include "desktop.h"
+#include "lockers.h"
 #include "timing.h"
 #include "x_client.h"
 
@@ -266,27 +267,6 @@ class Watch {
   int width_ = 0, height_ = 0;
 };
 
-// A screen locker to start: this program (started locked, in its own Windows
-// directory) or another one.
-struct Locker {
-  std::string name, path;
-  std::vector<std::string> args;
-  bool ours() const { return path.size() >= 5 && path.compare(path.size() - 5, 5, "/nkvl") == 0; }
-};
-
-// "NAME=PATH ARG..." -> a locker.
-std::optional<Locker> ParseLocker(const std::string& word) {
-  const auto eq = word.find('=');
-  if (eq == std::string::npos || eq == 0) return std::nullopt;
-  Locker l;
-  l.name = word.substr(0, eq);
-  std::istringstream rest(word.substr(eq + 1));
-  rest >> l.path;
-  for (std::string arg; rest >> arg;) l.args.push_back(arg);
-  if (l.path.empty()) return std::nullopt;
-  if (l.ours() && l.args.empty()) l.args = {"-o"};
-  return l;
-}
 
 struct StartFigures {
   Samples grabs, covered, stall, excess, memoryKb, segmentsKb;
@@ -485,6 +465,7 @@ int main(int argc, char** argv) {
     } else if (!peers) {
       displays.emplace_back(argv[i]);
     } else if (auto l = ParseLocker(argv[i])) {
+      if (l->ours() && l->args.empty()) l->args = {"-o"};  // this program, started locked
       lockers.push_back(*l);
     } else {
       std::fprintf(stderr, "bench_x_start: not NAME=PATH: %s\n", argv[i]);
