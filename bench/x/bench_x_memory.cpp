@@ -48,34 +48,6 @@ constexpr auto kSettle = 1500ms;
 // A wave of ours lasts well under a second.
 constexpr auto kWave = 1200ms;
 
-// Resident pages of every mapping but the System V segments, which count whole;
-// -1 when the process is gone.
-long LockerKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
-  long kb = 0;
-  bool segment = false, any = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    if (std::islower(static_cast<unsigned char>(line[0])) || std::isdigit(static_cast<unsigned char>(line[0]))) {
-      segment = line.find("/SYSV") != std::string::npos;
-      any = true;
-      continue;
-    }
-    if (segment && line.rfind("Size:", 0) == 0) kb += std::stol(line.substr(5));
-    if (!segment && line.rfind("Rss:", 0) == 0) kb += std::stol(line.substr(4));
-  }
-  return any ? kb : -1;
-}
-
-// The server's resident size (shared pages it touched included).
-long ResidentKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
-
 struct Figures {
   Samples locker, lockerWaves, server, serverWaves;
   int failed = 0;
@@ -127,14 +99,14 @@ class Server {
       return;
     }
     std::this_thread::sleep_for(kSettle);
-    const long locked = LockerKb(app->pid()), server = ResidentKb(pid_);
+    const long locked = MemoryKb(app->pid()), server = ResidentKb(pid_);
     const int w = x_->screenWidth(), h = x_->screenHeight();
     for (const auto& [x, y] : {std::pair{w / 2, h / 2}, {w / 8, h / 8}, {w * 7 / 8, h / 8}, {w / 8, h * 7 / 8},
                                {w * 7 / 8, h * 7 / 8}}) {
       x_->click(x, y);
       std::this_thread::sleep_for(kWave);
     }
-    const long waves = LockerKb(app->pid()), serverWaves = ResidentKb(pid_);
+    const long waves = MemoryKb(app->pid()), serverWaves = ResidentKb(pid_);
     if (locked < 0 || waves < 0 || server < 0 || serverWaves < 0) {
       ++f.failed;
       return;

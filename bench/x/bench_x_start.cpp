@@ -16,7 +16,8 @@
 //   memory, locked          what the locker holds once locked: its resident pages,
 //                           and the System V shared segments whole (the X server
 //                           writes those for it, so the resident size alone would
-//                           miss them)
+//                           miss them), the processes it started counted too (ours:
+//                           the keeper and the program); the keeper alone beside
 //   double click -> covered our first lock from the icon, against one "xwd -root"
 //   memory, iconic          ours as an icon
 // The times are seen from a window of our own that covers the screen and has the
@@ -76,29 +77,6 @@ constexpr unsigned long kBackground = 0x204060;
 constexpr auto kLimit = 10s;
 constexpr auto kSettle = 300ms;  // after the cover: the rest of a start, still watched for stalls
 
-// What a process holds, in kB: the resident pages of every mapping but the System V
-// shared segments, which count whole (pages the X server has written for it are
-// not resident in the process until it touches them).
-long MemoryKb(pid_t pid, long* segmentsKb = nullptr) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
-  long kb = 0, segments = 0;
-  bool segment = false;
-  bool any = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    // A mapping starts with its address range in lower-case hex; its fields with
-    // a capitalised name.
-    if (std::islower(static_cast<unsigned char>(line[0])) || std::isdigit(static_cast<unsigned char>(line[0]))) {
-      segment = line.find("/SYSV") != std::string::npos;
-      any = true;
-      continue;
-    }
-    if (segment && line.rfind("Size:", 0) == 0) segments += std::stol(line.substr(5));
-    if (!segment && line.rfind("Rss:", 0) == 0) kb += std::stol(line.substr(4));
-  }
-  if (segmentsKb) *segmentsKb = segments;
-  return any ? kb + segments : -1;
-}
 
 // A client of its own that asks the server for a reply over and over: the longest
 // wait for one between start and stop is the longest stall any client saw.
@@ -269,10 +247,10 @@ class Watch {
 
 
 struct StartFigures {
-  Samples grabs, covered, stall, excess, memoryKb, segmentsKb;
+  Samples grabs, covered, stall, excess, memoryKb, segmentsKb, ownKb;
   int failed = 0;
   void clear() {
-    for (Samples* s : {&grabs, &covered, &stall, &excess, &memoryKb, &segmentsKb}) s->clear();
+    for (Samples* s : {&grabs, &covered, &stall, &excess, &memoryKb, &segmentsKb, &ownKb}) s->clear();
     failed = 0;
   }
 };
@@ -348,6 +326,7 @@ class Server {
       f.memoryKb.add(static_cast<double>(kb));
       f.segmentsKb.add(static_cast<double>(segments));
     }
+    if (const long own = ResidentKb(app->pid()); own >= 0) f.ownKb.add(static_cast<double>(own));
   }
 
   // The longest round trip while nothing starts: the floor that the machine's
@@ -516,6 +495,7 @@ int main(int argc, char** argv) {
   Row("  nkvl -o over the floor in copies", servers, inCopies(&StartFigures::excess));
   Rows("memory, locked (resident + shared segments)", lockers, servers, &StartFigures::memoryKb, "kB", 0);
   Row("  nkvl -o shared segments", servers, [](const Server& s) { return s.starts.front().segmentsKb.text("kB", 0); });
+  Row("  nkvl -o, the keeper alone", servers, [](const Server& s) { return s.starts.front().ownKb.text("kB", 0); });
   Row("nkvl icon double click -> covered", servers, [](const Server& s) { return s.clickCover.text("ms"); });
   Row("xwd -root", servers, [](const Server& s) { return s.xwdMs.text("ms"); });
   Row("  ratio (medians)", servers, [](const Server& s) {

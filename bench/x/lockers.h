@@ -1,6 +1,11 @@
 // The screen lockers an X benchmark starts, as its command line names them:
-// "NAME=PATH ARG..." each; a path ending in "/nkvl" is this program.
+// "NAME=PATH ARG..." each; a path ending in "/nkvl" is this program; and the memory
+// a locker holds.
 #pragma once
+#include <sys/types.h>
+
+#include <cctype>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,4 +27,48 @@ inline std::optional<Locker> ParseLocker(const std::string& word) {
   for (std::string arg; rest >> arg;) l.args.push_back(arg);
   if (l.path.empty()) return std::nullopt;
   return l;
+}
+
+// A process's own resident size in kB (shared pages it touched included), -1 when
+// it is gone.
+inline long ResidentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// What a locker holds, in kB: the resident pages of every mapping but the System V
+// shared segments, which count whole (pages the X server has written for it are
+// not resident in the process until it touches them), of the process and of what
+// it started (this program's keeper starts the program it holds the lock for);
+// -1 when the process is gone.
+inline long MemoryKb(pid_t pid, long* segmentsKb = nullptr) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  long kb = 0, segments = 0;
+  bool segment = false;
+  bool any = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    // A mapping starts with its address range in lower-case hex; its fields with
+    // a capitalised name.
+    if (std::islower(static_cast<unsigned char>(line[0])) || std::isdigit(static_cast<unsigned char>(line[0]))) {
+      segment = line.find("/SYSV") != std::string::npos;
+      any = true;
+      continue;
+    }
+    if (segment && line.rfind("Size:", 0) == 0) segments += std::stol(line.substr(5));
+    if (!segment && line.rfind("Rss:", 0) == 0) kb += std::stol(line.substr(4));
+  }
+  if (!any) return -1;
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (pid_t child; children >> child;) {
+    long childSegments = 0;
+    const long childKb = MemoryKb(child, &childSegments);
+    if (childKb < 0) continue;
+    kb += childKb - childSegments;
+    segments += childSegments;
+  }
+  if (segmentsKb) *segmentsKb = segments;
+  return kb + segments;
 }
