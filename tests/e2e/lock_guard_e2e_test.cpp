@@ -149,6 +149,11 @@ class LockGuardTest : public ::testing::Test {
     if (free) x_->ungrabKeyboard();
     return free;
   }
+  // The lock shows its picture of the desktop again, not just a black cover under it.
+  void expectPictureBack() {
+    EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
+        << "the lock's picture is not back";
+  }
   // The password unlocks: the lock goes and the input is free.
   void unlockWithPassword() {
     x_->type(U"kvl");
@@ -329,10 +334,7 @@ TEST_F(LockGuardTest, TheOverlayLoweredHiddenOrShapedNeverUncoversTheScreen) {
           EXPECT_LE(answered, kPromptly);
           EXPECT_EQ(seen, 0) << "the window under the lock showed in " << seen << " of " << looks << " looks";
           // The lock shows its picture again, not just the black under the overlay.
-          if (screen == 0) {
-            EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
-                << "the lock's picture is not back";
-          }
+          if (screen == 0) expectPictureBack();
         }
         EXPECT_FALSE(screenFree());
         unlockWithPassword();
@@ -416,10 +418,7 @@ TEST_P(LayerTest, EachWindowThatCoversAScreenIsPutBackAfterEachAttack) {
                                         << watch->looks() << " looks from the lock's start";
             EXPECT_GT(watch->looks(), 10) << "hardly looked";
           }
-          if (screen == 0) {
-            EXPECT_TRUE(Eventually([&] { return x_->pixel(640, 512) == kDesktop && x_->pixel(5, 5) == kDesktop; }))
-                << "the lock's picture is not back";
-          }
+          if (screen == 0) expectPictureBack();
         }
         EXPECT_FALSE(screenFree());
         unlockWithPassword();
