@@ -93,7 +93,7 @@ std::unique_ptr<KeeperLink> KeeperLink::Spawn() {
   return std::unique_ptr<KeeperLink>(new KeeperLink(pair[0], false));
 }
 
-KeeperLink::KeeperLink(int fd, bool lockedAtStart) : fd_(fd), lockedAtStart_(lockedAtStart), locked_(lockedAtStart) {}
+KeeperLink::KeeperLink(int fd, bool locked) : fd_(fd), locked_(locked) {}
 
 KeeperLink::~KeeperLink() {
   notifier_.reset();

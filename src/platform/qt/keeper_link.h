@@ -41,8 +41,6 @@ class KeeperLink {
 
   // Events come once the hooks are set and the toolkit's loop runs.
   void setHooks(Hooks hooks);
-  // The keeper locked the screen before the program started.
-  bool lockedAtStart() const { return lockedAtStart_; }
 
   enum class Outcome { Locked, KeyboardBusy, PointerBusy, Refused };
   // Locks (answered at once when held already); the cover the program's windows go
@@ -59,7 +57,8 @@ class KeeperLink {
   void pump();
 
  private:
-  explicit KeeperLink(int fd, bool lockedAtStart);
+  // locked: the keeper locked the screen before the program started.
+  KeeperLink(int fd, bool locked);
   void send(char type, std::string_view payload);
   // One message (false: none now, or the keeper is gone).
   bool receive(std::string& message, int timeoutMs);
@@ -70,8 +69,7 @@ class KeeperLink {
   void gone();
 
   int fd_;
-  bool lockedAtStart_;
-  bool locked_ = false;
+  bool locked_;
   Hooks hooks_;
   std::unique_ptr<QSocketNotifier> notifier_;
   QObject context_;
