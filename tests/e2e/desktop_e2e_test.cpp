@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -83,6 +84,20 @@ class Properties {
     XWindowAttributes a;
     return parent != root && XGetWindowAttributes(d_, window, &a) && a.map_state == IsViewable &&
            !items(window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM).empty();
+  }
+  // The window's frame: its ancestor among the root's children, where it shows.
+  e2e::WindowInfo frameOf(unsigned long window) {
+    Window w = window, root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    while (XQueryTree(d_, w, &root, &parent, &children, &n) && parent != root) {
+      if (children) XFree(children);
+      children = nullptr;
+      w = parent;
+    }
+    if (children) XFree(children);
+    XWindowAttributes a{};
+    XGetWindowAttributes(d_, w, &a);
+    return e2e::WindowInfo{w, a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
   }
   // What Motif's hints ask of a window manager: flags, functions, decorations.
   std::vector<unsigned long> motifHints(unsigned long window) {
@@ -410,6 +425,69 @@ TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseL
   ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }));
   unlockWith(U"");
   ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
+}
+
+// The lock's reminder shows the password in clear; the lock's picture of the
+// desktop, taken just after it, must hold no trace of it, nor of its frame,
+// however slowly the window manager takes the frame away (stopped here, so that
+// it never does until the lock shows).
+TEST_F(DesktopTest, TheReminderLeavesNoTraceInTheLockPictureHoweverSlowTheWindowManager) {
+  ASSERT_NE(WriteProfileString(e2e::kSection, profile::kPasswordKey, "secret1"), 0);
+  startSession();
+  e2e::ProgramWindows reminder{x_, "Confirm Password"};
+  const e2e::WindowInfo box = openFromMenu(kLockItem, reminder);
+  ASSERT_TRUE(Eventually([&] { return painted(box); })) << "the reminder never painted";
+  const e2e::WindowInfo frame = props_.frameOf(box.id);
+  ASSERT_NE(frame.id, box.id) << "the reminder is not framed";
+  ASSERT_EQ(kill(peers_.front()->pid(), SIGSTOP), 0);
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 10s)) << "no lock";
+  ASSERT_TRUE(x_.ping(windows_.lockWindow()->id));  // its picture drawn by now
+  const std::vector<std::uint32_t> shown = x_.image(frame.x, frame.y, frame.width, frame.height);
+  const auto traces = std::count_if(shown.begin(), shown.end(), [](std::uint32_t p) { return p != e2e::kDesktop; });
+  ASSERT_EQ(kill(peers_.front()->pid(), SIGCONT), 0);
+  if (traces) screenshot(frame, "reminder-trace");
+  EXPECT_EQ(traces, 0) << "pixels of the reminder or its frame in the lock's picture";
+  unlockWith(U"secret1");
+  ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
+}
+
+// Lock after lock from the menu, each after its reminder, the window manager on a
+// core that two busy loops share with it: slow to take a frame away. No lock's
+// picture holds a pixel of the reminder or its frame. NKVL_E2E_LOCK_ROUNDS sets
+// how many (20).
+TEST_F(DesktopTest, NoLockFromTheMenuPicturesTheReminderOnABusyCore) {
+  NKVL_REQUIRE(std::system("taskset -c 0 true") == 0, "needs taskset (util-linux)");
+  const char* asked = std::getenv("NKVL_E2E_LOCK_ROUNDS");
+  const int rounds = asked ? std::max(1, std::atoi(asked)) : 20;
+  for (int n = 0; n < 2; ++n) startPeer("/usr/bin/taskset", {"-c", "0", "/bin/sh", "-c", "while :; do :; done"});
+  ASSERT_NE(WriteProfileString(e2e::kSection, profile::kPasswordKey, "secret1"), 0);
+  props_.makeDesktop(desktop_);
+  startPeer("/usr/bin/taskset", {"-c", "0", "/usr/bin/openbox"});
+  ASSERT_TRUE(Eventually([&] { return props_.windowManagerRuns(); })) << "openbox did not start";
+  prepare();
+  start();
+  e2e::ProgramWindows reminder{x_, "Confirm Password"};
+  int traced = 0;
+  for (int n = 0; n < rounds; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value(); }, 15s));
+    settle();
+    const e2e::WindowInfo box = openFromMenu(kLockItem, reminder);
+    ASSERT_TRUE(Eventually([&] { return painted(box); })) << "the reminder never painted";
+    const e2e::WindowInfo frame = props_.frameOf(box.id);
+    x_.key(XK_Return);
+    ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }, 10s)) << "no lock";
+    ASSERT_TRUE(x_.ping(windows_.lockWindow()->id));
+    const std::vector<std::uint32_t> shown = x_.image(frame.x, frame.y, frame.width, frame.height);
+    if (std::any_of(shown.begin(), shown.end(), [](std::uint32_t p) { return p != e2e::kDesktop; })) {
+      screenshot(frame, "reminder-trace-" + std::to_string(n));
+      ++traced;
+    }
+    unlockWith(U"secret1");
+    ASSERT_TRUE(Eventually([&] { return !windows_.lockWindow(); })) << "no unlock";
+  }
+  EXPECT_EQ(traced, 0) << "locks whose picture held the reminder, of " << rounds;
 }
 
 // Under a window manager, while the About box is open the icon opens no menu;

@@ -28,6 +28,7 @@
 #include "platform/qt/shm_surface.h"
 #include "platform/qt/stacking_guard.h"
 #include "platform/qt/surface_window.h"
+#include "platform/qt/leaving_frames.h"
 #include "platform/qt/synthetic_input.h"
 #include "platform/qt/window_icon.h"
 #include "platform/qt/x11.h"
@@ -37,6 +38,9 @@ namespace {
 
 // Another client's grab (an open menu) usually ends within a moment.
 constexpr std::chrono::milliseconds kGrabPatience{1000};
+// How long a window manager may take to remove the frame of a window of ours that
+// went (a box just answered) before the lock takes the frame off the screen itself.
+constexpr std::chrono::milliseconds kFramePatience{250};
 // A cursor asked for longer ago than this shows even while no event is handled.
 constexpr std::chrono::milliseconds kCursorPatience{100};
 // SIGTERM ends the program as its own close does: a session's logout is an
@@ -67,6 +71,7 @@ void QtBackend::start() {
   // Our windows come and go with the program's states; only WinMain ends the run.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   DropSyntheticInput();
+  WatchFrames();
   SetUpDesktopLook();
   guard_ = std::make_unique<StackingGuard>(
       StackingGuard::Hooks{[] { events::DesktopChanged(); }, [this] { rebuildLock(); }});
@@ -189,9 +194,31 @@ void QtBackend::restore(Entry& entry) {
 LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
   // Other clients of a Wayland session never see an X grab; without X there is none.
   if (!x11::Connection() || WaylandSession()) return LockFailure::Unsupported;
-  // The grabs come first: a lock that would not hold the input is no lock. Held
-  // already for an early lock, they are simply taken again (our own grab, or the
-  // keeper's, which answers at once).
+  // The cover shows the screen as it is: nothing of ours may be left on it (the
+  // icon, a box just closed, its frame). An early lock covered before any showed.
+  const bool covered = kept() && keeper_->locked();
+  if (!covered) {
+    hideIcon(entry);
+    AwaitFramesGone(kFramePatience);
+  }
+  if (const LockFailure failure = takeLock(entry); failure != LockFailure::None) {
+    if (!covered) showIcon(hWnd, entry);
+    return failure;
+  }
+  locked_ = hWnd;
+  showLock(entry, !entry.traits.hasBackground);
+  if (!typedAhead_.empty()) {
+    events::Typed(hWnd, typedAhead_);
+    explicit_bzero(typedAhead_.data(), typedAhead_.size());
+    typedAhead_.clear();
+  }
+  return LockFailure::None;
+}
+
+// The grabs come first: a lock that would not hold the input is no lock. Held
+// already for an early lock, they are simply taken again (our own grab, or the
+// keeper's, which answers at once).
+LockFailure QtBackend::takeLock(const Entry& entry) {
   if (kept()) {
     xcb_window_t cover = XCB_NONE;
     switch (keeper_->lock(entry.traits.hasBackground, entry.traits.transparent, &cover)) {
@@ -201,24 +228,15 @@ LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
       case KeeperLink::Outcome::Refused: return LockFailure::Refused;
     }
     guard_->useKeeper(cover);
-  } else {
-    switch (x11::GrabInput(kGrabPatience)) {
-      case x11::GrabOutcome::Taken: break;
-      case x11::GrabOutcome::KeyboardBusy: return LockFailure::KeyboardBusy;
-      case x11::GrabOutcome::PointerBusy: return LockFailure::PointerBusy;
-      case x11::GrabOutcome::Refused: return LockFailure::Refused;
-    }
+    return LockFailure::None;
   }
-  hideIcon(entry);
-  x11::RoundTrip();  // the icon is off the screen before the snapshot
-  locked_ = hWnd;
-  showLock(entry, !entry.traits.hasBackground);
-  if (!typedAhead_.empty()) {
-    events::Typed(hWnd, typedAhead_);
-    explicit_bzero(typedAhead_.data(), typedAhead_.size());
-    typedAhead_.clear();
+  switch (x11::GrabInput(kGrabPatience)) {
+    case x11::GrabOutcome::Taken: return LockFailure::None;
+    case x11::GrabOutcome::KeyboardBusy: return LockFailure::KeyboardBusy;
+    case x11::GrabOutcome::PointerBusy: return LockFailure::PointerBusy;
+    case x11::GrabOutcome::Refused: break;
   }
-  return LockFailure::None;
+  return LockFailure::Refused;
 }
 
 bool QtBackend::holdInputAhead(bool hold) {

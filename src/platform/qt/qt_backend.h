@@ -75,6 +75,7 @@ class QtBackend : public Backend {
   void restore(Entry& entry);
   LockFailure lock(HWND hWnd, Entry& entry);
   // Puts the lock window into the lock's layer, shows it and guards it.
+  LockFailure takeLock(const Entry& entry);
   void showLock(Entry& entry, bool snapshot);
   // The lock window was destroyed by another client: a new one takes its place.
   void rebuildLock();
