@@ -215,7 +215,6 @@ static enum grab_outcome lock_now(struct keeper *k, bool hide_desktop, bool see_
 static void unlock(struct keeper *k) {
   screen_lock_release(&k->lock);
   explicit_bzero(k->typed, sizeof k->typed);
-  if (k->login_password) login_attempts_end(&k->login);
 }
 
 /* A byte typed at the keeper alone: the lock's rule for the program's password,
@@ -394,7 +393,6 @@ int main(int argc, char **argv) {
   /* A keeper the program starts gets no options: the first keeper told it. */
   if (getenv(NKVL_KEEPER_SERVE_ENV) && getenv(NKVL_KEEPER_LOGIN_ENV)) k.login_password = true;
   unsetenv(NKVL_KEEPER_LOGIN_ENV);
-  if (k.login_password) login_attempts_init(&k.login, nkvl_login_helper_path());
   int sleep_fd = take_sleep_lock();
   unsetenv("XSS_SLEEP_LOCK_FD");
   if (sleep_fd >= 0) fcntl(sleep_fd, F_SETFD, FD_CLOEXEC);
@@ -519,8 +517,10 @@ static int serve_loop(struct keeper *k) {
   return 1;
 }
 
-/* The check under way, if any, ends with the keeper. */
+/* The login check is only ever needed alone, and ends with the loop: every
+ * unlock alone ends it, and the attempts with it. */
 static int serve_program(struct keeper *k) {
+  if (k->login_password) login_attempts_init(&k->login, nkvl_login_helper_path());
   const int code = serve_loop(k);
   if (k->login_password) login_attempts_free(&k->login);
   return code;
