@@ -1,7 +1,8 @@
 // --login-password on the real program: the account's password (a PAM stack of
 // the test's own under pam_wrapper) unlocks, a wrong one does not, Return alone
 // never does, a slow module never stops the waves, what PAM says shows on the
-// lock, and a helper killed mid-check neither unlocks nor spoils the next attempt.
+// lock, and a helper killed mid-check neither unlocks nor spoils the next attempt;
+// the keeper, once the program has died, takes the login password the same way.
 #include <dirent.h>
 #include <signal.h>
 
@@ -64,7 +65,37 @@ class LoginPasswordTest : public ProgramTest {
     return n;
   }
 
+  // Kills the program while its keeper holds the lock, until the keeper's
+  // notice shows (white on black in the middle of the screen).
+  void killTheProgram(pid_t keeper, pid_t program) {
+    keeper_ = keeper;
+    program_ = program;
+    ::kill(program, SIGKILL);
+    const int w = x_.screenWidth(), h = x_.screenHeight();
+    ASSERT_TRUE(Eventually([&] {
+      for (std::uint32_t p : x_.image(w / 4, h * 2 / 5, w / 2, h / 5))
+        if (p == 0xFFFFFF) return true;
+      return false;
+    }, 20s)) << "the keeper shows no notice";
+  }
+  // The checks of the keeper alone: its children but the dead program.
+  std::vector<pid_t> checks() {
+    std::vector<pid_t> pids;
+    std::ifstream children("/proc/" + std::to_string(keeper_) + "/task/" + std::to_string(keeper_) + "/children");
+    for (pid_t pid; children >> pid;)
+      if (pid != program_) pids.push_back(pid);
+    return pids;
+  }
+  // A check of the keeper's starts, other than `before`.
+  bool checkStarts(pid_t before = -1) {
+    return Eventually([&] {
+      const std::vector<pid_t> now = checks();
+      return !now.empty() && now.front() != before;
+    }, 10s);
+  }
+
   std::unique_ptr<nkvl_test::PamStack> stack_;
+  pid_t keeper_ = -1, program_ = -1;
 };
 
 TEST_F(LoginPasswordTest, TheLoginPasswordUnlocksAWrongOneAndReturnAloneDoNot) {
@@ -162,6 +193,64 @@ TEST_F(LoginPasswordTest, AHelperKilledDuringACheckDoesNotUnlockAndTheNextAttemp
   unlockWith(U"l0gin");
   EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }, 20s))
       << "the attempt after the killed one did not unlock";
+}
+
+// The program dies while locked: the keeper alone takes the login password the
+// same way. Each attempt is seen through the check it starts (a module that takes
+// a second makes it last): a check that starts shows the keeper still locked after
+// what was typed before it.
+TEST_F(LoginPasswordTest, TheKeeperAloneTakesTheLoginPasswordTheSameWay) {
+  prepareWith(nkvl_test::SleepLines(1) + nkvl_test::MatrixLines(nkvl_test::TestWorkDir(), "l0gin"));
+  startLocked();
+  const pid_t program = e2e::FirstChildOf(app_->pid());
+  ASSERT_GT(program, 0) << "the keeper started no program";
+  ASSERT_NO_FATAL_FAILURE(killTheProgram(app_->pid(), program));
+  EXPECT_TRUE(Screenshot(x_, {0, 0, 0, x_.screenWidth(), x_.screenHeight(), false}, "keeper-alone-login"));
+
+  x_.key(XK_Return);  // no program password: none, not an empty one
+  unlockWith(U"l0gim");
+  ASSERT_TRUE(checkStarts()) << "Return alone unlocked, or the wrong password started no check";
+  const pid_t wrong = checks().front();
+  // Typed during that check, the right one waits for it to fail; its helper,
+  // killed in the middle of the check, unlocks nothing.
+  unlockWith(U"l0gin");
+  ASSERT_TRUE(checkStarts(wrong)) << "the wrong password unlocked";
+  const pid_t killed = checks().front();
+  ::kill(killed, SIGKILL);
+  ASSERT_TRUE(Eventually([&] { return checks().empty(); }, 20s)) << "the killed helper was not heard";
+  EXPECT_FALSE(screenFree());
+  unlockWith(U"l0gin");
+  ASSERT_TRUE(checkStarts(killed)) << "the killed helper unlocked";
+  EXPECT_FALSE(screenFree());
+  EXPECT_EQ(app_->waitForExit(20s), 3) << "the login password did not end the keeper's lock";
+  EXPECT_TRUE(screenFree());
+}
+
+// A keeper that the program starts (the first one died) is started with no
+// options: it takes the login password too, and an empty program password is
+// none for it as well.
+TEST_F(LoginPasswordTest, AKeeperTheProgramStartedTakesTheLoginPasswordToo) {
+  prepareWith(nkvl_test::SleepLines(1) + nkvl_test::MatrixLines(nkvl_test::TestWorkDir(), "l0gin"));
+  startLocked();
+  const pid_t program = e2e::FirstChildOf(app_->pid());
+  ASSERT_GT(program, 0) << "the keeper started no program";
+  ::kill(app_->pid(), SIGKILL);
+  ASSERT_EQ(app_->waitForExit(5s), 128 + SIGKILL);
+  // The program holds this lock itself; the new keeper holds the next one.
+  pid_t keeper = 0;
+  ASSERT_TRUE(Eventually([&] { return (keeper = e2e::FirstChildOf(program)) > 0; })) << "no new keeper";
+  unlockWith(U"l0gin");
+  ASSERT_TRUE(unlocked());
+  lock();
+  ASSERT_NO_FATAL_FAILURE(killTheProgram(keeper, program));
+  x_.key(XK_Return);
+  unlockWith(U"l0gim");
+  ASSERT_TRUE(checkStarts()) << "Return alone unlocked, or the wrong password started no check";
+  const pid_t wrong = checks().front();
+  unlockWith(U"l0gin");
+  ASSERT_TRUE(checkStarts(wrong)) << "the wrong password unlocked";
+  EXPECT_TRUE(Eventually([&] { return screenFree(); }, 20s)) << "the login password did not unlock";
+  EXPECT_TRUE(Eventually([&] { return ::kill(keeper, 0) != 0; })) << "the keeper did not end after the unlock";
 }
 
 TEST_F(LoginPasswordTest, WithoutTheServiceOrTheHelperALockedStartIsRefused) {

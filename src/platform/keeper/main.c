@@ -6,7 +6,8 @@
  *
  * Should the program die while locked, or stop answering, the keeper keeps
  * every screen covered and grabbed and unlocks only on the password the lock
- * would have taken, then ends with KEEPER_ALONE_EXIT. Otherwise it ends with
+ * would have taken (with --login-password the login password too), then ends
+ * with KEEPER_ALONE_EXIT. Otherwise it ends with
  * the program's own exit code. While unlocked it holds nothing and sleeps in
  * poll(). */
 #include <errno.h>
@@ -22,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "login_attempt.h"
 #include "protocol.h"
 #include "screen_lock.h"
 #include "start_words.h"
@@ -139,8 +141,10 @@ struct keeper {
   /* Until the program has read it, no password is known, and nothing the keeper
    * alone is typed unlocks (SIGTERM still ends it). */
   bool have_password;
-  bool login_password; /* --login-password: the program checks the login
-                          password */
+  /* --login-password: the login password unlocks too, checked by the program,
+   * and by the keeper once alone. */
+  bool login_password;
+  struct login_attempts login;
   char typed[TYPED_TEXT_SIZE];
   long last_pong;
   long next_ping;
@@ -213,6 +217,20 @@ static void unlock(struct keeper *k) {
   explicit_bzero(k->typed, sizeof k->typed);
 }
 
+/* A byte typed at the keeper alone: the lock's rule for the program's password,
+ * and with the login password the attempt that a Return not opening on it sends
+ * to the check. */
+static void alone_typed(struct keeper *k, char c) {
+  const bool opens = typed_text_add(k->typed, c, k->password) && k->have_password;
+  if (opens) {
+    unlock(k);
+  } else if (k->login_password && c == '\r') {
+    login_attempts_submit(&k->login);
+  } else if (k->login_password) {
+    login_attempts_key(&k->login, c);
+  }
+}
+
 static void on_key(void *data, const xcb_key_press_event_t *event) {
   struct keeper *k = data;
   char bytes[TYPED_MAX];
@@ -220,8 +238,7 @@ static void on_key(void *data, const xcb_key_press_event_t *event) {
   if (!k->alone) {
     send_message(k, KEEPER_TYPED, bytes, n);
   } else {
-    for (size_t i = 0; i < n && k->lock.locked; ++i)
-      if (typed_text_add(k->typed, bytes[i], k->password) && k->have_password) unlock(k);
+    for (size_t i = 0; i < n && k->lock.locked; ++i) alone_typed(k, bytes[i]);
   }
   explicit_bzero(bytes, sizeof bytes);
 }
@@ -338,7 +355,7 @@ static int terminate(struct keeper *k) {
   return 0;
 }
 
-static pid_t start_program(const char *path, char **argv, int channel, int sleep_fd) {
+static pid_t start_program(const char *path, char **argv, int channel, int sleep_fd, bool login_password) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   /* The channel is the one descriptor of the keeper's the program keeps. */
@@ -346,6 +363,8 @@ static pid_t start_program(const char *path, char **argv, int channel, int sleep
   const int fd = fcntl(channel, F_DUPFD, 3);
   snprintf(number, sizeof number, "%d", fd);
   setenv(NKVL_KEEPER_FD_ENV, number, 1);
+  /* For a keeper the program starts should this one die: it gets no options. */
+  if (login_password) setenv(NKVL_KEEPER_LOGIN_ENV, "1", 1);
   if (sleep_fd >= 0) {
     snprintf(number, sizeof number, "%d", sleep_fd);
     setenv("XSS_SLEEP_LOCK_FD", number, 1);
@@ -371,6 +390,9 @@ int main(int argc, char **argv) {
   k.channel = -1;
   for (int i = 1; i < argc; ++i)
     if (strcmp(argv[i], "--login-password") == 0) k.login_password = true;
+  /* A keeper the program starts gets no options: the first keeper told it. */
+  if (getenv(NKVL_KEEPER_SERVE_ENV) && getenv(NKVL_KEEPER_LOGIN_ENV)) k.login_password = true;
+  unsetenv(NKVL_KEEPER_LOGIN_ENV);
   int sleep_fd = take_sleep_lock();
   unsetenv("XSS_SLEEP_LOCK_FD");
   if (sleep_fd >= 0) fcntl(sleep_fd, F_SETFD, FD_CLOEXEC);
@@ -430,7 +452,7 @@ int main(int argc, char **argv) {
     unlock(&k);
     return 1;
   }
-  k.program = start_program(path, argv, pair[1], sleep_fd);
+  k.program = start_program(path, argv, pair[1], sleep_fd, k.login_password);
   close(pair[1]);
   if (sleep_fd >= 0) close(sleep_fd); /* the program's to close now */
   if (k.program < 0) {
@@ -443,18 +465,20 @@ int main(int argc, char **argv) {
 }
 
 /* Serves the program until it has gone and the screen is free. */
-static int serve_program(struct keeper *k) {
+static int serve_loop(struct keeper *k) {
   for (;;) {
-    struct pollfd fds[3] = {{g_signal_pipe[0], POLLIN, 0},
+    struct pollfd fds[4] = {{g_signal_pipe[0], POLLIN, 0},
                             {k->channel, (short)(POLLIN | (k->queue_count > 0 ? POLLOUT : 0)), 0},
+                            {-1, POLLIN, 0},
                             {-1, POLLIN, 0}};
     if (k->connected) fds[2].fd = xcb_get_file_descriptor(k->lock.c);
+    if (k->login_password) fds[3].fd = login_attempts_descriptor(&k->login);
     /* Only a lock held for a living program wakes the keeper on its own. */
     const bool watching = k->lock.locked && !k->alone && k->channel >= 0;
     int timeout = -1;
     if (watching) timeout = (int)(k->next_ping > now_ms() ? k->next_ping - now_ms() : 0);
     if (k->connected) xcb_flush(k->lock.c);
-    if (poll(fds, 3, timeout) < 0 && errno != EINTR) break;
+    if (poll(fds, 4, timeout) < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       char sig;
       while (read(g_signal_pipe[0], &sig, 1) == 1)
@@ -462,6 +486,7 @@ static int serve_program(struct keeper *k) {
     }
     if (k->channel >= 0 && (fds[1].revents & POLLOUT)) flush_queue(k);
     if (k->channel >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) read_channel(k);
+    if (fds[3].fd >= 0 && (fds[3].revents & POLLIN) && login_attempts_readable(&k->login)) unlock(k);
     if (k->connected) {
       read_display(k);
       if (xcb_connection_has_error(k->lock.c)) {
@@ -490,4 +515,13 @@ static int serve_program(struct keeper *k) {
     }
   }
   return 1;
+}
+
+/* The login check is only ever needed alone, and ends with the loop: every
+ * unlock alone ends it, and the attempts with it. */
+static int serve_program(struct keeper *k) {
+  if (k->login_password) login_attempts_init(&k->login, nkvl_login_helper_path());
+  const int code = serve_loop(k);
+  if (k->login_password) login_attempts_free(&k->login);
+  return code;
 }

@@ -12,6 +12,9 @@
 /* Set for a keeper that a program started, its first keeper having died: the
  * channel's number; that keeper serves the program and starts none. */
 #define NKVL_KEEPER_SERVE_ENV "NKVL_KEEPER_SERVE_FD"
+/* Set for the program when the keeper took --login-password, and so passed on to
+ * a keeper the program starts. */
+#define NKVL_KEEPER_LOGIN_ENV "NKVL_KEEPER_LOGIN_PASSWORD"
 /* Set for the program when the keeper locked the screen before starting it. */
 #define NKVL_KEEPER_LOCKED_ENV "NKVL_KEEPER_LOCKED"
 

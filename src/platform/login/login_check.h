@@ -1,24 +1,19 @@
-// The account's login password, checked through PAM by a helper process of its
-// own (nkvl-login-check), so that a slow module (a network account, a reader, a
-// failure delay) never holds the caller: the caller polls one descriptor and reads
-// what the helper said. On libc alone, for the program's layer and the keeper.
+// The login check for the program's layer: the shared client (login_client.h)
+// with the caller's types.
 #pragma once
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
+
+#include "platform/login/login_client.h"
 
 namespace platform::login {
 
-// The PAM service the helper starts: its file lives in the PAM configuration
-// directory (/etc/pam.d).
-inline constexpr char kService[] = "windows-korvel";
+inline constexpr char kService[] = NKVL_LOGIN_SERVICE;
 
-// The helper's path: the installed one, or the one $NKVL_LOGIN_CHECK names (the
-// build tree's, for tests). Whoever sets the program's environment can already
-// preload code into it or trace it, so the variable gives them nothing more.
-std::string HelperPath();
+// The helper's path: the installed one, or the one $NKVL_LOGIN_CHECK names.
+inline std::string HelperPath() { return nkvl_login_helper_path(); }
 
 // Why no login password can be checked here: the missing file (the helper or the
 // service's file), or empty when nothing is missing.
@@ -36,46 +31,35 @@ enum class Outcome { kRunning, kAccepted, kRejected };
 // bound is killed and reaped: a rejection, never an acceptance.
 class LoginCheck {
  public:
-  explicit LoginCheck(std::string helper = HelperPath(),
-                      std::chrono::milliseconds bound = std::chrono::seconds(30));
-  ~LoginCheck();
+  explicit LoginCheck(const std::string& helper = HelperPath(),
+                      std::chrono::milliseconds bound = std::chrono::milliseconds(NKVL_LOGIN_BOUND_MS)) {
+    nkvl_login_check_init(&check_, helper.c_str(), static_cast<long>(bound.count()));
+  }
+  ~LoginCheck() { nkvl_login_check_destroy(&check_); }
   LoginCheck(const LoginCheck&) = delete;
   LoginCheck& operator=(const LoginCheck&) = delete;
 
   // Starts checking `secret` (what was typed, UTF-8); a check still running is
   // given up first. False when no helper could be started: a rejection then.
-  bool Start(std::string_view secret);
-  bool Running() const { return pid_ > 0; }
+  bool Start(std::string_view secret) { return nkvl_login_check_start(&check_, secret.data(), secret.size()); }
+  bool Running() const { return nkvl_login_check_running(&check_); }
   // Readable when the helper said something, ended or ran out of time: then call
   // Advance. -1 while no check runs.
-  int Descriptor() const { return Running() ? poll_ : -1; }
+  int Descriptor() const { return nkvl_login_check_descriptor(&check_); }
   // Takes in what the helper said (never waits): its messages are added to
   // `messages`; the outcome once it is known, which also ends the check.
   Outcome Advance(std::vector<Message>& messages);
   // Gives the running check up (its helper killed).
-  void Cancel();
+  void Cancel() { nkvl_login_check_cancel(&check_); }
 
  private:
-  void Finish();
-
-  std::string helper_;
-  std::chrono::milliseconds bound_;
-  int poll_ = -1;   // epoll: the helper's output and the timer
-  int timer_ = -1;  // timerfd: the bound
-  int out_ = -1;    // the helper's socket, non-blocking
-  int proc_ = -1;   // pidfd: readable once the helper has ended
-  pid_t pid_ = -1;
-  std::string said_;  // what the helper wrote and was not taken yet
-  int outcome_ = -1;  // its outcome record: 1 accepted, 0 rejected, -1 none yet
+  nkvl_login_check check_;
 };
 
-// The records the helper writes, one after the other: a kind byte, the length of
-// the text in two bytes (high byte first), the text. The last one is the outcome.
-inline constexpr char kInfoRecord = 'i';
-inline constexpr char kErrorRecord = 'e';
-inline constexpr char kOutcomeRecord = 'r';  // text "1": accepted, anything else: rejected
-inline constexpr std::size_t kMaxRecordText = 1024;
-// The longest text a check takes; longer is refused unread.
-inline constexpr std::size_t kMaxSecret = 512;
+inline constexpr char kInfoRecord = NKVL_LOGIN_INFO_RECORD;
+inline constexpr char kErrorRecord = NKVL_LOGIN_ERROR_RECORD;
+inline constexpr char kOutcomeRecord = NKVL_LOGIN_OUTCOME_RECORD;
+inline constexpr std::size_t kMaxRecordText = NKVL_LOGIN_MAX_RECORD_TEXT;
+inline constexpr std::size_t kMaxSecret = NKVL_LOGIN_MAX_SECRET;
 
 }  // namespace platform::login

@@ -3,7 +3,7 @@
 // caller, for the caller's account (pam_unix asks its own helper for the shadow
 // entry). Input (descriptor 0): the typed text up to the end of file. Output
 // (descriptor 1): the messages the modules give, then the outcome, as records
-// (platform/login/login_check.h). What was typed is wiped before it ends.
+// (platform/login/login_client.h). What was typed is wiped before it ends.
 #include <security/pam_appl.h>
 
 #include <algorithm>
