@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keeper/protocol.h"
+#include "platform/lock/keeper/protocol.h"
 
 namespace platform::qt {
 namespace {

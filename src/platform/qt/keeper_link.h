@@ -1,4 +1,4 @@
-// The program's end of the keeper's channel (platform/keeper/protocol.h). The
+// The program's end of the keeper's channel (platform/lock/keeper/protocol.h). The
 // keeper started the program and holds the lock for it: the grabs and a cover on
 // every screen. The program asks it to lock and unlock, hands it the password the
 // lock takes (should the program stop while locked, the keeper unlocks on it), puts
