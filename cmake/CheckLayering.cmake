@@ -48,6 +48,8 @@ check("platform/core/*" "${backend_include}" "the core never includes a back end
 check("platform/*.h" "${window_system}" "an API header names no window system: the program includes them" FLAT)
 check("platform/login/*" "${window_system}" "the login check stands on libc alone")
 check("platform/login/*" "#include[ \t]*\"(platform/[a-z_]+\\.h|platform/(core|qt|audio|headless)/)" "the login check stands on libc alone")
+check("platform/start/*" "${window_system}" "the start's reading stands on libc alone")
+check("platform/start/*" "#include[ \t]*\"platform/(core|qt|audio|headless|lock|login)/" "the start's reading stands on libc alone")
 foreach(b ${backends})
   check("platform/${b}/*" "${program_include}" "a back end never includes the program")
   check("platform/${b}/*" "${core_records}" "a back end is told what to show, it never reads the core's records")

@@ -19,6 +19,8 @@ set(cases
   "platform/login/a.cpp|#include <xcb/xcb.h>|the login check stands on libc alone"
   "platform/login/a.cpp|#include \"platform/core/log.h\"|the login check stands on libc alone"
   "platform/login/a.cpp|#include \"platform/user.h\"|the login check stands on libc alone"
+  "platform/start/a.c|#include <xcb/xcb.h>|the start's reading stands on libc alone"
+  "platform/start/a.c|#include \"platform/core/log.h\"|the start's reading stands on libc alone"
   # The core's order: a lower folder, a lower file of user/, a top header.
   "platform/core/gdi/a.cpp|#include \"platform/core/user/window_registry.h\"|the core runs one way"
   "platform/core/kernel/a.cpp|#include \"platform/core/lock/policy.h\"|the core runs one way"
@@ -36,6 +38,7 @@ set(allowed
   "platform/audio/a.cpp|#include <SDL2/SDL.h>"
   "platform/core/lock/a.cpp|#include \"platform/login/login_check.h\""
   "platform/login/b.cpp|#include \"platform/login/login_check.h\""
+  "platform/core/kernel/a.cpp|#include \"platform/start/start_words.h\""
   "platform/core/user/window.cpp|#include \"platform/user.h\""
   "platform/core/process_state.cpp|#include \"platform/core/user/window_registry.h\""
   "platform/core/user/window.cpp|#include \"platform/core/lock/policy.h\""

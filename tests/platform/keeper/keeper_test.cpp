@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/lock/keeper/start_words.h"
+#include "platform/start/start_words.h"
 #include "shell/NKVL.h"
 
 extern "C" {

@@ -24,7 +24,7 @@
 
 #include "protocol.h"
 #include "screen_lock.h"
-#include "start_words.h"
+#include "platform/start/start_words.h"
 #include "typed_keys.h"
 
 /* The program stopped while locked and the password unlocked: not a normal end.
