@@ -17,7 +17,7 @@
 #include "platform/core/events.h"
 #include "platform/qt/key_input.h"
 #include "platform/qt/lock_message.h"
-#include "platform/qt/server_grab.h"
+#include "platform/lock/server_grab.h"
 #include "platform/qt/shm_surface.h"
 #include "platform/qt/x11.h"
 

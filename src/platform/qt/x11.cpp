@@ -1,7 +1,7 @@
 #include "platform/qt/x11.h"
 
 #include "platform/core/log.h"
-#include "platform/qt/log_limit.h"
+#include "platform/lock/log_limit.h"
 
 #include <QGuiApplication>
 #include <QtGlobal>

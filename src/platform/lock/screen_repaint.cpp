@@ -1,4 +1,4 @@
-#include "platform/qt/screen_repaint.h"
+#include "platform/lock/screen_repaint.h"
 
 #include "platform/qt/x11.h"
 

@@ -1,4 +1,4 @@
-#include "platform/qt/keeper_link.h"
+#include "platform/lock/keeper_link.h"
 
 #include <QSocketNotifier>
 

@@ -36,7 +36,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qt/raise_watch.h"
+#include "platform/lock/raise_watch.h"
 
 namespace platform::qt {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/raise_watch.h"
+#include "platform/lock/raise_watch.h"
 
 #include <xcb/shape.h>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/stacking_guard.h"
+#include "platform/lock/stacking_guard.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
