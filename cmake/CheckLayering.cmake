@@ -4,13 +4,16 @@
 # its subsystems; the layer includes nothing of the program; the core includes no back
 # end, no back end another, and no back end reads the core's window records
 # (nothing of core/user/: what a back end needs of it is in backend.h and events.h);
-# the login check stands on libc alone (the keeper links it too).
+# the login check and the start's reading stand on libc alone (the keeper links
+# them too); the lock's X-level code (lock/, the keeper in it) knows no toolkit and
+# no back end, and only the desktop back end includes it.
 set(window_system "#include[ \t]*[<\"](Q[A-Za-z]*|xcb/|X11/|SDL|wayland)")
 set(program_dirs shell patterns animation palette sound dialogs common resources)
 string(JOIN "|" program_alt ${program_dirs})
 set(program_include "#include[ \t]*\"(${program_alt})/")
 set(core_records "#include[ \t]*\"platform/core/user/")
-set(program_platform "#include[ \t]*\"platform/(core|qt|audio|headless|login)/")
+set(program_platform "#include[ \t]*\"platform/(core|qt|audio|headless|login|lock|start)/")
+set(toolkit "#include[ \t]*[<\"](Q[A-Za-z]*|SDL)")
 set(backends qt audio headless)
 string(JOIN "|" backend_alt ${backends})
 set(backend_include "#include[ \t]*\"platform/(${backend_alt})/")
@@ -48,6 +51,15 @@ check("platform/core/*" "${backend_include}" "the core never includes a back end
 check("platform/*.h" "${window_system}" "an API header names no window system: the program includes them" FLAT)
 check("platform/login/*" "${window_system}" "the login check stands on libc alone")
 check("platform/login/*" "#include[ \t]*\"(platform/[a-z_]+\\.h|platform/(core|qt|audio|headless)/)" "the login check stands on libc alone")
+check("platform/start/*" "${window_system}" "the start's reading stands on libc alone")
+check("platform/lock/*" "${toolkit}" "the lock's X-level code takes xcb and plain rectangles, no toolkit")
+check("platform/lock/*" "#include[ \t]*\"platform/(qt|audio|headless)/" "the lock's X-level code includes no back end: the desktop back end adapts it")
+check("platform/lock/*" "${core_records}" "the lock's X-level code never reads the core's records")
+check("platform/lock/*" "${program_include}" "the lock's X-level code never includes the program")
+check("platform/core/*" "#include[ \t]*\"platform/lock/" "the core never includes the lock's X-level code: the back end calls it")
+check("platform/audio/*" "#include[ \t]*\"platform/lock/" "only the desktop back end includes the lock's X-level code")
+check("platform/headless/*" "#include[ \t]*\"platform/lock/" "only the desktop back end includes the lock's X-level code")
+check("platform/start/*" "#include[ \t]*\"platform/(core|qt|audio|headless|lock|login)/" "the start's reading stands on libc alone")
 foreach(b ${backends})
   check("platform/${b}/*" "${program_include}" "a back end never includes the program")
   check("platform/${b}/*" "${core_records}" "a back end is told what to show, it never reads the core's records")

@@ -5,7 +5,7 @@
 //   render_notice OUT_FILE
 // writes OUT_FILE: kNoticeWidth, kNoticeHeight and kNoticeBits (rows of
 // (width + 7) / 8 bytes, the leftmost pixel in the top bit), for
-// src/platform/keeper/notice.c.
+// src/platform/lock/keeper/notice.c.
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>

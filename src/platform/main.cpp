@@ -26,7 +26,7 @@
 #include "platform/core/lock/login_password.h"
 #include "platform/core/lock/sleep_lock.h"
 #include "platform/core/sound_backend.h"
-#include "platform/keeper/start_words.h"
+#include "platform/start/start_words.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/session.h"
 #include "platform/user.h"

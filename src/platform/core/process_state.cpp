@@ -6,6 +6,7 @@
 #include "platform/core/kernel/profile.h"
 #include "platform/core/lock/cover.h"
 #include "platform/core/lock/exit_after_unlock.h"
+#include "platform/core/lock/lock_state.h"
 #include "platform/core/lock/policy.h"
 #include "platform/core/user/focus.h"
 #include "platform/core/user/message_queue.h"
@@ -17,6 +18,7 @@ namespace platform {
 void ResetProcessState() {
   ForgetRunningDialogs();
   ForgetWindowsAndClasses();
+  ResetLockState();
   ClearQueue();
   SetBeforeSleep(nullptr);
   SetCursor(LoadCursor(nullptr, IDC_ARROW));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -16,25 +17,27 @@
 #include <cstring>
 
 #include "platform/core/events.h"
+#include "platform/lock/keeper_link.h"
+#include "platform/lock/screen_repaint.h"
+#include "platform/lock/leaving_frames.h"
+#include "platform/lock/stacking_guard.h"
+#include "platform/qt/box_input.h"
 #include "platform/qt/desktop_look.h"
 #include "platform/qt/dialog_port.h"
 #include "platform/qt/dialog_view.h"
 #include "platform/qt/file_dialog.h"
-#include "platform/qt/keeper_link.h"
-#include "platform/qt/box_input.h"
 #include "platform/qt/message_box.h"
-#include "platform/qt/screen_repaint.h"
 #include "platform/qt/session.h"
 #include "platform/qt/shm_surface.h"
-#include "platform/qt/stacking_guard.h"
 #include "platform/qt/surface_window.h"
-#include "platform/qt/leaving_frames.h"
 #include "platform/qt/synthetic_input.h"
 #include "platform/qt/window_icon.h"
 #include "platform/qt/x11.h"
 
 namespace platform::qt {
 namespace {
+
+using lock::KeeperLink;
 
 // Another client's grab (an open menu) usually ends within a moment.
 constexpr std::chrono::milliseconds kGrabPatience{1000};
@@ -48,6 +51,7 @@ constexpr std::chrono::milliseconds kCursorPatience{100};
 constexpr int kTerminatedExitCode = 0;
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+lock::Rect ToLockRect(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
 }  // namespace
 
@@ -71,10 +75,18 @@ void QtBackend::start() {
   // Our windows come and go with the program's states; only WinMain ends the run.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   DropSyntheticInput();
-  WatchFrames();
   SetUpDesktopLook();
-  guard_ = std::make_unique<StackingGuard>(
-      StackingGuard::Hooks{[] { events::DesktopChanged(); }, [this] { rebuildLock(); }});
+  // The lock window's loss is answered once Qt is done with its events.
+  const auto lockLost = [this] {
+    QMetaObject::invokeMethod(&context_, [this] { rebuildLock(); }, Qt::QueuedConnection);
+  };
+  guard_ = std::make_unique<lock::StackingGuard>(x11::LockDisplay(),
+                                                 lock::StackingGuard::Hooks{[] { events::DesktopChanged(); }, lockLost});
+  frames_ = std::make_unique<lock::LeavingFrames>(x11::LockDisplay());
+  guardEvents_ = std::make_unique<x11::EventHook>([this](xcb_generic_event_t* e) {
+    frames_->note(e);
+    return guard_->filter(e);
+  });
   if (keeper_) hookKeeper();
   if (TerminationFd() >= 0) {
     termination_ = std::make_unique<QSocketNotifier>(TerminationFd(), QSocketNotifier::Read);
@@ -132,7 +144,7 @@ void QtBackend::surfaceChanged(HWND hWnd, const RECT& rect, const SurfaceView& s
   if (it == windows_.end()) return;
   it->second.rect = rect;
   it->second.surface = surface;
-  if (hWnd == locked_) guard_->setRect(ToQRect(rect));
+  if (hWnd == locked_) guard_->setRect(ToLockRect(rect));
   it->second.window->setSurface(rect, surface);
 }
 
@@ -199,7 +211,7 @@ LockFailure QtBackend::lock(HWND hWnd, Entry& entry) {
   const bool covered = kept() && keeper_->locked();
   if (!covered) {
     hideIcon(entry);
-    AwaitFramesGone(kFramePatience);
+    frames_->awaitGone(kFramePatience);
   }
   if (const LockFailure failure = takeLock(entry); failure != LockFailure::None) {
     if (!covered) showIcon(hWnd, entry);
@@ -265,7 +277,7 @@ void QtBackend::showLock(Entry& entry, bool snapshot) {
   if (keeper_) keeper_->adopt(id);
   entry.window->place();
   entry.window->appear(snapshot);
-  guard_->guard(id, ToQRect(entry.rect));
+  guard_->guard(id, ToLockRect(entry.rect));
   x11::RoundTrip();
 }
 
@@ -352,6 +364,7 @@ void QtBackend::keeperButton(int x, int y, int button, bool pressed) {
 bool QtBackend::kept() const { return keeper_ && keeper_->present(); }
 
 void QtBackend::keeperLost() {
+  keeperReadable_.reset();  // its descriptor is closed
   if (locked_) {
     // The keeper's grabs went with it: taken again at once on our own connection,
     // and the lock is ours until the unlock.
@@ -367,6 +380,8 @@ void QtBackend::keeperLost() {
 }
 
 void QtBackend::hookKeeper() {
+  keeperReadable_ = std::make_unique<QSocketNotifier>(keeper_->descriptor(), QSocketNotifier::Read);
+  QObject::connect(keeperReadable_.get(), &QSocketNotifier::activated, &context_, [this] { keeper_->pump(); });
   keeper_->setHooks({[this](std::string_view b) { keeperTyped(b); },
                      [this](int x, int y, int button, bool pressed) { keeperButton(x, y, button, pressed); },
                      [this](xcb_window_t cover) { guard_->useKeeper(cover); }, [this] { keeperLost(); }});
@@ -474,7 +489,7 @@ void QtBackend::invalidateScreen() {
   // A lock among the root's children (or its frame there) stays as it is, with the
   // cover just under it; one in the overlay is above every root child anyway. Our
   // own windows under the cover are exposed like every other and repaint too.
-  RepaintScreen(ToQRect(desktopRect()), guard_->rootLevel());
+  lock::RepaintScreen(x11::Connection(), x11::Root(), ToLockRect(desktopRect()), guard_->rootLevel());
   x11::RoundTrip();
 }
 

@@ -18,12 +18,19 @@ class QApplication;
 class QSocketNotifier;
 class QWindow;
 
+namespace platform::lock {
+class KeeperLink;
+class LeavingFrames;
+class StackingGuard;
+}  // namespace platform::lock
+
 namespace platform::qt {
 
-class KeeperLink;
 class SurfaceWindow;
 class WindowIcon;
-class StackingGuard;
+namespace x11 {
+class EventHook;
+}
 
 class QtBackend : public Backend {
  public:
@@ -110,8 +117,11 @@ class QtBackend : public Backend {
   std::unique_ptr<QApplication> app_;  // first made, last gone
   bool started_ = false;
   std::map<HWND, Entry> windows_;
-  std::unique_ptr<StackingGuard> guard_;
-  std::unique_ptr<KeeperLink> keeper_;  // when a keeper started the program
+  std::unique_ptr<lock::StackingGuard> guard_;
+  std::unique_ptr<lock::LeavingFrames> frames_;  // kept out of the lock's picture
+  std::unique_ptr<x11::EventHook> guardEvents_;  // Qt's events, shown to the guard first
+  std::unique_ptr<lock::KeeperLink> keeper_;     // when a keeper started the program
+  std::unique_ptr<QSocketNotifier> keeperReadable_;  // while the keeper's channel is open
   std::string typedAhead_;  // typed at the keeper's early lock before the lock window showed
   std::string lockPassword_;       // the lock's password, for a keeper started later
   bool lockPasswordTold_ = false;  // the program has told one (maybe empty)

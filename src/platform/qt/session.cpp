@@ -72,14 +72,15 @@ void KeepStartConnection(xcb_connection_t* connection, int screenNumber) {
 
 bool HoldInputEarly(std::chrono::milliseconds patience) {
   if (!g_start.connection || g_start.root == XCB_NONE) return false;
-  g_start.held = g_start.held || x11::GrabInput(g_start.connection, g_start.root, patience) == x11::GrabOutcome::Taken;
+  g_start.held = g_start.held ||
+                 lock::x::GrabInput(g_start.connection, g_start.root, patience) == lock::x::GrabOutcome::Taken;
   return g_start.held;
 }
 
 bool EndStartConnection() {
   if (!g_start.connection) return false;
   const bool held = g_start.held;
-  if (held) x11::UngrabInput(g_start.connection);  // answered: let go by the time this returns
+  if (held) lock::x::UngrabInput(g_start.connection);  // answered: let go by the time this returns
   xcb_disconnect(g_start.connection);
   g_start = {};
   return held;

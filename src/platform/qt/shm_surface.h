@@ -1,6 +1,7 @@
 // Surface memory that the X server shares with us (MIT-SHM): the server writes the
-// desktop snapshot straight into it in one request and reads every push from it,
-// so the core's surface is the very buffer the screen is fed from.
+// desktop snapshot straight into it in one request (platform/lock/snapshot.h) and
+// reads every push from it, so the core's surface is the very buffer the screen is
+// fed from.
 #pragma once
 #include <QRect>
 
@@ -28,14 +29,11 @@ class ShmSurface : public SurfaceMemory {
   ShmSurface& operator=(const ShmSurface&) = delete;
   std::uint32_t* words() override { return words_; }
 
-  // Has the server write all over the surface, once, in bands that other clients
-  // are served between: its first write of each page costs far more than a copy,
-  // and a snapshot in one request (inside a server grab) then costs no more than
-  // the copy. For a surface on the screen that a snapshot is to fill.
+  // Has the server write all over the surface once (lock::PrepareSegment): for a
+  // surface on the screen that a snapshot is to fill.
   void prepare();
-  // Asks the server for the screen at (x, y), as large as the surface, written into
-  // it; snapshotTaken waits for the answer, so other requests can be sent between,
-  // and clears the top byte of every word.
+  // The snapshot of the screen at (x, y), as large as the surface, written into it
+  // (lock::RequestSnapshot, lock::SnapshotTaken).
   xcb_shm_get_image_cookie_t requestSnapshot(int x, int y);
   bool snapshotTaken(xcb_shm_get_image_cookie_t cookie);
   // Pushes a box of the surface (window coordinates, clipped to the surface) to the
@@ -52,14 +50,6 @@ class ShmSurface : public SurfaceMemory {
   bool prepared_ = false;
 };
 
-// The screen at area read the plain way, in one request, for a surface the server
-// cannot share (a display on another machine): its words, area.width() a row; empty
-// when the screen does not hold the core's words or the area is not on it.
-std::vector<std::uint32_t> ReadScreenWords(const QRect& area);
-
-// Whether the screen takes the core's words as they are, so that PutWords can
-// push them.
-bool ScreenTakesWords();
 // Pushes a box of a surface the server does not share (window coordinates, clipped
 // to the surface) to the window with plain requests, a band of rows at a time: the
 // only copy made is the band's, never the whole surface's.

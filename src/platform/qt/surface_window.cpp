@@ -15,9 +15,10 @@
 #include <cstdlib>
 
 #include "platform/core/events.h"
+#include "platform/lock/server_grab.h"
+#include "platform/lock/snapshot.h"
 #include "platform/qt/key_input.h"
 #include "platform/qt/lock_message.h"
-#include "platform/qt/server_grab.h"
 #include "platform/qt/shm_surface.h"
 #include "platform/qt/x11.h"
 
@@ -56,7 +57,7 @@ SurfaceWindow::~SurfaceWindow() {
 void SurfaceWindow::setSurface(const RECT& rect, const SurfaceView& surface) {
   surface_ = surface;
   shared_ = ShmSurface::Find(surface.pixels);
-  direct_ = !shared_ && surface.pixels && black_ && !transparent_ && ScreenTakesWords();
+  direct_ = !shared_ && surface.pixels && black_ && !transparent_ && lock::ScreenTakesWords(x11::Connection());
   drawn_ = QRect();
   // Qt's backing store would be a second copy of the surface: only without sharing.
   if (shared_ || direct_ || !surface.pixels) {
@@ -124,7 +125,7 @@ void SurfaceWindow::appear(bool snapshot) {
     // and a round trip or two) follows the map.
     xcb_shm_get_image_cookie_t shot{};
     if (xcb_connection_t* c = x11::Connection()) {
-      ServerGrab hold;
+      lock::ServerGrab hold(c);
       const std::uint32_t above = XCB_STACK_MODE_ABOVE;
       xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
       shot = shared_->requestSnapshot(area.x(), area.y());
@@ -137,7 +138,9 @@ void SurfaceWindow::appear(bool snapshot) {
   if (direct) {
     shared_->snapshotTaken(shared_->requestSnapshot(area.x(), area.y()));
   } else if (snapshot) {
-    const std::vector<std::uint32_t> shot = onScreen ? ReadScreenWords(area) : std::vector<std::uint32_t>();
+    const std::vector<std::uint32_t> shot = onScreen
+                                                ? lock::ReadScreenWords(x11::Connection(), x11::Root(), x11::ToRect(area))
+                                                : std::vector<std::uint32_t>();
     if (shot.empty()) {
       snapshotThroughQt();  // a screen of other pixels: Qt converts them
     } else {
@@ -167,7 +170,7 @@ void SurfaceWindow::present(const QRect& box) {
   // The new shape and the pixels inside it reach the screen together. The shape's
   // growth would expose the window where the push paints anyway: not asked for
   // (Qt's backing store, though, draws only once it has been exposed).
-  ServerGrab hold;
+  lock::ServerGrab hold(x11::Connection());
   if (shared_) SelectEvents(native_, eventMask_ & ~XCB_EVENT_MASK_EXPOSURE);
   shape_.update(surface_, box);
   push(box);

@@ -1,6 +1,7 @@
 // The lock a start-up takes ahead of a program started locked.
 #include <gtest/gtest.h>
 
+#include "lock_window.h"
 #include "platform/core/user/presentation.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
@@ -10,14 +11,7 @@ namespace {
 platform::headless::HeadlessBackend& Backend() { return platform::headless::Instance(); }
 
 // A lock window as the program makes it: first minimised.
-HWND MakeLock() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "AheadLock";
-  RegisterClass(&wc);
-  return CreateWindowEx(WS_EX_TOPMOST, "AheadLock", "", 0xB0080000u, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
-                        nullptr);
-}
+HWND MakeLock() { return MakeLockWindow("AheadLock", DefWindowProc, 0xB0080000u); }
 
 TEST(LockAhead, TheFirstLockWindowCoversAtOnceAndTheProgramsRestoreFindsItLocked) {
   LockAtStart();

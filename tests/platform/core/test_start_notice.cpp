@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "lock_window.h"
 #include "platform/core/lock/start_notice.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
@@ -20,18 +21,7 @@ LRESULT CALLBACK LockProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
-HWND MakeLockWindow() {
-  // Each test starts from a fresh layer, its classes gone: registered every time
-  // (again within a test, which the layer refuses harmlessly).
-  WNDCLASS wc{};
-  wc.lpfnWndProc = LockProc;
-  wc.lpszClassName = "NkvlNoPasswordTest";
-  RegisterClass(&wc);
-  const RECT desk = platform::headless::Instance().desktopRect();
-  // A topmost popup over the whole desktop is a lock.
-  return CreateWindowEx(WS_EX_TOPMOST, "NkvlNoPasswordTest", "", WS_POPUP, 0, 0, desk.right, desk.bottom, nullptr,
-                        nullptr, nullptr, nullptr);
-}
+HWND MakeLock() { return MakeLockWindow("NkvlNoPasswordTest", LockProc); }
 
 TEST(LockWithoutPassword, OnlyAStartLockedWithoutAPasswordSaysSoOnce) {
   const std::string english =
@@ -54,7 +44,7 @@ TEST(LockWithoutPassword, OnlyAStartLockedWithoutAPasswordSaysSoOnce) {
     SCOPED_TRACE(c.name);
     platform::ResetLockPassword();
     platform::headless::Instance().lockFailure = platform::LockFailure::None;
-    HWND h = MakeLockWindow();
+    HWND h = MakeLock();
     ASSERT_NE(h, nullptr);
     SetLockPassword(c.password);
     testing::internal::CaptureStderr();

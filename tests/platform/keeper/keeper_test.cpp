@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/keeper/start_words.h"
+#include "platform/start/start_words.h"
 #include "shell/NKVL.h"
 
 extern "C" {
-#include "platform/keeper/typed_keys.h"
+#include "platform/lock/keeper/typed_keys.h"
 }
 
 namespace {

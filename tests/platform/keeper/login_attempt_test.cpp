@@ -20,7 +20,7 @@
 #include "support/test_window.h"
 
 extern "C" {
-#include "platform/keeper/login_attempt.h"
+#include "platform/lock/keeper/login_attempt.h"
 }
 
 namespace {

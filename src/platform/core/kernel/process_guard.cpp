@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "platform/core/kernel/terminal.h"
-#include "platform/keeper/start_words.h"
+#include "platform/start/start_words.h"
 
 namespace platform {
 namespace {

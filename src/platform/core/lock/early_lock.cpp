@@ -1,77 +1,59 @@
 #include "platform/core/lock/early_lock.h"
 
 #include "platform/core/backend.h"
-#include "platform/core/lock/sleep_lock.h"
+#include "platform/core/lock/lock_state.h"
 #include "platform/core/user/presentation.h"
 #include "platform/user.h"
 
 namespace platform {
-namespace {
-
-enum class Stage { kIdle, kHeld, kShown };
-
-struct EarlyLock {
-  Stage stage = Stage::kIdle;
-  HWND window = nullptr;  // while shown
-};
-
-EarlyLock& State() {
-  static EarlyLock lock;
-  return lock;
-}
-
-// Back to idle; the window shown, if it still is, is the program's again.
-void Leave() {
-  if (WindowRecord* rec = State().stage == Stage::kShown ? FindWindowRecord(State().window) : nullptr)
-    rec->shownAhead = false;
-  State() = {};
-}
-
-}  // namespace
 
 void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec) {
-  EarlyLock& s = State();
-  if (s.stage != Stage::kHeld || !rec.lock) return;
-  s = {Stage::kShown, hWnd};
-  rec.shownAhead = true;
+  if (!rec.lock || !LockWindowMade(hWnd)) return;  // the first lock window while the input is held
   AnnounceSurface(hWnd, rec, true);
   // The back end's lock keeps the input it held from here on.
   if (ShowState(hWnd, rec, WindowState::Restored) == LockFailure::None) {
-    ReleaseSleepLock();  // locked now
+    LockHeld(hWnd);  // locked now
     return;
   }
-  Leave();
+  LockEnded();
   CurrentBackend().holdInputAhead(false);
   AnnounceSurface(hWnd, rec, NeedsSurface(rec, rec.state));
 }
 
-bool EarlyLockShows(HWND hWnd) { return State().stage == Stage::kShown && State().window == hWnd; }
+bool EarlyLockShows(HWND hWnd) { return LockShownAhead(hWnd); }
 
-void EarlyLockTakenOver(HWND hWnd) {
-  if (EarlyLockShows(hWnd)) Leave();
+void EarlyLockTakenOver(HWND hWnd, WindowState next) {
+  if (!LockShownAhead(hWnd)) return;
+  if (next == WindowState::Restored) {
+    LockTakenOver(hWnd);
+  } else {
+    BeginUnlock(hWnd);  // hidden: the caller lets the lock go and reports Unlocked
+  }
 }
 
 void EndEarlyLock(HWND hWnd, WindowRecord& rec) {
-  if (!EarlyLockShows(hWnd)) return;
-  Leave();
+  if (!LockShownAhead(hWnd)) return;
+  LockEnded();
   ShowState(hWnd, rec, rec.state);
   if (!NeedsSurface(rec, rec.state)) AnnounceSurface(hWnd, rec, false);
 }
 
 void SettleEarlyLock() {
-  EarlyLock& s = State();
-  if (s.stage == Stage::kHeld) {
-    s = {};
+  if (LockHeldAhead()) {
+    LockEnded();
     CurrentBackend().holdInputAhead(false);
-  } else if (s.stage == Stage::kShown) {
-    if (WindowRecord* rec = FindWindowRecord(s.window)) EndEarlyLock(s.window, *rec);
-    s = {};
+  } else if (const HWND shown = LockWindow(); LockShownAhead(shown)) {
+    if (WindowRecord* rec = FindWindowRecord(shown)) {
+      EndEarlyLock(shown, *rec);
+    } else {
+      LockEnded();
+    }
   }
 }
 
 }  // namespace platform
 
 void LockAtStart() {
-  platform::EarlyLock& s = platform::State();
-  if (s.stage == platform::Stage::kIdle && platform::CurrentBackend().holdInputAhead(true)) s.stage = platform::Stage::kHeld;
+  if (platform::CurrentLockStage() == platform::LockStage::kIcon && platform::CurrentBackend().holdInputAhead(true))
+    platform::HoldAhead();
 }

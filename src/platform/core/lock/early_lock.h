@@ -7,12 +7,14 @@
 // without one, the early lock ends and the window takes the state the program
 // gave it.
 //
-// One small state machine, owned here alone:
-//   idle --LockAtStart, input had--> held --first lock window made--> shown
-//   held --message loop starts--> idle (the input is given back)
-//   shown --the program restores or hides the window, or a refusal--> idle
-//   shown --message loop starts, not restored--> idle (the window as the program left it)
-// While shown, the window's record says so (shownAhead): what was drawn into it
+// Its stages are the lock's (lock_state.h), shown ahead:
+//   icon --LockAtStart, input had--> locking --first lock window made--> locked
+//   locking --message loop starts--> icon (the input is given back)
+//   locked --the program restores the window--> locked, the program's own
+//   locked --the program hides the window--> unlocking
+//   locked --a refusal, or the message loop starts not restored--> icon (the
+//     window as the program left it)
+// While it shows, the window's record says so (shownAhead): what was drawn into it
 // goes to the display whatever its state.
 #pragma once
 #include "platform/core/user/window_registry.h"
@@ -24,9 +26,10 @@ namespace platform {
 void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec);
 // Whether the window shows as the early lock (on the screen, whatever its state).
 bool EarlyLockShows(HWND hWnd);
-// The program takes the window over (a restore or a hide): the early lock ends
-// without touching the window, which the caller now shows as asked.
-void EarlyLockTakenOver(HWND hWnd);
+// The program takes the window over (next: a restore or a hide): restored, the
+// lock is the program's own from now on; hidden, it is being undone, and the
+// caller shows the window as asked and reports the unlock.
+void EarlyLockTakenOver(HWND hWnd, WindowState next);
 // The early lock ends and the window shows as the program left it (a refused
 // lock, or the message loop's start).
 void EndEarlyLock(HWND hWnd, WindowRecord& rec);

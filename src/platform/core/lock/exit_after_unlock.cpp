@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/core/sound_backend.h"
-#include "platform/core/user/window_registry.h"
 #include "platform/user.h"
 
 namespace platform {
@@ -19,10 +18,8 @@ void SetExitAfterUnlock(bool on) {
   g_unlocked = false;
 }
 
-void WindowStateChanged(HWND hWnd, WindowState from, WindowState to) {
-  if (!g_exitAfterUnlock || from != WindowState::Restored || to != WindowState::Iconic) return;
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  if (!rec || !rec->lock) return;
+void CloseAfterUnlock(HWND hWnd) {
+  if (!g_exitAfterUnlock) return;
   g_unlocked = true;
   g_playsBeforeUnlock = SoundPlaysAsked();
   PostMessage(hWnd, WM_CLOSE, 0, 0);

@@ -8,11 +8,11 @@ namespace platform {
 
 void SetExitAfterUnlock(bool on);
 
-// ShowWindow's report of a window that went from one state to another. With the
-// option on, a lock window minimised after it was restored (an unlock) is asked
-// to close; the program honours that while minimised, destroys
-// its window and ends with its normal exit code.
-void WindowStateChanged(HWND hWnd, WindowState from, WindowState to);
+// The lock's report of an unlock: the program's lock window minimised after it
+// held the screen (lock_state.h). With the option on the window is asked to
+// close; the program honours that while minimised, destroys its window and ends
+// with its normal exit code.
+void CloseAfterUnlock(HWND hWnd);
 
 // Called once the program has ended after such an unlock: the sound it asked for
 // after the unlock (its unlock sound) plays to its end first, or for as long as the

@@ -6,6 +6,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/lock/lock_state.h"
 #include "platform/core/lock/policy.h"
 #include "platform/core/lock/start_notice.h"
 #include "platform/core/user/window_registry.h"
@@ -81,11 +82,6 @@ struct LoginPassword {
 LoginPassword& State() {
   static LoginPassword state;
   return state;
-}
-
-bool Locked(HWND hWnd) {
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  return rec && rec->lock && (rec->state == WindowState::Restored || rec->shownAhead);
 }
 
 void Watch(int fd) {
@@ -182,7 +178,7 @@ void ResetLoginPassword() {
 
 bool LoginPasswordTakes(HWND hWnd, std::string_view cp932) {
   LoginPassword& s = State();
-  if (!s.on || !Locked(hWnd)) return false;
+  if (!s.on || !LockCovers(hWnd)) return false;
   const bool ownPassword = s.password[0] != '\0';
   for (const char c : cp932) {
     ClearMessages(hWnd);  // until the next key
@@ -215,7 +211,7 @@ void LoginCheckReadable(int fd) {
   std::vector<login::Message> messages;
   const login::Outcome outcome = s.check->Advance(messages);
   const HWND hWnd = s.lock;
-  if (!Locked(hWnd)) return EndAttempts();
+  if (!LockCovers(hWnd)) return EndAttempts();
   for (login::Message& m : messages) s.shown.push_back(std::move(m.text));
   if (s.shown.size() > kShownLines) s.shown.erase(s.shown.begin(), s.shown.end() - kShownLines);
   if (!messages.empty()) Show(hWnd);
@@ -232,10 +228,8 @@ void LoginCheckReadable(int fd) {
   if (s.waiting.size > 0 || s.waiting.overflowed) StartCheck(hWnd, s.waiting);
 }
 
-void LoginPasswordWindowState(HWND hWnd, WindowState to) {
-  if (!State().on || to == WindowState::Restored) return;
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  if (rec && rec->lock) EndAttempts();
+void LoginPasswordUnlocked() {
+  if (State().on) EndAttempts();
 }
 
 }  // namespace platform

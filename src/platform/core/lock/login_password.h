@@ -34,8 +34,8 @@ bool LoginPasswordTakes(HWND hWnd, std::string_view cp932);
 // The helper's descriptor is readable (events::DescriptorReadable).
 void LoginCheckReadable(int fd);
 
-// A window changed state (ShowWindow): a lock window that is no longer restored
-// ends the attempt under way, and every copy of what was typed.
-void LoginPasswordWindowState(HWND hWnd, WindowState to);
+// The lock's report of an unlock (lock_state.h): the attempt under way ends, and
+// every copy of what was typed.
+void LoginPasswordUnlocked();
 
 }  // namespace platform

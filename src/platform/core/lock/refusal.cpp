@@ -5,6 +5,7 @@
 
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/kernel/terminal.h"
+#include "platform/core/lock/lock_state.h"
 #include "platform/core/lock/sleep_lock.h"
 #include "platform/core/user/message_queue.h"
 #include "platform/core/user/window_registry.h"
@@ -13,6 +14,7 @@
 namespace platform {
 
 void RefuseLock(HWND hWnd, const std::string& reason, const std::string& forTerminal, UINT icon) {
+  LockRefused(hWnd);
   ReleaseSleepLock();  // before the box, which waits for a person
   if (!InMessageHandler()) {
     // Nobody may be there to answer a box, and the program must not sit there

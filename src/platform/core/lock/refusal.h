@@ -14,8 +14,9 @@ namespace platform {
 // The lock window hWnd stays unlocked because of `reason` (code page 932); a box
 // shows it with `icon` (MB_ICONHAND for a rule of the lock, MB_ICONEXCLAMATION for
 // input or a session it could not have), stderr `forTerminal`, the same reason in
-// the terminal's language (platform/core/kernel/terminal.h). An auto-lock tool's
-// sleep lock is given back first: no lock comes.
+// the terminal's language (platform/core/kernel/terminal.h). The lock is refused
+// from then on (lock_state.h) until its caller ends it, once told; an auto-lock
+// tool's sleep lock is given back first: no lock comes.
 void RefuseLock(HWND hWnd, const std::string& reason, const std::string& forTerminal, UINT icon);
 
 // The back end could not take the lock: its reason in the program's language.

@@ -17,13 +17,9 @@ bool g_hasPassword = false;
 bool g_told = false;
 }  // namespace
 
-void NoteLockWithoutPassword(HWND hWnd, WindowState from, WindowState to) {
+void NoteLockWithoutPassword(HWND) {
   // With the login password an empty one is none: Return alone does not unlock.
-  if (g_hasPassword || g_told || LoginPasswordOn() || to != WindowState::Restored || from == to ||
-      InMessageHandler())
-    return;
-  const WindowRecord* rec = FindWindowRecord(hWnd);
-  if (!rec || !rec->lock) return;
+  if (g_hasPassword || g_told || LoginPasswordOn() || InMessageHandler()) return;
   g_told = true;
   std::fprintf(stderr, "%s\n", Cp932ToUtf8(TerminalText(IDS_LOCK_NO_PASSWORD)).c_str());
   std::fflush(stderr);

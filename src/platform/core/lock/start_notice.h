@@ -11,10 +11,11 @@ namespace platform {
 // there is one is kept.
 void NoteLockPassword(LPCSTR password);
 
-// ShowWindow's report of a state change. A lock window restored before the
-// message loop runs (a start locked), while the program has given no password,
-// prints the notice in the terminal's language, once a run.
-void NoteLockWithoutPassword(HWND hWnd, WindowState from, WindowState to);
+// The lock's report of the program's own lock (lock_state.h: held, or taken over
+// from the early lock). One before the message loop runs (a start locked), while
+// the program has given no password, prints the notice in the terminal's
+// language, once a run.
+void NoteLockWithoutPassword(HWND hWnd);
 
 // For tests: no password told yet, and no notice printed.
 void ResetLockPassword();

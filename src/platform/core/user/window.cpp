@@ -11,12 +11,9 @@
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/lock/cover.h"
 #include "platform/core/lock/early_lock.h"
-#include "platform/core/lock/exit_after_unlock.h"
-#include "platform/core/lock/login_password.h"
+#include "platform/core/lock/lock_state.h"
 #include "platform/core/lock/policy.h"
 #include "platform/core/lock/refusal.h"
-#include "platform/core/lock/sleep_lock.h"
-#include "platform/core/lock/start_notice.h"
 #include "platform/core/user/menu.h"
 #include "platform/core/user/message_queue.h"
 #include "platform/core/user/presentation.h"
@@ -159,6 +156,7 @@ BOOL DestroyWindow(HWND hWnd) {
   SendMessage(hWnd, WM_DESTROY, 0, 0);
   SendMessage(hWnd, WM_NCDESTROY, 0, 0);
   if (topLevel) platform::CurrentBackend().windowDestroyed(hWnd);
+  platform::LockWindowGone(hWnd);
   platform::DiscardMessagesFor(hWnd);
   if (WindowRecord* gone = FindWindowRecord(hWnd)) platform::DestroyMenuRecord(gone->systemMenu);
   platform::RemoveWindowRecord(hWnd);
@@ -177,14 +175,24 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     default: next = WindowState::Restored; break;
   }
   if (next == rec->state) return wasVisible;
+  // The lock's moves (lock/lock_state.h): a lock window restored begins a lock,
+  // one that holds the screen and goes begins the unlock.
+  if (rec->lock && !platform::EarlyLockShows(hWnd)) {
+    if (next == WindowState::Restored) {
+      platform::BeginLock(hWnd);
+    } else {
+      platform::BeginUnlock(hWnd);
+    }
+  }
   if (next == WindowState::Restored && !platform::MayRestore(hWnd)) {  // a lock refused now
     if ((rec = FindWindowRecord(hWnd))) platform::EndEarlyLock(hWnd, *rec);
+    platform::LockEnded();
     return wasVisible;
   }
   // A lock shown ahead of the program is on the screen already: the program's
   // states follow it until it restores the window itself (or hides it).
   const bool shownAhead = platform::EarlyLockShows(hWnd) && next != WindowState::Hidden;
-  if (next != WindowState::Iconic) platform::EarlyLockTakenOver(hWnd);
+  if (next != WindowState::Iconic) platform::EarlyLockTakenOver(hWnd, next);
   if (!shownAhead) {
     // Pixels come before the back end shows the window (the snapshot goes into
     // them) and go once it no longer shows them.
@@ -194,22 +202,20 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     if (failure != platform::LockFailure::None) {
       if (!had) platform::AnnounceSurface(hWnd, *rec, false);
       platform::ReportLockFailure(hWnd, failure);
+      platform::LockEnded();
       return wasVisible;
     }
     rec = FindWindowRecord(hWnd);  // the back end may have run a nested loop
     if (!rec) return wasVisible;
-    if (next == WindowState::Restored && rec->lock) platform::ReleaseSleepLock();  // locked now
+    if (next == WindowState::Restored) platform::LockHeld(hWnd);
     if (!platform::NeedsSurface(*rec, next)) platform::AnnounceSurface(hWnd, *rec, false);
   }
-  const WindowState previous = rec->state;
   rec->state = next;
   rec->style &= ~(WS_VISIBLE | WS_MINIMIZE);
   if (next != WindowState::Hidden) rec->style |= WS_VISIBLE;
   if (next == WindowState::Iconic) rec->style |= WS_MINIMIZE;
   rec->dirty = RECT{};  // a restored window starts from its fresh snapshot
-  platform::NoteLockWithoutPassword(hWnd, previous, next);
-  platform::WindowStateChanged(hWnd, previous, next);
-  platform::LoginPasswordWindowState(hWnd, next);
+  if (next != WindowState::Restored) platform::Unlocked(hWnd, next);
   return wasVisible;
 }
 

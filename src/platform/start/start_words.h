@@ -2,8 +2,8 @@
  * decides whether to lock before the program is even started) and the program's
  * own start-up: the toolkit's options, which the toolkit takes out of argv, and
  * what the program's own command line then holds. */
-#ifndef NKVL_KEEPER_START_WORDS_H
-#define NKVL_KEEPER_START_WORDS_H
+#ifndef NKVL_START_WORDS_H
+#define NKVL_START_WORDS_H
 
 #include <stdbool.h>
 #include <stddef.h>

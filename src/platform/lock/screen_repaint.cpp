@@ -1,12 +1,11 @@
-#include "platform/qt/screen_repaint.h"
+#include "platform/lock/screen_repaint.h"
 
-#include "platform/qt/x11.h"
+#include <cstdint>
 
-namespace platform::qt {
+namespace platform::lock {
 
-void RepaintScreen(const QRect& screen, xcb_window_t below) {
-  xcb_connection_t* c = x11::Connection();
-  if (!c || screen.isEmpty()) return;
+void RepaintScreen(xcb_connection_t* c, xcb_window_t root, const Rect& screen, xcb_window_t below) {
+  if (!c || screen.empty()) return;
   // Made once: background None, so the server paints nothing while it is up.
   static xcb_connection_t* made = nullptr;
   static xcb_window_t cover = XCB_NONE;
@@ -14,11 +13,11 @@ void RepaintScreen(const QRect& screen, xcb_window_t below) {
     made = c;
     cover = xcb_generate_id(c);
     const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, x11::Root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
   }
-  const std::uint32_t area[] = {static_cast<std::uint32_t>(screen.x()), static_cast<std::uint32_t>(screen.y()),
-                                static_cast<std::uint32_t>(screen.width()), static_cast<std::uint32_t>(screen.height())};
+  const std::uint32_t area[] = {static_cast<std::uint32_t>(screen.x), static_cast<std::uint32_t>(screen.y),
+                                static_cast<std::uint32_t>(screen.width), static_cast<std::uint32_t>(screen.height)};
   xcb_configure_window(c, cover,
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                        area);
@@ -35,4 +34,4 @@ void RepaintScreen(const QRect& screen, xcb_window_t below) {
   xcb_unmap_window(c, cover);
 }
 
-}  // namespace platform::qt
+}  // namespace platform::lock

@@ -4,13 +4,11 @@
 #pragma once
 #include <xcb/xcb.h>
 
-#include "platform/qt/x11.h"
-
-namespace platform::qt {
+namespace platform::lock {
 
 class ServerGrab {
  public:
-  ServerGrab() : c_(x11::Connection()) {
+  explicit ServerGrab(xcb_connection_t* c) : c_(c) {
     if (c_) xcb_grab_server(c_);
   }
   ~ServerGrab() {
@@ -26,4 +24,4 @@ class ServerGrab {
   xcb_connection_t* c_;
 };
 
-}  // namespace platform::qt
+}  // namespace platform::lock

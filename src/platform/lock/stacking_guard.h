@@ -24,31 +24,33 @@
 // lock window, so the password always reaches it. Changes of the default screen's
 // size are reported whether locked or not; other clients' windows are watched only
 // while locked. X errors that come as events (every request the guard sends
-// unchecked) are logged here, rate-limited, instead of by Qt.
+// unchecked) are logged here, rate-limited, instead of by the toolkit.
+//
+// The guard works on the back end's connection and sees its events: the back end
+// hands each one to filter() before the toolkit handles it.
 #pragma once
-#include <QAbstractNativeEventFilter>
-#include <QObject>
-#include <QRect>
-
 #include <xcb/xcb.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "platform/qt/raise_watch.h"
+#include "platform/lock/display.h"
+#include "platform/lock/raise_watch.h"
 
-namespace platform::qt {
+namespace platform::lock {
 
-class StackingGuard : public QAbstractNativeEventFilter {
+class StackingGuard {
  public:
   struct Hooks {
     std::function<void()> desktopChanged;  // the default screen changed its size
-    std::function<void()> lockLost;        // the lock window was destroyed; called from the event loop
+    // The lock window was destroyed. Called while its event is handled: the back
+    // end makes the new one once the toolkit is done with that event.
+    std::function<void()> lockLost;
   };
 
-  explicit StackingGuard(Hooks hooks);
-  ~StackingGuard() override;
+  StackingGuard(Display display, Hooks hooks);
+  ~StackingGuard();
   StackingGuard(const StackingGuard&) = delete;
   StackingGuard& operator=(const StackingGuard&) = delete;
 
@@ -59,13 +61,13 @@ class StackingGuard : public QAbstractNativeEventFilter {
   // as without Composite: the overlay would hide what lies under it.
   void adopt(xcb_window_t window, bool seeThrough = false);
   // Keeps the mapped lock window at rect, on top and focused, from now on.
-  void guard(xcb_window_t window, const QRect& rect);
+  void guard(xcb_window_t window, const Rect& rect);
   xcb_window_t guarded() const { return lock_; }
   // The window among the root's children that holds the lock (its frame, or a
   // see-through lock itself), or XCB_NONE (none, or in the overlay).
   xcb_window_t rootLevel() const;
   // The place the lock window must keep from now on.
-  void setRect(const QRect& rect);
+  void setRect(const Rect& rect);
   // The keeper holds the lock, with a cover of its own on every screen: the lock
   // window and its boxes go into this cover of the default screen, and the keeper
   // defends the covers. Told again when the keeper made its cover anew.
@@ -83,7 +85,9 @@ class StackingGuard : public QAbstractNativeEventFilter {
   void keepAbove(xcb_window_t box);
   void letGo(xcb_window_t box);
 
-  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+  // One event of the back end's connection, before the toolkit sees it: true when
+  // it is the guard's alone (the toolkit must not handle it).
+  bool filter(xcb_generic_event_t* event);
 
  private:
   // What covers one screen: its layer (the overlay, or without Composite the
@@ -121,25 +125,25 @@ class StackingGuard : public QAbstractNativeEventFilter {
   // The lock window and the boxes over it back into their layer (made anew).
   void rehome();
   // Puts one of our windows back into its parent, in place and mapped.
-  void putBack(xcb_window_t window, xcb_window_t parent, const QRect& rect);
+  void putBack(xcb_window_t window, xcb_window_t parent, const Rect& rect);
   void rootResized(xcb_window_t root);
   void othersMoved(xcb_window_t root, xcb_window_t window);
   void handToLock(xcb_generic_event_t* event);
-  bool filter(xcb_generic_event_t* event);
   Screen* screenOfRoot(xcb_window_t root);
   // The screen whose overlay, cover or base it is.
   Screen* screenOfWindow(xcb_window_t window);
   bool isBox(xcb_window_t window) const;
 
+  const Display display_;
+  xcb_connection_t* const c_;
   Hooks hooks_;
-  QObject context_;  // runs lockLost from the event loop
   std::vector<Screen> screens_;  // while the layer is held; the default screen first
   bool seeThrough_ = false;      // the layer was taken for a see-through lock
   xcb_window_t lock_ = XCB_NONE;
   xcb_window_t keeperCover_ = XCB_NONE;  // for the next layer taken
-  QRect rect_;
+  Rect rect_;
   std::vector<xcb_window_t> boxes_;  // kept above the lock, the top one last
-  // Overlays given back: the server destroys one nobody holds, while Qt may still
+  // Overlays given back: the server destroys one nobody holds, while the toolkit may still
   // name it in requests made for events it had queued before.
   std::vector<xcb_window_t> givenBack_;
   std::unique_ptr<RaiseWatch> watch_;  // made at the first lock among the root's children
@@ -148,4 +152,4 @@ class StackingGuard : public QAbstractNativeEventFilter {
   std::uint8_t shapeChange_ = 0;
 };
 
-}  // namespace platform::qt
+}  // namespace platform::lock

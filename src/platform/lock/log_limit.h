@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <unordered_set>
 
-namespace platform::qt {
+namespace platform::lock {
 
 class LogLimit {
  public:
@@ -46,4 +46,4 @@ class LogLimit {
   std::unordered_set<std::uint32_t> seen_;
 };
 
-}  // namespace platform::qt
+}  // namespace platform::lock

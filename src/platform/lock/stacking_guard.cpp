@@ -1,39 +1,37 @@
-#include "platform/qt/stacking_guard.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "platform/lock/stacking_guard.h"
 
 #include <xcb/randr.h>
 #include <xcb/shape.h>
 
 #include <algorithm>
 
-#include "platform/qt/x11.h"
+#include "platform/lock/x_calls.h"
 
-namespace platform::qt {
+namespace platform::lock {
 
-StackingGuard::StackingGuard(Hooks hooks)
-    : hooks_(std::move(hooks)), screenChange_(x11::ScreenChangeEvent()), shapeChange_(x11::ShapeEvent()) {
+StackingGuard::StackingGuard(Display display, Hooks hooks)
+    : display_(std::move(display)),
+      c_(display_.connection),
+      hooks_(std::move(hooks)),
+      screenChange_(x::ScreenChangeEvent(c_)),
+      shapeChange_(x::ShapeEvent(c_)) {
   // The default root's size, for the life of the program.
-  x11::SelectMore(x11::Root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-  QCoreApplication::instance()->installNativeEventFilter(this);
+  x::SelectMore(c_, display_.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
 }
 
-StackingGuard::~StackingGuard() {
-  if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
-}
+StackingGuard::~StackingGuard() = default;
 
 void StackingGuard::adopt(xcb_window_t window, bool seeThrough) {
   if (screens_.empty()) takeLayer(seeThrough);
   if (screens_.empty()) return;
   Screen& s = screens_.front();
   // Another client may have destroyed the frame (and the lock window in it).
-  if (s.frame != XCB_NONE && x11::Parent(s.frame) == XCB_NONE) {
-    s.frame = x11::CreateFrame(s.root, x11::RootRect(s.root));
-    if (lock_ != XCB_NONE) x11::SetBlackBackground(s.frame, true);
+  if (s.frame != XCB_NONE && x::Parent(c_, s.frame) == XCB_NONE) {
+    s.frame = x::CreateFrame(c_, s.root, x::RootRect(c_, s.root));
+    if (lock_ != XCB_NONE) x::SetBlackBackground(c_, display_.root(), s.frame, true);
     watchStack();
   }
-  if (s.layer() != s.root) x11::Reparent(window, s.layer(), QPoint(0, 0));
+  if (s.layer() != s.root) x::Reparent(c_, window, s.layer(), 0, 0);
 }
 
 xcb_window_t StackingGuard::rootLevel() const {
@@ -41,30 +39,30 @@ xcb_window_t StackingGuard::rootLevel() const {
   return framed() ? screens_.front().frame : lock_;
 }
 
-void StackingGuard::guard(xcb_window_t window, const QRect& rect) {
+void StackingGuard::guard(xcb_window_t window, const Rect& rect) {
   lock_ = window;
   rect_ = rect;
   watchStack();
   if (window == XCB_NONE) return;
   // With the watch, the lock being obscured is its to answer, on its own connection.
-  x11::SelectMore(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE |
+  x::SelectMore(c_, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE |
                               (watching() ? 0 : XCB_EVENT_MASK_VISIBILITY_CHANGE));
   // A see-through lock has a shape of its own making.
-  if (!seeThrough_) x11::SelectShape(window);
+  if (!seeThrough_) x::SelectShape(c_, window);
   // Without the overlay, whatever uncovered the lock shows where the lock is
   // mapped or grown again until it has repainted: black covers at once. (The
   // overlay keeps showing the lock's last picture meanwhile.)
   // (A see-through lock would be painted black wherever its shape grows.)
   if (!seeThrough_ && !kept() && (screens_.empty() || screens_.front().overlay == XCB_NONE)) {
-    x11::SetBlackBackground(window, true);
-    if (framed()) x11::SetBlackBackground(screens_.front().frame, true);
+    x::SetBlackBackground(c_, display_.root(), window, true);
+    if (framed()) x::SetBlackBackground(c_, display_.root(), screens_.front().frame, true);
   }
   restack();
   refocus();
-  x11::RoundTrip();
+  x::RoundTrip(c_);
 }
 
-void StackingGuard::setRect(const QRect& rect) { rect_ = rect; }
+void StackingGuard::setRect(const Rect& rect) { rect_ = rect; }
 
 void StackingGuard::useKeeper(xcb_window_t cover) {
   keeperCover_ = cover;
@@ -83,7 +81,7 @@ void StackingGuard::keeperLost() {
   screens_.clear();
   takeLayer(seeThrough_);
   for (const Screen& s : held)
-    if (s.overlay != XCB_NONE) x11::ReleaseOverlay(s.root);
+    if (s.overlay != XCB_NONE) x::ReleaseOverlay(c_, s.root);
   rehome();
 }
 
@@ -93,26 +91,26 @@ void StackingGuard::rehome() {
   if (lock_ != XCB_NONE && layer != screens_.front().root) putBack(lock_, layer, rect_);
   for (xcb_window_t box : boxes_)
     if (layer != screens_.front().root) {
-      x11::Reparent(box, layer, QPoint(0, 0));
-      x11::Map(box);
+      x::Reparent(c_, box, layer, 0, 0);
+      x::Map(c_, box);
     }
   watchStack();
   restack();
   refocus();
-  x11::RoundTrip();
+  x::RoundTrip(c_);
 }
 
 void StackingGuard::end(xcb_window_t window) {
   lock_ = XCB_NONE;
   keeperCover_ = XCB_NONE;
   // The next lock shows its snapshot, not black, when it is mapped.
-  if (window != XCB_NONE) x11::SetBlackBackground(window, false);
+  if (window != XCB_NONE) x::SetBlackBackground(c_, display_.root(), window, false);
   if (screens_.empty()) return;
   // Out of the overlay or frame before it goes: it would take its children with it.
   if (window != XCB_NONE && screens_.front().layer() != screens_.front().root)
-    x11::Reparent(window, screens_.front().root, rect_.topLeft());
+    x::Reparent(c_, window, screens_.front().root, rect_.x, rect_.y);
   giveBackLayer();
-  x11::RoundTrip();
+  x::RoundTrip(c_);
 }
 
 void StackingGuard::keepAbove(xcb_window_t box) {
@@ -129,28 +127,28 @@ void StackingGuard::letGo(xcb_window_t box) {
 
 void StackingGuard::watchStack() {
   std::vector<xcb_window_t> stack;
-  QRect place;
+  Rect place;
   if (framed()) {
     stack.push_back(screens_.front().frame);
-    place = x11::RootRect(screens_.front().root);
+    place = x::RootRect(c_, screens_.front().root);
   } else if (lock_ != XCB_NONE && !screens_.empty() && screens_.front().overlay == XCB_NONE) {
-    if (!watch_) watch_ = std::make_unique<RaiseWatch>();
+    if (!watch_) watch_ = std::make_unique<RaiseWatch>(display_);
     stack.push_back(lock_);
     stack.insert(stack.end(), boxes_.begin(), boxes_.end());
   }
   if (watch_) watch_->keep(stack, place);
   watching_ = watch_ && watch_->running() && !stack.empty();
-  // The keeper answers the others' windows: Qt's thread is not woken for them.
+  // The keeper answers the others' windows: the back end's thread is not woken for them.
   if (screens_.empty() || kept()) return;
-  // While the watch answers the others' windows on the default root, Qt's threads
-  // are not woken for each of a loop's thousands.
+  // While the watch answers the others' windows on the default root, the back
+  // end's thread is not woken for each of a loop's thousands.
   Screen& s = screens_.front();
   constexpr std::uint32_t kOthers = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   if (watching() && (s.watched & kOthers)) {
-    x11::SelectLess(s.root, kOthers);
+    x::SelectLess(c_, s.root, kOthers);
     s.watched &= ~kOthers;
   } else if (!watching() && !(s.watched & kOthers)) {
-    s.watched |= x11::SelectMore(s.root, kOthers);
+    s.watched |= x::SelectMore(c_, s.root, kOthers);
   }
 }
 
@@ -162,40 +160,40 @@ void StackingGuard::takeLayer(bool seeThrough) {
     // overlay, and the lock window, which the keeper's save-set puts there, covers
     // on as before.
     Screen s;
-    s.root = x11::Root();
+    s.root = display_.root();
     s.keeper = keeperCover_;
     takeOverlay(s);
     screens_.push_back(s);
     return;
   }
-  for (xcb_window_t root : x11::Roots()) {
+  for (xcb_window_t root : display_.roots) {
     Screen s;
     s.root = root;
     // The mapping and restacking of every top-level window, and the root's size.
-    s.watched = x11::SelectMore(root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    s.watched = x::SelectMore(c_, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     if (!seeThrough) takeOverlay(s);
     // Without the overlay, the lock and its boxes go into a frame that the raise
-    // watch keeps on top (and makes no work for Qt's connection).
+    // watch keeps on top (and makes no work for the back end's connection).
     if (!seeThrough && s.overlay == XCB_NONE && screens_.empty()) {
-      if (!watch_) watch_ = std::make_unique<RaiseWatch>();
-      if (watch_->running()) s.frame = x11::CreateFrame(root, x11::RootRect(root));
+      if (!watch_) watch_ = std::make_unique<RaiseWatch>(display_);
+      if (watch_->running()) s.frame = x::CreateFrame(c_, root, x::RootRect(c_, root));
     }
     // Under the overlay it shows nothing until the overlay is moved off the screen.
-    if (s.overlay != XCB_NONE) s.base = x11::CreateCover(root, x11::RootRect(root));
-    if (!screens_.empty()) s.cover = x11::CreateCover(s.layer(), x11::RootRect(root));
+    if (s.overlay != XCB_NONE) s.base = x::CreateCover(c_, root, x::RootRect(c_, root));
+    if (!screens_.empty()) s.cover = x::CreateCover(c_, s.layer(), x::RootRect(c_, root));
     for (xcb_window_t w : {s.base, s.cover})
-      if (w != XCB_NONE) x11::SelectShape(w);
+      if (w != XCB_NONE) x::SelectShape(c_, w);
     screens_.push_back(s);
   }
   if (framed()) watchStack();
 }
 
 void StackingGuard::takeOverlay(Screen& s) {
-  s.overlay = x11::TakeOverlay(s.root);
+  s.overlay = x::TakeOverlay(c_, s.root);
   if (s.overlay == XCB_NONE) return;
   givenBack_.erase(std::remove(givenBack_.begin(), givenBack_.end(), s.overlay), givenBack_.end());
-  x11::SelectMore(s.overlay, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-  x11::SelectShape(s.overlay);
+  x::SelectMore(c_, s.overlay, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  x::SelectShape(c_, s.overlay);
 }
 
 void StackingGuard::giveBackLayer() {
@@ -205,47 +203,47 @@ void StackingGuard::giveBackLayer() {
   givenBack_.clear();
   watchStack();
   for (const Screen& s : screens) {
-    if (s.frame != XCB_NONE) x11::Destroy(s.frame);
-    if (s.cover != XCB_NONE) x11::Destroy(s.cover);
-    if (s.base != XCB_NONE) x11::Destroy(s.base);
+    if (s.frame != XCB_NONE) x::Destroy(c_, s.frame);
+    if (s.cover != XCB_NONE) x::Destroy(c_, s.cover);
+    if (s.base != XCB_NONE) x::Destroy(c_, s.base);
     if (s.overlay != XCB_NONE) {
-      x11::ReleaseOverlay(s.root);
+      x::ReleaseOverlay(c_, s.root);
       givenBack_.push_back(s.overlay);
     }
-    x11::SelectLess(s.root, s.watched);
+    x::SelectLess(c_, s.root, s.watched);
   }
 }
 
 void StackingGuard::restack() {
   if (lock_ == XCB_NONE) return;
-  if (framed() && !watching()) x11::Raise(screens_.front().frame);
-  if (boxes_.empty()) return x11::Raise(lock_);
-  x11::Raise(boxes_.back());
-  for (std::size_t i = boxes_.size() - 1; i > 0; --i) x11::PutBelow(boxes_[i - 1], boxes_[i]);
-  x11::PutBelow(lock_, boxes_.front());
+  if (framed() && !watching()) x::Raise(c_, screens_.front().frame);
+  if (boxes_.empty()) return x::Raise(c_, lock_);
+  x::Raise(c_, boxes_.back());
+  for (std::size_t i = boxes_.size() - 1; i > 0; --i) x::PutBelow(c_, boxes_[i - 1], boxes_[i]);
+  x::PutBelow(c_, lock_, boxes_.front());
 }
 
 void StackingGuard::refocus() {
-  if (lock_ != XCB_NONE && boxes_.empty()) x11::Focus(lock_);
+  if (lock_ != XCB_NONE && boxes_.empty()) x::Focus(c_, lock_);
 }
 
-void StackingGuard::putBack(xcb_window_t window, xcb_window_t parent, const QRect& rect) {
-  x11::Reparent(window, parent, rect.topLeft());
-  x11::Place(window, rect);
-  x11::Map(window);
-  x11::Raise(window);
+void StackingGuard::putBack(xcb_window_t window, xcb_window_t parent, const Rect& rect) {
+  x::Reparent(c_, window, parent, rect.x, rect.y);
+  x::Place(c_, window, rect);
+  x::Map(c_, window);
+  x::Raise(c_, window);
 }
 
 void StackingGuard::rootResized(xcb_window_t root) {
   if (Screen* s = screenOfRoot(root)) {
-    const QRect full = x11::RootRect(root);
+    const Rect full = x::RootRect(c_, root);
     // The watch first, or it would put the frame back where it was.
     if (s->frame != XCB_NONE) watchStack();
     for (xcb_window_t w : {s->overlay, s->cover, s->base, s->frame})
-      if (w != XCB_NONE) x11::Place(w, full);
+      if (w != XCB_NONE) x::Place(c_, w, full);
   }
   // The core decides where the lock window goes, and tells the back end.
-  if (root == x11::Root()) hooks_.desktopChanged();
+  if (root == display_.root()) hooks_.desktopChanged();
 }
 
 void StackingGuard::othersMoved(xcb_window_t root, xcb_window_t window) {
@@ -253,13 +251,13 @@ void StackingGuard::othersMoved(xcb_window_t root, xcb_window_t window) {
   // covers that screen at root level now (the lock without the overlay, the cover
   // of another screen, the base under the overlay).
   Screen* s = screenOfRoot(root);
-  if (!s || x11::IsOwnWindow(window)) return;
+  if (!s || x::IsOwnWindow(c_, window)) return;
   if (window == s->overlay) {
-    x11::Raise(s->overlay);  // lowered or restacked: back on top first
+    x::Raise(c_, s->overlay);  // lowered or restacked: back on top first
   } else if (s->base != XCB_NONE) {
-    x11::Raise(s->base);
+    x::Raise(c_, s->base);
   } else if (s->cover != XCB_NONE) {
-    x11::Raise(s->cover);
+    x::Raise(c_, s->cover);
   } else if (!watching()) {
     restack();
   }
@@ -270,8 +268,8 @@ void StackingGuard::handToLock(xcb_generic_event_t* event) {
   auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
   e->event = lock_;
   e->child = XCB_NONE;
-  e->event_x = static_cast<std::int16_t>(e->root_x - rect_.x());
-  e->event_y = static_cast<std::int16_t>(e->root_y - rect_.y());
+  e->event_x = static_cast<std::int16_t>(e->root_x - rect_.x);
+  e->event_y = static_cast<std::int16_t>(e->root_y - rect_.y);
   e->same_screen = 1;
 }
 
@@ -291,11 +289,6 @@ bool StackingGuard::isBox(xcb_window_t window) const {
   return std::find(boxes_.begin(), boxes_.end(), window) != boxes_.end();
 }
 
-bool StackingGuard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (eventType != "xcb_generic_event_t") return false;
-  return filter(static_cast<xcb_generic_event_t*>(message));
-}
-
 bool StackingGuard::filter(xcb_generic_event_t* event) {
   const std::uint8_t type = event->response_type & 0x7F;
   if (type == 0) {
@@ -303,8 +296,8 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
     // A request about an overlay given back meets a window that is gone: no failure.
     const bool gone = error->error_code == XCB_WINDOW &&
                       std::find(givenBack_.begin(), givenBack_.end(), error->resource_id) != givenBack_.end();
-    if (!gone) x11::LogError("a request", *error);
-    return true;  // not written again by Qt
+    if (!gone) x::LogError("a request", *error);
+    return true;  // not written again by the toolkit
   }
   if (screenChange_ != 0 && type == screenChange_) {
     rootResized(reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(event)->root);
@@ -313,7 +306,7 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
   if (shapeChange_ != 0 && type == shapeChange_) {
     const auto* e = reinterpret_cast<const xcb_shape_notify_event_t*>(event);
     const bool ours = screenOfWindow(e->affected_window) || (lock_ != XCB_NONE && e->affected_window == lock_);
-    if (ours && e->shape_kind == XCB_SHAPE_SK_BOUNDING && e->shaped) x11::ClearShape(e->affected_window);
+    if (ours && e->shape_kind == XCB_SHAPE_SK_BOUNDING && e->shaped) x::ClearShape(c_, e->affected_window);
     return false;
   }
   switch (type) {
@@ -323,17 +316,17 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
         othersMoved(e->event, e->window);
         break;
       }
-      if (e->window == x11::Root() || screenOfRoot(e->window)) {
+      if (e->window == display_.root() || screenOfRoot(e->window)) {
         rootResized(e->window);
         break;
       }
-      const QRect at(e->x, e->y, e->width, e->height);
+      const Rect at{e->x, e->y, e->width, e->height};
       if (lock_ != XCB_NONE && e->window == lock_) {
         if (at != rect_ || e->border_width != 0) {
-          x11::Place(lock_, rect_);
+          x::Place(c_, lock_, rect_);
         } else if (watching() && !framed()) {
           // Only restacked among the root's children, and answered by the watch:
-          // Qt would ask the server where the window is, once for each of a
+          // The toolkit would ask the server where the window is, once for each of a
           // loop's thousands.
           return true;
         }
@@ -341,9 +334,9 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
       } else if (isBox(e->window)) {
         restack();
       } else if (Screen* s = screenOfWindow(e->window)) {
-        x11::Raise(e->window);
-        const QRect full = x11::RootRect(s->root);
-        if (at != full || e->border_width != 0) x11::Place(e->window, full);
+        x::Raise(c_, e->window);
+        const Rect full = x::RootRect(c_, s->root);
+        if (at != full || e->border_width != 0) x::Place(c_, e->window, full);
       }
       break;
     }
@@ -361,10 +354,10 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
       const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
       if (e->event != e->window) break;
       if (lock_ != XCB_NONE && e->window == lock_) {
-        x11::Map(lock_);
+        x::Map(c_, lock_);
         restack();
       } else if (screenOfWindow(e->window)) {
-        x11::Map(e->window);
+        x::Map(c_, e->window);
       }
       break;
     }
@@ -372,38 +365,38 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
       const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
       if (e->event != e->window) break;
       if (lock_ != XCB_NONE && e->window == lock_) {
-        // Qt is still handling this window's events: the new one is made after.
-        QMetaObject::invokeMethod(&context_, hooks_.lockLost, Qt::QueuedConnection);
+        // The back end is still handling this window's events: the new one is made after.
+        hooks_.lockLost();
       } else if (isBox(e->window)) {
         letGo(e->window);
         restack();
       } else if (Screen* s = screenOfWindow(e->window)) {
-        const QRect full = x11::RootRect(s->root);
+        const Rect full = x::RootRect(c_, s->root);
         if (e->window == s->overlay) {
           // The lock window went with it: the new overlay takes the next one.
           // The server still counts our hold on the old overlay: one hold only.
           // Its children went first: the cover, if it is one of them, could not be made again.
-          x11::ReleaseOverlay(s->root);
+          x::ReleaseOverlay(c_, s->root);
           takeOverlay(*s);
           if (s != &screens_.front()) {
-            s->cover = x11::CreateCover(s->layer(), full);
+            s->cover = x::CreateCover(c_, s->layer(), full);
           } else if (lock_ != XCB_NONE) {
             // The lock made again before this came was put into the overlay
             // that had gone, and stayed on the root: under the new overlay it
             // would take no input.
-            const xcb_window_t parent = x11::Parent(lock_);
+            const xcb_window_t parent = x::Parent(c_, lock_);
             if (parent != XCB_NONE && parent != s->layer()) {
               putBack(lock_, s->layer(), rect_);
               restack();
             }
           }
         } else if (e->window == s->base) {
-          s->base = x11::CreateCover(s->root, full);
+          s->base = x::CreateCover(c_, s->root, full);
         } else {
-          s->cover = x11::CreateCover(s->layer(), full);
+          s->cover = x::CreateCover(c_, s->layer(), full);
         }
         for (xcb_window_t w : {s->base, s->cover})
-          if (w != XCB_NONE) x11::SelectShape(w);
+          if (w != XCB_NONE) x::SelectShape(c_, w);
       }
       break;
     }
@@ -417,7 +410,7 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
       } else if (Screen* s = screenOfWindow(e->window)) {
         const xcb_window_t home = e->window == s->cover ? s->layer() : s->root;
         // Back on the root the overlay is above every other window again.
-        if (e->parent != home) putBack(e->window, home, x11::RootRect(s->root));
+        if (e->parent != home) putBack(e->window, home, x::RootRect(c_, s->root));
       }
       break;
     }
@@ -429,7 +422,7 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
       if (lock_ != XCB_NONE && e->window == lock_) {
         if (boxes_.empty() && !watching()) restack();
       } else if (screenOfWindow(e->window)) {
-        x11::Raise(e->window);
+        x::Raise(c_, e->window);
       }
       break;
     }
@@ -448,7 +441,7 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
       // The keeper's grabs send the real input over its channel: what comes here
       // while it holds the lock, another client sent.
       if (lock_ != XCB_NONE && kept()) return true;
-      if (lock_ != XCB_NONE && reinterpret_cast<const xcb_key_press_event_t*>(event)->event == x11::Root())
+      if (lock_ != XCB_NONE && reinterpret_cast<const xcb_key_press_event_t*>(event)->event == display_.root())
         handToLock(event);
       break;
     default: break;
@@ -456,4 +449,4 @@ bool StackingGuard::filter(xcb_generic_event_t* event) {
   return false;
 }
 
-}  // namespace platform::qt
+}  // namespace platform::lock

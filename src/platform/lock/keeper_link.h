@@ -1,4 +1,4 @@
-// The program's end of the keeper's channel (platform/keeper/protocol.h). The
+// The program's end of the keeper's channel (keeper/protocol.h). The
 // keeper started the program and holds the lock for it: the grabs and a cover on
 // every screen. The program asks it to lock and unlock, hands it the password the
 // lock takes (should the program stop while locked, the keeper unlocks on it), puts
@@ -6,8 +6,6 @@
 // of the lock from it, never from the X server: another client can send X events
 // to our windows, nobody else writes on this channel.
 #pragma once
-#include <QObject>
-
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -16,9 +14,7 @@
 #include <string>
 #include <string_view>
 
-class QSocketNotifier;
-
-namespace platform::qt {
+namespace platform::lock {
 
 class KeeperLink {
  public:
@@ -39,7 +35,7 @@ class KeeperLink {
   KeeperLink(const KeeperLink&) = delete;
   KeeperLink& operator=(const KeeperLink&) = delete;
 
-  // Events come once the hooks are set and the toolkit's loop runs.
+  // Events come once the hooks are set, as pump() reads them.
   void setHooks(Hooks hooks);
 
   enum class Outcome { Locked, KeyboardBusy, PointerBusy, Refused };
@@ -52,6 +48,9 @@ class KeeperLink {
   bool locked() const { return locked_; }
   // The channel is open: the keeper lives.
   bool present() const { return fd_ >= 0; }
+  // The channel's descriptor, which the back end's loop watches: pump() when it
+  // is readable. -1 once the keeper is gone (before the lost hook is called).
+  int descriptor() const { return fd_; }
 
   // Reads what has come: answers the keeper's pings, hands input to the hooks.
   void pump();
@@ -71,8 +70,6 @@ class KeeperLink {
   int fd_;
   bool locked_;
   Hooks hooks_;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  QObject context_;
 };
 
-}  // namespace platform::qt
+}  // namespace platform::lock

@@ -26,7 +26,7 @@
 #include "login_attempt.h"
 #include "protocol.h"
 #include "screen_lock.h"
-#include "start_words.h"
+#include "platform/start/start_words.h"
 #include "typed_keys.h"
 
 /* The program stopped while locked and the password unlocked: not a normal end.

@@ -1,4 +1,4 @@
-#include "start_words.h"
+#include "platform/start/start_words.h"
 
 #include <string.h>
 #include <sys/resource.h>

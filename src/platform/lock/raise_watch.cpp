@@ -1,4 +1,4 @@
-#include "platform/qt/raise_watch.h"
+#include "platform/lock/raise_watch.h"
 
 #include <xcb/shape.h>
 
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/qt/x11.h"
+#include "platform/lock/x_calls.h"
 
-namespace platform::qt {
+namespace platform::lock {
 namespace {
 
 constexpr std::uint32_t kOnRoot = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -23,13 +23,13 @@ void Select(xcb_connection_t* c, xcb_window_t window, std::uint32_t mask) {
 
 class RaiseWatch::Link {
  public:
-  explicit Link(bool keeper);
+  Link(const Display& display, bool keeper);
   ~Link();
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
 
   bool running() const { return c_ != nullptr; }
-  void keep(const std::vector<xcb_window_t>& stack, const QRect& place);
+  void keep(const std::vector<xcb_window_t>& stack, const Rect& place);
 
  private:
   void run();
@@ -43,39 +43,39 @@ class RaiseWatch::Link {
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = XCB_NONE;
   xcb_window_t wake_ = XCB_NONE;  // the thread's own window: a message to it ends the thread
-  std::uint32_t qtBase_ = 0, qtMask_ = 0;  // Qt's resource ids: our own windows
+  std::uint32_t ownBase_ = 0, ownMask_ = 0;  // the back end's resource ids: our own windows
   std::mutex mutex_;
   std::vector<xcb_window_t> stack_;
-  QRect place_;                  // the frame's, or empty without a frame
+  Rect place_;                  // the frame's, or empty without a frame
   std::uint8_t shapeEvent_ = 0;  // the Shape extension's notify, 0 without it (or not the keeper)
   std::thread thread_;
 };
 
-RaiseWatch::RaiseWatch()
-    : keeper_(std::make_unique<Link>(true)), second_(keeper_->running() ? std::make_unique<Link>(false) : nullptr) {}
+RaiseWatch::RaiseWatch(const Display& display)
+    : keeper_(std::make_unique<Link>(display, true)),
+      second_(keeper_->running() ? std::make_unique<Link>(display, false) : nullptr) {}
 
 RaiseWatch::~RaiseWatch() = default;
 
 bool RaiseWatch::running() const { return keeper_->running(); }
 
-void RaiseWatch::keep(const std::vector<xcb_window_t>& stack, const QRect& place) {
+void RaiseWatch::keep(const std::vector<xcb_window_t>& stack, const Rect& place) {
   keeper_->keep(stack, place);
   if (second_) second_->keep(stack, place);
 }
 
-RaiseWatch::Link::Link(bool keeper) : keeper_(keeper) {
-  xcb_connection_t* qt = x11::Connection();
-  const char* name = x11::DisplayName();
-  if (!qt || !name) return;
-  c_ = xcb_connect(name, nullptr);
+RaiseWatch::Link::Link(const Display& display, bool keeper) : keeper_(keeper) {
+  xcb_connection_t* ours = display.connection;
+  if (!ours || !display.name || display.root() == XCB_NONE) return;
+  c_ = xcb_connect(display.name, nullptr);
   if (xcb_connection_has_error(c_)) {
     xcb_disconnect(c_);
     c_ = nullptr;
     return;
   }
-  qtBase_ = xcb_get_setup(qt)->resource_id_base;
-  qtMask_ = xcb_get_setup(qt)->resource_id_mask;
-  root_ = x11::Root();
+  ownBase_ = xcb_get_setup(ours)->resource_id_base;
+  ownMask_ = xcb_get_setup(ours)->resource_id_mask;
+  root_ = display.root();
   if (const xcb_query_extension_reply_t* shape = keeper ? xcb_get_extension_data(c_, &xcb_shape_id) : nullptr;
       shape && shape->present)
     shapeEvent_ = static_cast<std::uint8_t>(shape->first_event + XCB_SHAPE_NOTIFY);
@@ -99,29 +99,29 @@ RaiseWatch::Link::~Link() {
   xcb_disconnect(c_);
 }
 
-void RaiseWatch::Link::keep(const std::vector<xcb_window_t>& stack, const QRect& place) {
+void RaiseWatch::Link::keep(const std::vector<xcb_window_t>& stack, const Rect& place) {
   if (!c_) return;
   std::lock_guard<std::mutex> hold(mutex_);
   if (stack.empty() != stack_.empty()) Select(c_, root_, stack.empty() ? 0 : kOnRoot);
   // The root tells of the frame as of every other child: nothing more is asked
   // (its own notifications would double each of a loop's events).
   if (!stack.empty() && (stack_.empty() || stack_.front() != stack.front())) {
-    if (place.isEmpty()) {
+    if (place.empty()) {
       Select(c_, stack.front(), kOnLock);
     } else if (shapeEvent_ != 0) {
       xcb_shape_select_input(c_, stack.front(), 1);
     }
   }
   stack_ = stack;
-  place_ = stack.empty() ? QRect() : place;
+  place_ = stack.empty() ? Rect{} : place;
   restack();
 }
 
 void RaiseWatch::Link::putBack() {
   const xcb_window_t frame = stack_.front();
-  const std::uint32_t values[] = {static_cast<std::uint32_t>(place_.x()), static_cast<std::uint32_t>(place_.y()),
-                                  static_cast<std::uint32_t>(place_.width()),
-                                  static_cast<std::uint32_t>(place_.height()), 0};
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(place_.x), static_cast<std::uint32_t>(place_.y),
+                                  static_cast<std::uint32_t>(place_.width),
+                                  static_cast<std::uint32_t>(place_.height), 0};
   xcb_configure_window(c_, frame,
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_BORDER_WIDTH,
@@ -141,7 +141,7 @@ void RaiseWatch::Link::restack() {
   xcb_flush(c_);
 }
 
-bool RaiseWatch::Link::ours(xcb_window_t window) const { return (window & ~qtMask_) == qtBase_ || window == wake_; }
+bool RaiseWatch::Link::ours(xcb_window_t window) const { return (window & ~ownMask_) == ownBase_ || window == wake_; }
 
 void RaiseWatch::Link::run() {
   while (xcb_generic_event_t* event = xcb_wait_for_event(c_)) {
@@ -154,7 +154,7 @@ void RaiseWatch::Link::run() {
 bool RaiseWatch::Link::answer(const xcb_generic_event_t& event) {
   std::lock_guard<std::mutex> hold(mutex_);
   const xcb_window_t lock = stack_.empty() ? XCB_NONE : stack_.front();
-  const bool framed = !place_.isEmpty();
+  const bool framed = !place_.empty();
   const std::uint8_t type = event.response_type & 0x7F;
   if (shapeEvent_ != 0 && type == shapeEvent_) {
     const auto& e = reinterpret_cast<const xcb_shape_notify_event_t&>(event);
@@ -187,15 +187,15 @@ bool RaiseWatch::Link::answer(const xcb_generic_event_t& event) {
       const bool repair = itself && keeper_;
       if (repair && framed && type == XCB_CONFIGURE_NOTIFY) {
         const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-        if (QRect(e.x, e.y, e.width, e.height) != place_ || e.border_width != 0) putBack();
+        if (Rect{e.x, e.y, e.width, e.height} != place_ || e.border_width != 0) putBack();
       }
       if (repair && framed && type == XCB_REPARENT_NOTIFY) {
         const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
         if (e.parent != root_) {
-          xcb_reparent_window(c_, lock, root_, static_cast<std::int16_t>(place_.x()),
-                              static_cast<std::int16_t>(place_.y()));
+          xcb_reparent_window(c_, lock, root_, static_cast<std::int16_t>(place_.x),
+                              static_cast<std::int16_t>(place_.y));
           xcb_map_window(c_, lock);
-        } else if (e.x != place_.x() || e.y != place_.y()) {
+        } else if (e.x != place_.x || e.y != place_.y) {
           putBack();  // put on the root again elsewhere
         }
       }
@@ -209,10 +209,10 @@ bool RaiseWatch::Link::answer(const xcb_generic_event_t& event) {
       break;
     }
     case XCB_CLIENT_MESSAGE: return reinterpret_cast<const xcb_client_message_event_t&>(event).window != wake_;
-    case 0: x11::LogError("the raise watch", reinterpret_cast<const xcb_generic_error_t&>(event)); break;
+    case 0: x::LogError("the raise watch", reinterpret_cast<const xcb_generic_error_t&>(event)); break;
     default: break;
   }
   return true;
 }
 
-}  // namespace platform::qt
+}  // namespace platform::lock

@@ -1,6 +1,4 @@
-#include "platform/qt/keeper_link.h"
-
-#include <QSocketNotifier>
+#include "platform/lock/keeper_link.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -17,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/keeper/protocol.h"
+#include "platform/lock/keeper/protocol.h"
 
-namespace platform::qt {
+namespace platform::lock {
 namespace {
 
 // The keeper answers a lock within its grab patience (about a second); far more
@@ -96,16 +94,10 @@ std::unique_ptr<KeeperLink> KeeperLink::Spawn() {
 KeeperLink::KeeperLink(int fd, bool locked) : fd_(fd), locked_(locked) {}
 
 KeeperLink::~KeeperLink() {
-  notifier_.reset();
   if (fd_ >= 0) close(fd_);
 }
 
-void KeeperLink::setHooks(Hooks hooks) {
-  hooks_ = std::move(hooks);
-  if (fd_ < 0 || notifier_) return;
-  notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] { pump(); });
-}
+void KeeperLink::setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
 void KeeperLink::send(char type, std::string_view payload) {
   if (fd_ < 0 || payload.size() + 1 > NKVL_KEEPER_MESSAGE_MAX) return;
@@ -134,7 +126,6 @@ bool KeeperLink::receive(std::string& message, int timeoutMs) {
 }
 
 void KeeperLink::gone() {
-  notifier_.reset();
   close(fd_);
   fd_ = -1;
   locked_ = false;
@@ -222,4 +213,4 @@ void KeeperLink::adopt(xcb_window_t window) {
   send(NKVL_TO_KEEPER_ADOPT, std::string_view(reinterpret_cast<const char*>(&id), sizeof id));
 }
 
-}  // namespace platform::qt
+}  // namespace platform::lock
