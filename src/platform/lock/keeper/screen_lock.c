@@ -289,7 +289,12 @@ void screen_lock_release(struct screen_lock *lock) {
     if (s->overlay != XCB_NONE) xcb_composite_release_overlay_window(c, s->root);
     s->cover = s->base = s->overlay = XCB_NONE;
   }
-  for (int i = 0; i < lock->adopted_count; ++i) xcb_change_save_set(c, XCB_SET_MODE_DELETE, lock->adopted[i]);
+  /* A window destroyed meanwhile (a box closed over the lock) left the save-set
+   * with it: its BadWindow here is no error of ours. */
+  xcb_void_cookie_t removed[SCREEN_LOCK_MAX_ADOPTED];
+  for (int i = 0; i < lock->adopted_count; ++i)
+    removed[i] = xcb_change_save_set_checked(c, XCB_SET_MODE_DELETE, lock->adopted[i]);
+  for (int i = 0; i < lock->adopted_count; ++i) free(xcb_request_check(c, removed[i]));
   lock->adopted_count = 0;
   lock->notice = XCB_NONE;
   lock->locked = false;
