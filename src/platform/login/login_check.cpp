@@ -1,5 +1,7 @@
 #include "platform/login/login_check.h"
 
+#include "platform/login/login_parts.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,19 +23,6 @@ namespace {
 
 // What the helper may write at most before its outcome: a few messages.
 constexpr std::size_t kMaxSaid = 16 * 1024;
-
-// The PAM configuration directory: pam_wrapper's when a test turned it on.
-std::string ServiceDirectory() {
-  const char* wrapped = std::getenv("PAM_WRAPPER");
-  const char* dir = std::getenv("PAM_WRAPPER_SERVICE_DIR");
-  if (wrapped && std::strcmp(wrapped, "1") == 0 && dir && *dir) return dir;
-  return "/etc/pam.d";
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -59,17 +48,11 @@ void Kill(pid_t pid) {
 
 }  // namespace
 
-std::string HelperPath() {
-  const char* path = std::getenv("NKVL_LOGIN_CHECK");
-  return path && *path ? path : NKVL_LOGIN_HELPER;
-}
+std::string HelperPath() { return nkvl_login_helper(); }
 
 std::string MissingPart() {
-  const std::string helper = HelperPath();
-  if (::access(helper.c_str(), X_OK) != 0) return helper;
-  std::string service = ServiceDirectory() + "/" + kService;
-  if (!IsRegularFile(service)) return service;
-  return {};
+  char missing[4096];
+  return nkvl_login_missing(missing, sizeof missing) ? missing : "";
 }
 
 LoginCheck::LoginCheck(std::string helper, std::chrono::milliseconds bound)

@@ -11,13 +11,7 @@
 
 namespace platform::login {
 
-// The PAM service the helper starts: its file lives in the PAM configuration
-// directory (/etc/pam.d).
-inline constexpr char kService[] = "windows-korvel";
-
-// The helper's path: the installed one, or the one $NKVL_LOGIN_CHECK names (the
-// build tree's, for tests). Whoever sets the program's environment can already
-// preload code into it or trace it, so the variable gives them nothing more.
+// The helper's path (login_parts.h).
 std::string HelperPath();
 
 // Why no login password can be checked here: the missing file (the helper or the
