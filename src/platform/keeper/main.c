@@ -24,6 +24,7 @@
 
 #include "protocol.h"
 #include "screen_lock.h"
+#include "start_look.h"
 #include "start_words.h"
 #include "typed_keys.h"
 
@@ -389,7 +390,9 @@ int main(int argc, char **argv) {
   }
 
   /* Locked at once, when the start asks for it, before anything else is loaded;
-   * not where the program would refuse (its limits too small): it says why. */
+   * not where the program would or might refuse (its limits too small, settings
+   * it cannot read or a password the lock cannot take): it says why before
+   * anything shows, or asks for the lock. */
   bool hide_desktop = false, see_through = false;
   const char *display = getenv("DISPLAY");
   const char *wayland = getenv("WAYLAND_DISPLAY");
@@ -398,7 +401,7 @@ int main(int argc, char **argv) {
   unsigned long long have = 0;
   const bool limits_hold = nkvl_short_limit(&have) < 0;
   if (display && *display && x11_only && limits_hold &&
-      nkvl_start_locks_at_once(argc, argv, &hide_desktop, &see_through) &&
+      nkvl_start_locks_at_once(argc, argv, &hide_desktop, &see_through) && nkvl_start_look_holds(k.login_password) &&
       lock_now(&k, hide_desktop, see_through) == GRAB_TAKEN) {
     setenv(NKVL_KEEPER_LOCKED_ENV, "1", 1);
     if (sleep_fd >= 0) close(sleep_fd); /* locked: the machine may sleep */

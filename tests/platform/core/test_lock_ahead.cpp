@@ -94,4 +94,55 @@ TEST(LockAhead, InputThatCannotBeHadLeavesTheStartAsItWas) {
   DestroyWindow(h);
 }
 
+// A keeper that doubted the settings leaves the input to the program: the lock
+// waits for the program's verdict on its password, then covers.
+TEST(LockAhead, InputNotHadAtOnceIsTakenOnceTheProgramHasReadItsPassword) {
+  Backend().lockFailure = platform::LockFailure::KeyboardBusy;
+  LockAtStart();
+  Backend().lockFailure = platform::LockFailure::None;
+  HWND h = MakeLock();
+  EXPECT_FALSE(Backend().anyLocked()) << "covered before the password was read";
+  SetLockRefusal(nullptr);
+  EXPECT_TRUE(Backend().windows[h].locked) << "not covered once the password was read";
+  EXPECT_TRUE(IsIconic(h)) << "the program's own state is the one it gave";
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_TRUE(Backend().windows[h].locked);
+  EXPECT_EQ(Backend().locksTaken, 1);
+  SetLockRefusal(nullptr);  // the password changed later: no second decision
+  EXPECT_EQ(Backend().locksTaken, 1);
+  DestroyWindow(h);
+}
+
+// A start whose lock will not hold ends in the program's verdict on its password,
+// before its first-start box and its frames: the reason on stderr, exit code 1
+// (a start that went on past the call would end with 3).
+TEST(LockAhead, AStartThatCannotLockEndsWhereTheProgramHasReadItsPassword) {
+  const struct {
+    const char* what;
+    bool inputHad;
+    platform::LockFailure later;
+    const char* refusal;
+    const char* stderrText;
+  } rows[] = {
+      {"covered, a password refused", true, platform::LockFailure::None, "refused", "^refused\n$"},
+      {"waiting, a password refused", false, platform::LockFailure::None, "refused", "^refused\n$"},
+      {"waiting, the keyboard still held", false, platform::LockFailure::KeyboardBusy, nullptr, "keyboard"},
+      {"waiting, no session that locks", false, platform::LockFailure::Unsupported, nullptr, "X11"},
+  };
+  setenv("LC_ALL", "C", 1);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto start = [&] {
+      Backend().lockFailure = row.inputHad ? platform::LockFailure::None : platform::LockFailure::KeyboardBusy;
+      LockAtStart();
+      Backend().lockFailure = row.later;
+      MakeLock();
+      SetLockRefusal(row.refusal);
+      std::exit(3);
+    };
+    EXPECT_EXIT(start(), ::testing::ExitedWithCode(1), row.stderrText);
+  }
+  unsetenv("LC_ALL");
+}
+
 }  // namespace

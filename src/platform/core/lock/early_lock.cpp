@@ -1,6 +1,8 @@
 #include "platform/core/lock/early_lock.h"
 
 #include "platform/core/backend.h"
+#include "platform/core/lock/policy.h"
+#include "platform/core/lock/refusal.h"
 #include "platform/core/lock/sleep_lock.h"
 #include "platform/core/user/presentation.h"
 #include "platform/user.h"
@@ -8,11 +10,12 @@
 namespace platform {
 namespace {
 
-enum class Stage { kIdle, kHeld, kShown };
+enum class Stage { kIdle, kWanted, kHeld, kShown };
 
 struct EarlyLock {
   Stage stage = Stage::kIdle;
-  HWND window = nullptr;  // while shown
+  HWND window = nullptr;  // the first lock window, once made
+  bool decided = false;   // the program has told its password's verdict
 };
 
 EarlyLock& State() {
@@ -27,22 +30,34 @@ void Leave() {
   State() = {};
 }
 
+// The window covers the screen now, whatever state the program gives it.
+LockFailure ShowAhead(HWND hWnd, WindowRecord& rec) {
+  State().stage = Stage::kShown;
+  State().window = hWnd;
+  rec.shownAhead = true;
+  AnnounceSurface(hWnd, rec, true);
+  const LockFailure failure = ShowState(hWnd, rec, WindowState::Restored);
+  if (failure == LockFailure::None) {
+    ReleaseSleepLock();  // locked now
+    return failure;
+  }
+  Leave();
+  AnnounceSurface(hWnd, rec, NeedsSurface(rec, rec.state));
+  return failure;
+}
+
 }  // namespace
 
 void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec) {
   EarlyLock& s = State();
-  if (s.stage != Stage::kHeld || !rec.lock) return;
-  s = {Stage::kShown, hWnd};
-  rec.shownAhead = true;
-  AnnounceSurface(hWnd, rec, true);
-  // The back end's lock keeps the input it held from here on.
-  if (ShowState(hWnd, rec, WindowState::Restored) == LockFailure::None) {
-    ReleaseSleepLock();  // locked now
+  if (!rec.lock || s.window) return;
+  if (s.stage == Stage::kWanted) {
+    s.window = hWnd;  // taken once the program has read its password
     return;
   }
-  Leave();
-  CurrentBackend().holdInputAhead(false);
-  AnnounceSurface(hWnd, rec, NeedsSurface(rec, rec.state));
+  if (s.stage != Stage::kHeld) return;
+  // The back end's lock keeps the input it held from here on.
+  if (ShowAhead(hWnd, rec) != LockFailure::None) CurrentBackend().holdInputAhead(false);
 }
 
 bool EarlyLockShows(HWND hWnd) { return State().stage == Stage::kShown && State().window == hWnd; }
@@ -58,6 +73,35 @@ void EndEarlyLock(HWND hWnd, WindowRecord& rec) {
   if (!NeedsSurface(rec, rec.state)) AnnounceSurface(hWnd, rec, false);
 }
 
+void DecideEarlyLock() {
+  EarlyLock& s = State();
+  if (s.stage == Stage::kIdle || s.decided) return;
+  s.decided = true;
+  const HWND hWnd = s.window;
+  WindowRecord* rec = hWnd ? FindWindowRecord(hWnd) : nullptr;
+  if (const std::optional<std::string> reason = LockRefusal()) {
+    // Nothing of the lock stays: no cover, no icon, the input given back.
+    if (s.stage == Stage::kShown && rec) {
+      Leave();
+      ShowState(hWnd, *rec, WindowState::Hidden);
+      AnnounceSurface(hWnd, *rec, false);
+    } else if (s.stage == Stage::kHeld) {
+      CurrentBackend().holdInputAhead(false);
+    }
+    State() = {};
+    RefuseLock(hWnd, *reason, LockRefusalForTerminal().value_or(*reason), MB_ICONHAND);
+    EndRefusedStart();
+  }
+  if (s.stage != Stage::kWanted || !rec) return;
+  const LockFailure failure = ShowAhead(hWnd, *rec);
+  if (failure == LockFailure::None) return;
+  State() = {};
+  ReportLockFailure(hWnd, failure);
+  EndRefusedStart();
+}
+
+void ForgetEarlyLock() { State() = {}; }
+
 void SettleEarlyLock() {
   EarlyLock& s = State();
   if (s.stage == Stage::kHeld) {
@@ -66,6 +110,8 @@ void SettleEarlyLock() {
   } else if (s.stage == Stage::kShown) {
     if (WindowRecord* rec = FindWindowRecord(s.window)) EndEarlyLock(s.window, *rec);
     s = {};
+  } else {
+    s = {};
   }
 }
 
@@ -73,5 +119,9 @@ void SettleEarlyLock() {
 
 void LockAtStart() {
   platform::EarlyLock& s = platform::State();
-  if (s.stage == platform::Stage::kIdle && platform::CurrentBackend().holdInputAhead(true)) s.stage = platform::Stage::kHeld;
+  if (s.stage != platform::Stage::kIdle) return;
+  // Input that cannot be had now (a keeper that left the decision to the program,
+  // another client's grab, a session without grabs) is asked for again once the
+  // program has read its password: before anything of its start shows.
+  s.stage = platform::CurrentBackend().holdInputAhead(true) ? platform::Stage::kHeld : platform::Stage::kWanted;
 }

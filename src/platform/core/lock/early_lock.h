@@ -7,9 +7,20 @@
 // without one, the early lock ends and the window takes the state the program
 // gave it.
 //
+// Where the input cannot be had at once (a keeper that left the decision to the
+// program, having doubted its settings; another client's grab; a session without
+// grabs), the lock waits for the program's verdict on its password (SetLockRefusal
+// in extensions.h), which comes after its settings are read and before anything of
+// its start shows or takes long (the first-start box, the frames): a start that
+// will be refused ends there with its reason on stderr and exit code 1, before it
+// covers anything; one that will hold is locked there.
+//
 // One small state machine, owned here alone:
 //   idle --LockAtStart, input had--> held --first lock window made--> shown
-//   held --message loop starts--> idle (the input is given back)
+//   idle --LockAtStart, input not had--> wanted (the first lock window noted)
+//   wanted --the verdict, no reason, the lock taken--> shown
+//   any --the verdict, a reason (or wanted and the lock not taken)--> the start ends
+//   held or wanted --message loop starts--> idle (input held is given back)
 //   shown --the program restores or hides the window, or a refusal--> idle
 //   shown --message loop starts, not restored--> idle (the window as the program left it)
 // While shown, the window's record says so (shownAhead): what was drawn into it
@@ -32,5 +43,10 @@ void EarlyLockTakenOver(HWND hWnd);
 void EndEarlyLock(HWND hWnd, WindowRecord& rec);
 // The program's message loop runs: whatever of the early lock is left ends.
 void SettleEarlyLock();
+// The program has told its password's verdict (its settings are read): a lock
+// that would be refused ends the start now; one still wanted is taken now.
+void DecideEarlyLock();
+// As in a fresh process.
+void ForgetEarlyLock();
 
 }  // namespace platform
