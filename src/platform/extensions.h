@@ -11,8 +11,10 @@ inline constexpr char PATH_SEPARATOR = '/';
 // before the rest of its start, and its first lock window covers the screen as
 // soon as it exists. Its own restore then finds it locked; a message loop that
 // starts without one gives the input back. When the input cannot be had at once,
-// the lock is taken when the program tells its password's verdict
-// (SetLockRefusal), or refused there.
+// the lock is taken by the program's own restore, or before the first box its
+// start shows (the box then shows over the lock). A lock that would be refused
+// there (a reason of SetLockRefusal's, input that still cannot be had) ends the
+// start before the box shows: the reason on stderr, exit code 1.
 void LockAtStart();
 
 // Restoring a lock window (a topmost popup over the whole desktop) while a reason
@@ -21,11 +23,7 @@ void LockAtStart();
 // could not be read (its values may be stand-ins). The program's own reason (a
 // stored password the lock cannot take): a code page 932 text, or
 // MAKEINTRESOURCE of one in its string table, which stderr then gets in the
-// terminal's language; null clears it. A program that starts locked calls it once
-// its settings are read, before anything of its start shows or takes long: a
-// start whose lock a reason refuses ends in this call (stderr, exit code 1)
-// before anything covers the screen, and one still waiting for the input is
-// locked in it.
+// terminal's language; null clears it.
 void SetLockRefusal(LPCSTR message);
 
 // What a lock can receive of a text (one WM_CHAR per code page 932 byte).

@@ -552,6 +552,9 @@ TEST_F(ProgramTest, StartedLockedAStartThatCannotLockIsRefusedBeforeAnythingShow
       {"win.ini saved as UTF-16", holding(std::string("\xFF\xFE[\0W\0]\0\n\0", 10)), {}, {}, "(saved as UTF-16)"},
       {"DefaultPassword twice", holding("[Windows-Korvel]\nDefaultPassword=a\nDefaultPassword=b\n"), {}, {},
        "(a key given more than once)"},
+      // Read after the password, where the first start looks for its pattern file.
+      {"FieldPatternFile twice", holding("[Windows-Korvel]\nFieldPatternFile=a.dat\nFieldPatternFile=b.dat\n"), {}, {},
+       "(a key given more than once)"},
       {"--login-password without its helper", [] {}, {{"NKVL_LOGIN_CHECK", "/nonexistent/nkvl-login-check"}},
        {"--login-password"}, "/nonexistent/nkvl-login-check is missing"},
   };

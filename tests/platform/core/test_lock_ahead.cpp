@@ -94,29 +94,29 @@ TEST(LockAhead, InputThatCannotBeHadLeavesTheStartAsItWas) {
   DestroyWindow(h);
 }
 
-// A keeper that doubted the settings leaves the input to the program: the lock
-// waits for the program's verdict on its password, then covers.
-TEST(LockAhead, InputNotHadAtOnceIsTakenOnceTheProgramHasReadItsPassword) {
+// A keeper that doubted the settings leaves the input to the program: nothing
+// covers until the program's start shows its first box (the first start's, before
+// its frames), which then shows over the lock.
+TEST(LockAhead, InputNotHadAtOnceIsTakenBeforeTheStartsFirstBox) {
   Backend().lockFailure = platform::LockFailure::KeyboardBusy;
   LockAtStart();
   Backend().lockFailure = platform::LockFailure::None;
   HWND h = MakeLock();
-  EXPECT_FALSE(Backend().anyLocked()) << "covered before the password was read";
-  SetLockRefusal(nullptr);
-  EXPECT_TRUE(Backend().windows[h].locked) << "not covered once the password was read";
+  EXPECT_FALSE(Backend().anyLocked()) << "covered before the start was decided";
+  MessageBox(nullptr, "first start", "", MB_OK);
+  ASSERT_EQ(Backend().boxes.size(), 1u);
+  EXPECT_TRUE(Backend().windows[h].locked) << "the box showed over no lock";
   EXPECT_TRUE(IsIconic(h)) << "the program's own state is the one it gave";
   ShowWindow(h, SW_RESTORE);
   EXPECT_TRUE(Backend().windows[h].locked);
   EXPECT_EQ(Backend().locksTaken, 1);
-  SetLockRefusal(nullptr);  // the password changed later: no second decision
-  EXPECT_EQ(Backend().locksTaken, 1);
   DestroyWindow(h);
 }
 
-// A start whose lock will not hold ends in the program's verdict on its password,
-// before its first-start box and its frames: the reason on stderr, exit code 1
-// (a start that went on past the call would end with 3).
-TEST(LockAhead, AStartThatCannotLockEndsWhereTheProgramHasReadItsPassword) {
+// A start whose lock will not hold ends before its first box shows (and so before
+// its first frames are computed): the reason on stderr, exit code 1 (a start that
+// went on past the box would end with 3).
+TEST(LockAhead, AStartThatCannotLockEndsBeforeItsFirstBox) {
   const struct {
     const char* what;
     bool inputHad;
@@ -138,6 +138,7 @@ TEST(LockAhead, AStartThatCannotLockEndsWhereTheProgramHasReadItsPassword) {
       Backend().lockFailure = row.later;
       MakeLock();
       SetLockRefusal(row.refusal);
+      MessageBox(nullptr, "first start", "", MB_OK);
       std::exit(3);
     };
     EXPECT_EXIT(start(), ::testing::ExitedWithCode(1), row.stderrText);

@@ -15,7 +15,6 @@ enum class Stage { kIdle, kWanted, kHeld, kShown };
 struct EarlyLock {
   Stage stage = Stage::kIdle;
   HWND window = nullptr;  // the first lock window, once made
-  bool decided = false;   // the program has told its password's verdict
 };
 
 EarlyLock& State() {
@@ -52,7 +51,7 @@ void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec) {
   EarlyLock& s = State();
   if (!rec.lock || s.window) return;
   if (s.stage == Stage::kWanted) {
-    s.window = hWnd;  // taken once the program has read its password
+    s.window = hWnd;  // taken by the program's restore, or before the start's first box
     return;
   }
   if (s.stage != Stage::kHeld) return;
@@ -63,7 +62,8 @@ void EarlyLockWindowCreated(HWND hWnd, WindowRecord& rec) {
 bool EarlyLockShows(HWND hWnd) { return State().stage == Stage::kShown && State().window == hWnd; }
 
 void EarlyLockTakenOver(HWND hWnd) {
-  if (EarlyLockShows(hWnd)) Leave();
+  const bool wanted = State().stage == Stage::kWanted && State().window == hWnd;
+  if (EarlyLockShows(hWnd) || wanted) Leave();
 }
 
 void EndEarlyLock(HWND hWnd, WindowRecord& rec) {
@@ -75,8 +75,7 @@ void EndEarlyLock(HWND hWnd, WindowRecord& rec) {
 
 void DecideEarlyLock() {
   EarlyLock& s = State();
-  if (s.stage == Stage::kIdle || s.decided) return;
-  s.decided = true;
+  if (s.stage == Stage::kIdle) return;
   const HWND hWnd = s.window;
   WindowRecord* rec = hWnd ? FindWindowRecord(hWnd) : nullptr;
   if (const std::optional<std::string> reason = LockRefusal()) {
@@ -121,7 +120,7 @@ void LockAtStart() {
   platform::EarlyLock& s = platform::State();
   if (s.stage != platform::Stage::kIdle) return;
   // Input that cannot be had now (a keeper that left the decision to the program,
-  // another client's grab, a session without grabs) is asked for again once the
-  // program has read its password: before anything of its start shows.
+  // another client's grab, a session without grabs) is asked for again by the
+  // program's restore, or before its start shows a box.
   s.stage = platform::CurrentBackend().holdInputAhead(true) ? platform::Stage::kHeld : platform::Stage::kWanted;
 }

@@ -9,17 +9,19 @@
 //
 // Where the input cannot be had at once (a keeper that left the decision to the
 // program, having doubted its settings; another client's grab; a session without
-// grabs), the lock waits for the program's verdict on its password (SetLockRefusal
-// in extensions.h), which comes after its settings are read and before anything of
-// its start shows or takes long (the first-start box, the frames): a start that
-// will be refused ends there with its reason on stderr and exit code 1, before it
-// covers anything; one that will hold is locked there.
+// grabs), nothing covers yet: the program's own restore locks as any restore does,
+// after its settings are read. A start that shows a box first (the first start's,
+// before its frames are computed) is decided before the box: a reason to refuse
+// (the lock's policy, input that still cannot be had) ends the start there with
+// the reason on stderr and exit code 1, before anything covered the screen;
+// otherwise the lock is taken there and the box shows over it. A lock shown ahead
+// is held to the same reasons at that box.
 //
 // One small state machine, owned here alone:
 //   idle --LockAtStart, input had--> held --first lock window made--> shown
 //   idle --LockAtStart, input not had--> wanted (the first lock window noted)
-//   wanted --the verdict, no reason, the lock taken--> shown
-//   any --the verdict, a reason (or wanted and the lock not taken)--> the start ends
+//   wanted --a box of the start, no reason, the lock taken--> shown
+//   any --a box of the start, a reason (or wanted, the lock not taken)--> the start ends
 //   held or wanted --message loop starts--> idle (input held is given back)
 //   shown --the program restores or hides the window, or a refusal--> idle
 //   shown --message loop starts, not restored--> idle (the window as the program left it)
@@ -43,8 +45,8 @@ void EarlyLockTakenOver(HWND hWnd);
 void EndEarlyLock(HWND hWnd, WindowRecord& rec);
 // The program's message loop runs: whatever of the early lock is left ends.
 void SettleEarlyLock();
-// The program has told its password's verdict (its settings are read): a lock
-// that would be refused ends the start now; one still wanted is taken now.
+// The start is about to show a box: a lock that would be refused ends the start
+// now; one still wanted is taken now.
 void DecideEarlyLock();
 // As in a fresh process.
 void ForgetEarlyLock();

@@ -6,7 +6,6 @@
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/kernel/profile.h"
 #include "platform/core/kernel/terminal.h"
-#include "platform/core/lock/early_lock.h"
 #include "platform/core/lock/refusal.h"
 #include "platform/extensions.h"
 #include "platform/kernel.h"
@@ -93,12 +92,7 @@ void ResetLockPolicy() { State() = Policy{}; }
 }  // namespace platform
 
 void SetLockRefusal(LPCSTR message) {
-  if (!message) {
-    platform::SetProgramRefusal(std::nullopt);
-  } else if (IS_INTRESOURCE(message)) {
-    platform::SetProgramRefusal(platform::ProgramRefusal{{}, LOWORD(reinterpret_cast<std::uintptr_t>(message))});
-  } else {
-    platform::SetProgramRefusal(platform::ProgramRefusal{message, 0});
-  }
-  platform::DecideEarlyLock();  // a start locked learns here whether its lock holds
+  if (!message) return platform::SetProgramRefusal(std::nullopt);
+  if (IS_INTRESOURCE(message)) return platform::SetProgramRefusal(platform::ProgramRefusal{{}, LOWORD(reinterpret_cast<std::uintptr_t>(message))});
+  platform::SetProgramRefusal(platform::ProgramRefusal{message, 0});
 }
