@@ -14,7 +14,6 @@
  * page 932 form, or one that no key types, can never complete a password. */
 #define UNMAPPABLE_BYTE '\xFF'
 
-
 struct typed_keys {
   xcb_connection_t *c;
   struct xkb_context *context;

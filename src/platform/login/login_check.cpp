@@ -1,7 +1,5 @@
 #include "platform/login/login_check.h"
 
-#include "platform/login/login_parts.h"
-
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +13,8 @@
 #include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/login/login_parts.h"
 
 extern char** environ;
 

@@ -185,6 +185,14 @@ TEST(KeeperLook, LeavesTheStartToTheProgramWhereItCannotSay) {
   EXPECT_FALSE(nkvl_start_look_holds(true));
   EXPECT_TRUE(nkvl_start_look_holds(false));
   unsetenv("NKVL_LOGIN_CHECK");
+  // Without HOME only the account database names the directory; asking it could
+  // load name-service modules into the keeper before its cover.
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  unsetenv("NKVL_WINDIR");
+  unsetenv("HOME");
+  EXPECT_FALSE(nkvl_start_look_holds(false));
+  if (!home.empty()) setenv("HOME", home.c_str(), 1);
+  setenv("NKVL_WINDIR", nkvl_test::TestWindowsDir().c_str(), 1);
 }
 
 }  // namespace

@@ -104,14 +104,11 @@ void ForgetEarlyLock() { State() = {}; }
 void SettleEarlyLock() {
   EarlyLock& s = State();
   if (s.stage == Stage::kHeld) {
-    s = {};
     CurrentBackend().holdInputAhead(false);
   } else if (s.stage == Stage::kShown) {
     if (WindowRecord* rec = FindWindowRecord(s.window)) EndEarlyLock(s.window, *rec);
-    s = {};
-  } else {
-    s = {};
   }
+  s = {};
 }
 
 }  // namespace platform
