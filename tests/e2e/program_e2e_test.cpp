@@ -541,11 +541,12 @@ TEST_F(ProgramTest, StartedLockedAStartThatCannotLockIsRefusedBeforeAnythingShow
     std::map<std::string, std::string> env;
     std::vector<std::string> args;
     const char* reason;
-    bool keyboardHeld = false;
+    enum { kNothing, kKeyboard, kPointer } held = kNothing;  // by another client
   };
   std::vector<Row> rows = {
       {"a Wayland session", [] {}, {{"WAYLAND_DISPLAY", "wayland-0"}}, {}, "only an X11 session can be locked"},
-      {"the keyboard held by another client", [] {}, {}, {}, "another program is using the keyboard", true},
+      {"the keyboard held by another client", [] {}, {}, {}, "another program is using the keyboard", Row::kKeyboard},
+      {"the pointer held by another client", [] {}, {}, {}, "another program is using the mouse", Row::kPointer},
       {"a hiragana password", holding("[Windows-Korvel]\nDefaultPassword=\x82\xA0\x82\xA2\n"), {}, {},
        "holds a character no key types"},
       {"win.ini is a directory", [&ini] { mkdir(ini.c_str(), 0700); }, {}, {}, "(not a regular file)"},
@@ -581,8 +582,8 @@ TEST_F(ProgramTest, StartedLockedAStartThatCannotLockIsRefusedBeforeAnythingShow
     const int given = fcntl(fds[1], F_DUPFD, 10);
     close(fds[1]);
     env_["XSS_SLEEP_LOCK_FD"] = std::to_string(given);
-    if (row.keyboardHeld) {
-      ASSERT_EQ(x_.grabKeyboard(), kGrabSuccess);
+    if (row.held != Row::kNothing) {
+      ASSERT_EQ(row.held == Row::kKeyboard ? x_.grabKeyboard() : x_.grabPointer(), kGrabSuccess);
     }
     auto watch = std::make_unique<ScreenWatch>();
     std::vector<std::string> args = {"-o"};
@@ -591,7 +592,8 @@ TEST_F(ProgramTest, StartedLockedAStartThatCannotLockIsRefusedBeforeAnythingShow
     close(given);
     EXPECT_EQ(app_->waitForExit(10s), 1);
     watch->stop();
-    if (row.keyboardHeld) x_.ungrabKeyboard();
+    if (row.held == Row::kKeyboard) x_.ungrabKeyboard();
+    if (row.held == Row::kPointer) x_.ungrabPointer();
     EXPECT_NE(nkvl_test::ReadFile(errors).find(row.reason), std::string::npos) << nkvl_test::ReadFile(errors);
     pollfd p{fds[0], POLLIN, 0};
     EXPECT_TRUE(poll(&p, 1, 0) == 1 && (p.revents & POLLHUP)) << "the sleep lock is still held";
