@@ -401,11 +401,16 @@ int main(int argc, char **argv) {
   unsigned long long have = 0;
   const bool limits_hold = nkvl_short_limit(&have) < 0;
   if (display && *display && x11_only && limits_hold &&
-      nkvl_start_locks_at_once(argc, argv, &hide_desktop, &see_through) && nkvl_start_look_holds(k.login_password) &&
-      lock_now(&k, hide_desktop, see_through) == GRAB_TAKEN) {
-    setenv(NKVL_KEEPER_LOCKED_ENV, "1", 1);
-    if (sleep_fd >= 0) close(sleep_fd); /* locked: the machine may sleep */
-    sleep_fd = -1;
+      nkvl_start_locks_at_once(argc, argv, &hide_desktop, &see_through) && nkvl_start_look_holds(k.login_password)) {
+    const enum grab_outcome outcome = lock_now(&k, hide_desktop, see_through);
+    if (outcome == GRAB_TAKEN) {
+      setenv(NKVL_KEEPER_LOCKED_ENV, "1", 1);
+      if (sleep_fd >= 0) close(sleep_fd); /* locked: the machine may sleep */
+      sleep_fd = -1;
+    } else if (outcome == GRAB_KEYBOARD_BUSY || outcome == GRAB_POINTER_BUSY) {
+      setenv(NKVL_KEEPER_LOCKED_ENV,
+             outcome == GRAB_KEYBOARD_BUSY ? NKVL_KEEPER_START_KEYBOARD : NKVL_KEEPER_START_POINTER, 1);
+    }
   }
 
   char path[PATH_MAX];
