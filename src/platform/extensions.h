@@ -10,8 +10,11 @@ inline constexpr char PATH_SEPARATOR = '/';
 // A program that starts locked says so first thing: the input is held at once,
 // before the rest of its start, and its first lock window covers the screen as
 // soon as it exists. Its own restore then finds it locked; a message loop that
-// starts without one gives the input back. When the input cannot be had nothing
-// happens: the program's own restore tries again and says why.
+// starts without one gives the input back. When the input cannot be had at once,
+// the lock is taken by the program's own restore, or before the first box its
+// start shows (the box then shows over the lock). A lock that would be refused
+// there (a reason of SetLockRefusal's, input that still cannot be had) ends the
+// start before the box shows: the reason on stderr, exit code 1.
 void LockAtStart();
 
 // Restoring a lock window (a topmost popup over the whole desktop) while a reason

@@ -3,9 +3,13 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -484,6 +489,139 @@ TEST_F(ProgramTest, StartedLockedARefusedLockEndsWithCodeOneAndItsReasonOnStderr
     EXPECT_EQ(Stamp(ini), before) << "the profile was changed";
    }
   }
+}
+
+// Looks at the screen from a connection of its own, again and again until
+// stopped: whether a window ever covered all of it, or a box of the program's
+// ever showed.
+class ScreenWatch {
+ public:
+  ScreenWatch()
+      : thread_([this] {
+          e2e::XClient x;
+          e2e::ProgramWindows lock(x, "Windows K.V.L"), boxes(x, "Windows Korvel");
+          while (!stop_) {
+            bool whole = lock.lockWindow().has_value();
+            for (const e2e::WindowInfo& w : x.viewableOverrideRedirectWindows())
+              whole |= w.x == 0 && w.y == 0 && w.width == x.screenWidth() && w.height == x.screenHeight();
+            covered_ += whole;
+            boxes_ += boxes.box().has_value();
+            ++samples_;
+          }
+        }) {}
+  ~ScreenWatch() { stop(); }
+  ScreenWatch(const ScreenWatch&) = delete;
+  ScreenWatch& operator=(const ScreenWatch&) = delete;
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  int samples() const { return samples_; }
+  int covered() const { return covered_; }
+  int boxes() const { return boxes_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> samples_{0}, covered_{0}, boxes_{0};
+  std::thread thread_;
+};
+
+// An auto-lock's first start (-o, no pattern file yet) that cannot lock ends at
+// once: exit code 1 and the reason, the sleep lock given back, and before it
+// nothing covered, no first-start box, no frames computed.
+TEST_F(ProgramTest, StartedLockedAStartThatCannotLockIsRefusedBeforeAnythingShows) {
+  const std::string ini = nkvl_test::TestWindowsDir() + "/win.ini";
+  const std::string errors = nkvl_test::TestWorkDir() + "/stderr.txt";
+  env_["LANG"] = "C";
+  env_["LC_ALL"] = env_["LC_MESSAGES"] = "";
+  const auto holding = [&](std::string text) { return [&ini, text] { nkvl_test::WriteFile(ini, text); }; };
+  struct Row {
+    const char* name;
+    std::function<void()> setUp;
+    std::map<std::string, std::string> env;
+    std::vector<std::string> args;
+    const char* reason;
+    enum { kNothing, kKeyboard, kPointer } held = kNothing;  // by another client
+  };
+  std::vector<Row> rows = {
+      {"a Wayland session", [] {}, {{"WAYLAND_DISPLAY", "wayland-0"}}, {}, "only an X11 session can be locked"},
+      {"the keyboard held by another client", [] {}, {}, {}, "another program is using the keyboard", Row::kKeyboard},
+      {"the pointer held by another client", [] {}, {}, {}, "another program is using the mouse", Row::kPointer},
+      {"a hiragana password", holding("[Windows-Korvel]\nDefaultPassword=\x82\xA0\x82\xA2\n"), {}, {},
+       "holds a character no key types"},
+      {"win.ini is a directory", [&ini] { mkdir(ini.c_str(), 0700); }, {}, {}, "(not a regular file)"},
+      {"win.ini saved as UTF-16", holding(std::string("\xFF\xFE[\0W\0]\0\n\0", 10)), {}, {}, "(saved as UTF-16)"},
+      {"DefaultPassword twice", holding("[Windows-Korvel]\nDefaultPassword=a\nDefaultPassword=b\n"), {}, {},
+       "(a key given more than once)"},
+      // Read after the password, where the first start looks for its pattern file.
+      {"FieldPatternFile twice", holding("[Windows-Korvel]\nFieldPatternFile=a.dat\nFieldPatternFile=b.dat\n"), {}, {},
+       "(a key given more than once)"},
+      {"--login-password without its helper", [] {}, {{"NKVL_LOGIN_CHECK", "/nonexistent/nkvl-login-check"}},
+       {"--login-password"}, "/nonexistent/nkvl-login-check is missing"},
+  };
+  // The owner of every file reads it all the same when that is root.
+  if (geteuid() != 0) {
+    rows.push_back({"win.ini that cannot be read (mode 000)",
+                    [&ini] {
+                      nkvl_test::WriteFile(ini, "[Windows-Korvel]\nDefaultPassword=a\n");
+                      chmod(ini.c_str(), 0);
+                    },
+                    {}, {}, "(no permission to read it)"});
+  }
+  const auto base = env_;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(nkvl_test::TestWindowsDir());
+    std::filesystem::create_directory(nkvl_test::TestWindowsDir());
+    row.setUp();
+    env_ = base;
+    env_.insert(row.env.begin(), row.env.end());
+    // An auto-lock tool's sleep lock: the program gets the writing end.
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const int given = fcntl(fds[1], F_DUPFD, 10);
+    close(fds[1]);
+    env_["XSS_SLEEP_LOCK_FD"] = std::to_string(given);
+    if (row.held != Row::kNothing) {
+      ASSERT_EQ(row.held == Row::kKeyboard ? x_.grabKeyboard() : x_.grabPointer(), kGrabSuccess);
+    }
+    auto watch = std::make_unique<ScreenWatch>();
+    std::vector<std::string> args = {"-o"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    start(args, false, {"", errors});
+    close(given);
+    EXPECT_EQ(app_->waitForExit(10s), 1);
+    watch->stop();
+    if (row.held == Row::kKeyboard) x_.ungrabKeyboard();
+    if (row.held == Row::kPointer) x_.ungrabPointer();
+    EXPECT_NE(nkvl_test::ReadFile(errors).find(row.reason), std::string::npos) << nkvl_test::ReadFile(errors);
+    pollfd p{fds[0], POLLIN, 0};
+    EXPECT_TRUE(poll(&p, 1, 0) == 1 && (p.revents & POLLHUP)) << "the sleep lock is still held";
+    close(fds[0]);
+    EXPECT_GT(watch->samples(), 0);
+    EXPECT_EQ(watch->covered(), 0) << "of " << watch->samples() << " looks";
+    EXPECT_EQ(watch->boxes(), 0) << "of " << watch->samples() << " looks";
+    EXPECT_FALSE(std::filesystem::exists(nkvl_test::TestWindowsDir() + "/nkvlbmp.dat")) << "frames were computed";
+  }
+  chmod(ini.c_str(), 0600);
+}
+
+// Where the keeper cannot tell at once that the lock will hold (a section with
+// more than it ever looks through), the program takes the lock once it has read
+// its settings: a first start still asks over the lock.
+TEST_F(ProgramTest, StartedLockedSettingsTheKeeperDoesNotLookThroughStillLock) {
+  std::string keys = "[Windows-Korvel]\n";
+  for (int i = 0; i < 100; ++i) keys += "Note" + std::to_string(i) + "=x\n";
+  nkvl_test::WriteFile(nkvl_test::TestWindowsDir() + "/win.ini", keys);
+  start({"-o"});
+  ASSERT_TRUE(Eventually([&] { return boxes_.box() && x_.focusWindow() == boxes_.box()->id; }, 15s))
+      << "no pattern message with the keyboard focus";
+  EXPECT_TRUE(windows_.lockWindow()) << "the message came before the lock";
+  EXPECT_FALSE(screenFree());
+  x_.key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return !boxes_.box(); }));
+  unlockWith(U"");
+  EXPECT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow() && screenFree(); }, 10s));
 }
 
 // Whoever set up a start locked (an auto-lock) learns from stderr that the lock

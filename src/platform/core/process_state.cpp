@@ -5,6 +5,7 @@
 #include "platform/core/kernel/clock.h"
 #include "platform/core/kernel/profile.h"
 #include "platform/core/lock/cover.h"
+#include "platform/core/lock/early_lock.h"
 #include "platform/core/lock/exit_after_unlock.h"
 #include "platform/core/lock/lock_state.h"
 #include "platform/core/lock/policy.h"
@@ -26,6 +27,7 @@ void ResetProcessState() {
   SeedRandom(1);
   ForgetProfileReadFailure();
   ResetLockPolicy();
+  ForgetEarlyLock();
   SetHideDesktop(false);
   SetExitAfterUnlock(false);
 }

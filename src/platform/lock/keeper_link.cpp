@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/lock/keeper/protocol.h"
@@ -33,8 +34,11 @@ void Wipe(std::string& s) {
 
 std::unique_ptr<KeeperLink> KeeperLink::FromEnvironment() {
   const char* value = std::getenv(NKVL_KEEPER_FD_ENV);
-  const char* early = std::getenv(NKVL_KEEPER_LOCKED_ENV);
-  const bool lockedAtStart = early && std::strcmp(early, "1") == 0;
+  const std::string_view early = std::getenv(NKVL_KEEPER_LOCKED_ENV) ? std::getenv(NKVL_KEEPER_LOCKED_ENV) : "";
+  const bool lockedAtStart = early == "1";
+  std::optional<Outcome> refused;
+  if (early == NKVL_KEEPER_START_KEYBOARD) refused = Outcome::KeyboardBusy;
+  if (early == NKVL_KEEPER_START_POINTER) refused = Outcome::PointerBusy;
   char* end = nullptr;
   const long fd = value ? std::strtol(value, &end, 10) : -1;
   const bool number = value && end != value && *end == '\0' && fd > 2 && fd <= 65535;
@@ -43,7 +47,7 @@ std::unique_ptr<KeeperLink> KeeperLink::FromEnvironment() {
   if (!number || fcntl(static_cast<int>(fd), F_GETFD) < 0) return nullptr;
   // No program the program starts inherits it.
   fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-  return std::unique_ptr<KeeperLink>(new KeeperLink(static_cast<int>(fd), lockedAtStart));
+  return std::unique_ptr<KeeperLink>(new KeeperLink(static_cast<int>(fd), lockedAtStart, refused));
 }
 
 namespace {
@@ -91,7 +95,8 @@ std::unique_ptr<KeeperLink> KeeperLink::Spawn() {
   return std::unique_ptr<KeeperLink>(new KeeperLink(pair[0], false));
 }
 
-KeeperLink::KeeperLink(int fd, bool locked) : fd_(fd), locked_(locked) {}
+KeeperLink::KeeperLink(int fd, bool locked, std::optional<Outcome> refused)
+    : fd_(fd), locked_(locked), startRefusal_(refused) {}
 
 KeeperLink::~KeeperLink() {
   if (fd_ >= 0) close(fd_);
@@ -184,6 +189,8 @@ std::string KeeperLink::await(std::string_view types) {
 }
 
 KeeperLink::Outcome KeeperLink::lock(bool hideDesktop, bool seeThrough, xcb_window_t* cover) {
+  // The keeper waited its patience for that grab a moment ago.
+  if (const std::optional<Outcome> refused = std::exchange(startRefusal_, std::nullopt)) return *refused;
   const char flags = static_cast<char>((hideDesktop ? NKVL_LOCK_HIDE_DESKTOP : 0u) | (seeThrough ? NKVL_LOCK_SEE_THROUGH : 0u));
   send(NKVL_TO_KEEPER_LOCK, std::string_view(&flags, 1));
   const std::string answer = await(std::string_view("lr", 2));

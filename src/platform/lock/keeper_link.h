@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,9 @@ class KeeperLink {
   void setHooks(Hooks hooks);
 
   enum class Outcome { Locked, KeyboardBusy, PointerBusy, Refused };
-  // Locks (answered at once when held already); the cover the program's windows go
-  // into comes with Locked.
+  // Locks (answered at once when held already, or refused at once the first time
+  // when the keeper's own grab at the start found the keyboard or the pointer
+  // held); the cover the program's windows go into comes with Locked.
   Outcome lock(bool hideDesktop, bool seeThrough, xcb_window_t* cover);
   void unlock();
   void setPassword(std::string_view cp932);
@@ -56,8 +58,9 @@ class KeeperLink {
   void pump();
 
  private:
-  // locked: the keeper locked the screen before the program started.
-  KeeperLink(int fd, bool locked);
+  // locked: the keeper locked the screen before the program started; refused: why
+  // its grab then could not be had.
+  KeeperLink(int fd, bool locked, std::optional<Outcome> refused = std::nullopt);
   void send(char type, std::string_view payload);
   // One message (false: none now, or the keeper is gone).
   bool receive(std::string& message, int timeoutMs);
@@ -69,6 +72,7 @@ class KeeperLink {
 
   int fd_;
   bool locked_;
+  std::optional<Outcome> startRefusal_;
   Hooks hooks_;
 };
 

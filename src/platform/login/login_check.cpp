@@ -1,34 +1,10 @@
 #include "platform/login/login_check.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace platform::login {
-namespace {
-
-// The PAM configuration directory: pam_wrapper's when a test turned it on.
-std::string ServiceDirectory() {
-  const char* wrapped = std::getenv("PAM_WRAPPER");
-  const char* dir = std::getenv("PAM_WRAPPER_SERVICE_DIR");
-  if (wrapped && std::strcmp(wrapped, "1") == 0 && dir && *dir) return dir;
-  return "/etc/pam.d";
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
 
 std::string MissingPart() {
-  const std::string helper = HelperPath();
-  if (::access(helper.c_str(), X_OK) != 0) return helper;
-  std::string service = ServiceDirectory() + "/" + kService;
-  if (!IsRegularFile(service)) return service;
-  return {};
+  char missing[4096];
+  return nkvl_login_missing(missing, sizeof missing) ? missing : "";
 }
 
 Outcome LoginCheck::Advance(std::vector<Message>& messages) {

@@ -10,10 +10,8 @@
 
 namespace platform::login {
 
-inline constexpr char kService[] = NKVL_LOGIN_SERVICE;
-
 // The helper's path: the installed one, or the one $NKVL_LOGIN_CHECK names.
-inline std::string HelperPath() { return nkvl_login_helper_path(); }
+inline std::string HelperPath() { return nkvl_login_helper(); }
 
 // Why no login password can be checked here: the missing file (the helper or the
 // service's file), or empty when nothing is missing.

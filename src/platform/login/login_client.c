@@ -42,11 +42,6 @@ static void close_fd(int *fd) {
   *fd = -1;
 }
 
-const char *nkvl_login_helper_path(void) {
-  const char *path = getenv("NKVL_LOGIN_CHECK");
-  return path && *path ? path : NKVL_LOGIN_HELPER;
-}
-
 void nkvl_login_check_init(struct nkvl_login_check *c, const char *helper, long bound_ms) {
   memset(c, 0, sizeof *c);
   c->out = c->proc = -1;

@@ -10,13 +10,11 @@
 #include <stddef.h>
 #include <sys/types.h>
 
+#include "platform/login/login_parts.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* The PAM service the helper starts: its file lives in the PAM configuration
- * directory (/etc/pam.d). */
-#define NKVL_LOGIN_SERVICE "windows-korvel"
 
 /* The records the helper writes, one after the other: a kind byte, the length of
  * the text in two bytes (high byte first), the text. The last one is the outcome,
@@ -31,11 +29,6 @@ extern "C" {
 #define NKVL_LOGIN_BOUND_MS 30000
 /* What the helper may write at most before its outcome: a few messages. */
 #define NKVL_LOGIN_MAX_SAID (16 * 1024)
-
-/* The helper's path: the installed one, or the one $NKVL_LOGIN_CHECK names (the
- * build tree's, for tests). Whoever sets the caller's environment can already
- * preload code into it or trace it, so the variable gives them nothing more. */
-const char *nkvl_login_helper_path(void);
 
 enum nkvl_login_outcome { NKVL_LOGIN_RUNNING, NKVL_LOGIN_ACCEPTED, NKVL_LOGIN_REJECTED };
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/login/login_check.h"
+#include "platform/login/login_parts.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ bool Check() {
   if (!account || !account->pw_name) return false;
   const pam_conv conversation = {Converse, nullptr};
   pam_handle_t* handle = nullptr;
-  int rc = pam_start(kService, account->pw_name, &conversation, &handle);
+  int rc = pam_start(NKVL_LOGIN_SERVICE, account->pw_name, &conversation, &handle);
   if (rc != PAM_SUCCESS) return false;
   if (const char* display = std::getenv("DISPLAY")) pam_set_item(handle, PAM_TTY, display);
   rc = pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);

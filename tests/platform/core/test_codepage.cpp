@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 
 #include "platform/core/kernel/codepage.h"
@@ -168,6 +170,18 @@ TEST(Typeability, OnlyWhatKeysTypeAtTheLock) {
   EXPECT_EQ(CheckTypeableText(nullptr), static_cast<UINT>(TEXT_TYPEABLE));
   EXPECT_EQ(CheckTypeableText("\x7f"), static_cast<UINT>(TEXT_UNTYPEABLE));
   EXPECT_EQ(CheckTypeableText("\x80"), static_cast<UINT>(TEXT_NOT_CP932));
+}
+
+// The table is searched by halves: every code of it must be found, which an
+// unsorted table would not give.
+TEST(Typeability, EveryCodeOfTheTableIsFound) {
+  static const std::uint16_t kCodes[] = {
+#include "platform/core/kernel/typed_codes.inc"
+  };
+  for (const std::uint16_t code : kCodes) {
+    const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    EXPECT_TRUE(platform::KeysTypeCharacter(std::string_view(bytes, 2))) << std::hex << code;
+  }
 }
 
 // The lock and the check read one table: a character is typeable exactly when

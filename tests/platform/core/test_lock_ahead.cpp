@@ -88,4 +88,56 @@ TEST(LockAhead, InputThatCannotBeHadLeavesTheStartAsItWas) {
   DestroyWindow(h);
 }
 
+// A keeper that doubted the settings leaves the input to the program: nothing
+// covers until the program's start shows its first box (the first start's, before
+// its frames), which then shows over the lock.
+TEST(LockAhead, InputNotHadAtOnceIsTakenBeforeTheStartsFirstBox) {
+  Backend().lockFailure = platform::LockFailure::KeyboardBusy;
+  LockAtStart();
+  Backend().lockFailure = platform::LockFailure::None;
+  HWND h = MakeLock();
+  EXPECT_FALSE(Backend().anyLocked()) << "covered before the start was decided";
+  MessageBox(nullptr, "first start", "", MB_OK);
+  ASSERT_EQ(Backend().boxes.size(), 1u);
+  EXPECT_TRUE(Backend().windows[h].locked) << "the box showed over no lock";
+  EXPECT_TRUE(IsIconic(h)) << "the program's own state is the one it gave";
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_TRUE(Backend().windows[h].locked);
+  EXPECT_EQ(Backend().locksTaken, 1);
+  DestroyWindow(h);
+}
+
+// A start whose lock will not hold ends before its first box shows (and so before
+// its first frames are computed): the reason on stderr, exit code 1 (a start that
+// went on past the box would end with 3).
+TEST(LockAhead, AStartThatCannotLockEndsBeforeItsFirstBox) {
+  const struct {
+    const char* what;
+    bool inputHad;
+    platform::LockFailure later;
+    const char* refusal;
+    const char* stderrText;
+  } rows[] = {
+      {"covered, a password refused", true, platform::LockFailure::None, "refused", "^refused\n$"},
+      {"waiting, a password refused", false, platform::LockFailure::None, "refused", "^refused\n$"},
+      {"waiting, the keyboard still held", false, platform::LockFailure::KeyboardBusy, nullptr, "keyboard"},
+      {"waiting, no session that locks", false, platform::LockFailure::Unsupported, nullptr, "X11"},
+  };
+  setenv("LC_ALL", "C", 1);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto start = [&] {
+      Backend().lockFailure = row.inputHad ? platform::LockFailure::None : platform::LockFailure::KeyboardBusy;
+      LockAtStart();
+      Backend().lockFailure = row.later;
+      MakeLock();
+      SetLockRefusal(row.refusal);
+      MessageBox(nullptr, "first start", "", MB_OK);
+      std::exit(3);
+    };
+    EXPECT_EXIT(start(), ::testing::ExitedWithCode(1), row.stderrText);
+  }
+  unsetenv("LC_ALL");
+}
+
 }  // namespace

@@ -12,10 +12,6 @@
 
 namespace platform {
 
-std::size_t Cp932CharWidth(std::string_view s) {
-  return IsCp932LeadByte(static_cast<unsigned char>(s[0])) && s.size() > 1 ? 2 : 1;
-}
-
 namespace {
 
 // One conversion descriptor per direction and thread: opening one costs a table
@@ -77,25 +73,7 @@ std::optional<std::string> StrictFromCp932(std::string_view bytes) {
   return out;
 }
 
-// Length of the well-formed UTF-8 sequence at the start (no overlong form, no
-// surrogate, nothing above U+10FFFF), or 0.
-std::size_t Utf8Length(std::string_view s) {
-  const auto at = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-  const auto cont = [&](std::size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) { return at(i) >= lo && at(i) <= hi; };
-  const unsigned b = at(0);
-  if (s.empty()) return 0;
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    const bool second = b == 0xE0 ? cont(1, 0xA0) : b == 0xED ? cont(1, 0x80, 0x9F) : cont(1);
-    return second && cont(2) ? 3 : 0;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    const bool second = b == 0xF0 ? cont(1, 0x90) : b == 0xF4 ? cont(1, 0x80, 0x8F) : cont(1);
-    return second && cont(2) && cont(3) ? 4 : 0;
-  }
-  return 0;
-}
+std::size_t Utf8Length(std::string_view s) { return nkvl_utf8_length(s.data(), s.size()); }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -127,17 +105,6 @@ void AppendShown(std::string_view raw, std::string& out) {
     }
     raw.remove_prefix(n);
   }
-}
-
-bool LooksLikeUtf8(std::string_view s) {
-  bool multiByte = false;
-  while (!s.empty()) {
-    const std::size_t n = Utf8Length(s);
-    if (n == 0) return false;
-    multiByte |= n > 1;
-    s.remove_prefix(n);
-  }
-  return multiByte;
 }
 
 }  // namespace
@@ -267,16 +234,6 @@ std::optional<std::string> PathToNative(std::string_view cp932) {
     cp932.remove_prefix(n);
   }
   return out;
-}
-
-bool IsCp932Text(std::string_view cp932) {
-  if (LooksLikeUtf8(cp932)) return false;
-  for (std::string_view s = cp932; !s.empty();) {
-    const std::size_t n = Cp932CharWidth(s);
-    if (static_cast<unsigned char>(s[0]) >= 0x80 && !StrictFromCp932(s.substr(0, n))) return false;
-    s.remove_prefix(n);
-  }
-  return true;
 }
 
 }  // namespace platform

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/kernel/cp932_text.h"
+
 namespace platform {
 
 // Bytes that are not code page 932 become U+FFFD; never fails. Path escapes show
@@ -23,7 +25,7 @@ std::string Cp932ToUtf8(std::string_view bytes);
 std::optional<std::string> Utf8ToCp932(std::string_view text);
 
 // The first byte of a double-byte code page 932 character.
-constexpr bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool IsCp932LeadByte(unsigned char c) { return nkvl_cp932_lead_byte(c); }
 
 // The length of the longest start of the text that has at most max bytes and ends
 // on a character boundary (never half a double-byte character).
@@ -47,12 +49,9 @@ std::string PathFromNative(std::string_view native);
 // neither code page 932 nor an escape: such a name names no file.
 std::optional<std::string> PathToNative(std::string_view cp932);
 
-// Whether the bytes are code page 932 text: no double-byte character that the code
-// page lacks, and not text that reads as UTF-8 (an editor's).
-bool IsCp932Text(std::string_view bytes);
 // The bytes of the character at the start of non-empty text: a lead byte takes the
 // next.
-std::size_t Cp932CharWidth(std::string_view bytes);
+inline std::size_t Cp932CharWidth(std::string_view bytes) { return nkvl_cp932_char_width(bytes.data(), bytes.size()); }
 
 // Each character that has no code page 932 form (and each byte that is no UTF-8)
 // becomes kUnmappableByte; the rest is converted.

@@ -18,6 +18,7 @@
 #include "platform/core/kernel/codepage.h"
 #include "platform/core/kernel/file_open.h"
 #include "platform/core/kernel/profile.h"
+#include "platform/core/kernel/profile_lines.h"
 #include "platform/core/kernel/profile_text.h"
 #include "platform/core/kernel/windows_dir.h"
 #include "platform/core/log.h"
@@ -72,10 +73,7 @@ std::optional<FileDescriptor> LockProfile(const std::string& dir, int operation)
   return fd;
 }
 
-// Windows 3.1 kept its profile under 64 KB; 1 MiB keeps any file a person writes
-// while a read, edit and synced rewrite stay in milliseconds. A larger file (a
-// sparse 2 GB one) is refused before a byte of it is read.
-constexpr off_t kMaxProfileBytes = 1 << 20;
+constexpr off_t kMaxProfileBytes = NKVL_PROFILE_MAX_BYTES;
 
 struct ProfileFile {
   std::string path;                // where the bytes live (a symbolic link's target)

@@ -3,113 +3,56 @@
 #include <algorithm>
 
 #include "platform/core/kernel/codepage.h"
+#include "platform/core/kernel/profile_lines.h"
 
 namespace platform::profile {
 namespace {
 
-// Code page 932 lead bytes: the byte after one is a trail byte, which may look like
-// ASCII ('[', ']', '\\', letters) and must never be taken for it.
-bool IsLeadByte(char c) { return IsCp932LeadByte(static_cast<unsigned char>(c)); }
+// The reading itself is profile_lines.c's, which the keeper's look at the
+// settings shares; this builds the program's edits on it.
+nkvl_span Span(std::string_view s) { return {s.data(), s.size()}; }
+std::string_view View(nkvl_span s) { return {s.data, s.size}; }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+std::string_view Trim(std::string_view s) { return View(nkvl_profile_trim(Span(s))); }
 
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+bool IsBlank(char c) { return nkvl_profile_blank(c); }
 
 // Position of the single-byte character `ch`, or npos.
 std::size_t FindChar(std::string_view s, char ch) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (IsLeadByte(s[i])) {
-      ++i;
-    } else if (s[i] == ch) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
+  const std::size_t at = nkvl_profile_find_char(Span(s), ch);
+  return at == s.size() ? std::string_view::npos : at;
 }
 
 // True when the last byte is a lead byte whose trail is missing.
 bool EndsInCharacter(std::string_view s) {
   std::size_t i = 0;
-  while (i < s.size()) i += IsLeadByte(s[i]) ? 2 : 1;
+  while (i < s.size()) i += IsCp932LeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1;
   return i > s.size();
 }
 
-char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool NamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (IsLeadByte(a[i])) {
-      // Double-byte characters compare exactly, trail byte included.
-      if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
-      ++i;
-    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
+bool NamesEqual(std::string_view a, std::string_view b) { return nkvl_profile_names_equal(Span(a), Span(b)); }
 
 struct Line {
   std::string_view body;
   std::string_view end;  // "\n", "\r\n", "\r" or "" for a last line without one
 };
 
-// An editor's UTF-8 byte-order mark before the first line: no part of that line.
-// (EF BB in code page 932 is no character, so no text of it begins so.)
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+std::string_view ByteOrderMark(std::string_view text) { return text.substr(0, nkvl_profile_mark(Span(text))); }
 
-std::string_view ByteOrderMark(std::string_view text) {
-  return text.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view();
-}
-
-// A CR alone ends a line too, as in files of editors that end lines so: read as
-// one line, such a file would hold no entry at all.
 std::vector<Line> SplitLines(std::string_view text) {
-  text.remove_prefix(ByteOrderMark(text).size());
   std::vector<Line> lines;
   std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t at = text.find_first_of("\r\n", pos);
-    if (at == std::string_view::npos) {
-      lines.push_back({text.substr(pos), {}});
-      break;
-    }
-    const std::size_t endSize = text.substr(at, 2) == "\r\n" ? 2 : 1;
-    lines.push_back({text.substr(pos, at - pos), text.substr(at, endSize)});
-    pos = at + endSize;
-  }
+  for (nkvl_line line; nkvl_profile_next_line(Span(text), &pos, &line);) lines.push_back({View(line.body), View(line.end)});
   return lines;
 }
 
 std::optional<std::string_view> HeaderName(std::string_view body) {
-  // A mark before a later header too: two files joined into one.
-  body.remove_prefix(ByteOrderMark(body).size());
-  const std::string_view t = TrimLeft(body);
-  if (t.empty() || t.front() != '[') return std::nullopt;
-  const std::size_t close = FindChar(t.substr(1), ']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return Trim(t.substr(1, close));
+  nkvl_span name;
+  if (!nkvl_profile_header(Span(body), &name)) return std::nullopt;
+  return View(name);
 }
 
-bool IsQuote(char c) { return c == '"' || c == '\''; }
-
-// A value in a matching pair of quotation marks is what they hold, blanks and all.
-// (Neither mark can be a trail byte: those start at 0x40.)
-std::string_view Unquoted(std::string_view value) {
-  if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
-    return value.substr(1, value.size() - 2);
-  return value;
-}
+std::string_view Unquoted(std::string_view value) { return View(nkvl_profile_unquoted(Span(value))); }
 
 // The value as it is written so that it reads back: quoted when its blanks at
 // either end or its own pair of quotation marks would be lost otherwise.
@@ -125,14 +68,9 @@ struct Entry {
 };
 
 std::optional<Entry> ParseEntry(std::string_view body) {
-  const std::string_view t = TrimLeft(body);
-  if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
-  const std::size_t eq = FindChar(body, '=');
-  if (eq == std::string_view::npos) return std::nullopt;
-  const std::string_view key = Trim(body.substr(0, eq));
-  if (key.empty()) return std::nullopt;
-  const std::string_view rest = body.substr(eq + 1);
-  return Entry{key, Unquoted(Trim(rest)), eq + 1 + (rest.size() - TrimLeft(rest).size())};
+  nkvl_entry entry;
+  if (!nkvl_profile_entry(Span(body), &entry)) return std::nullopt;
+  return Entry{View(entry.key), View(entry.value), entry.value_start};
 }
 
 // Index of the first header of `section` at or after `from`, or lines.size().
@@ -161,11 +99,9 @@ std::optional<std::string_view> MatchingKey(const Line& line, std::string_view k
 // file edited by hand, or joined from two) names one section in two parts.
 template <typename F>
 void ForEachEntryLine(const std::vector<Line>& lines, std::string_view section, F f) {
-  for (std::size_t header = FindSection(lines, section); header < lines.size();) {
-    const std::size_t end = SectionEnd(lines, header);
-    for (std::size_t i = header + 1; i < end; ++i) f(i);
-    header = FindSection(lines, section, end);
-  }
+  bool inside = false;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (nkvl_profile_in_section(Span(section), &inside, Span(lines[i].body))) f(i);
 }
 
 // The lines that hold `key` in the section, in file order.
@@ -193,17 +129,16 @@ bool StorableKey(std::string_view key) {
 }  // namespace
 
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section, std::string_view key) {
-  const std::vector<Line> lines = SplitLines(text);
-  const std::vector<std::size_t> found = KeyLines(lines, Trim(section), Trim(key));
-  if (found.size() != 1) return std::nullopt;
-  return MatchingKey(lines[found.front()], Trim(key));
+  nkvl_span value;
+  if (nkvl_profile_key_count(Span(text), Span(section), Span(key), &value) != 1) return std::nullopt;
+  return View(value);
 }
 
 bool HeldMoreThanOnce(std::string_view text, std::string_view section, std::string_view key) {
-  return KeyLines(SplitLines(text), Trim(section), Trim(key)).size() > 1;
+  return nkvl_profile_key_count(Span(text), Span(section), Span(key), nullptr) > 1;
 }
 
-bool IsUtf16(std::string_view text) { return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"); }
+bool IsUtf16(std::string_view text) { return nkvl_profile_utf16(Span(text)); }
 
 std::vector<std::string_view> KeyNames(std::string_view text, std::string_view section) {
   const std::vector<Line> lines = SplitLines(text);

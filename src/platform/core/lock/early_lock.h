@@ -7,6 +7,17 @@
 // without one, the early lock ends and the window takes the state the program
 // gave it.
 //
+// Where the input cannot be had at once (a keeper that left the decision to the
+// program, having doubted its settings; another client's grab; a session without
+// grabs), nothing covers yet: the lock stays at the icon, its first lock window
+// noted, and the program's own restore locks as any restore does, after its
+// settings are read. A start that shows a box first (the first start's, before
+// its frames are computed) is decided before the box: a reason to refuse (the
+// lock's policy, input that still cannot be had) ends the start there with the
+// reason on stderr and exit code 1, before anything covered the screen; otherwise
+// the lock is taken there and the box shows over it. A lock shown ahead is held
+// to the same reasons at that box.
+//
 // Its stages are the lock's (lock_state.h), shown ahead:
 //   icon --LockAtStart, input had--> locking --first lock window made--> locked
 //   locking --message loop starts--> icon (the input is given back)
@@ -35,5 +46,10 @@ void EarlyLockTakenOver(HWND hWnd, WindowState next);
 void EndEarlyLock(HWND hWnd, WindowRecord& rec);
 // The program's message loop runs: whatever of the early lock is left ends.
 void SettleEarlyLock();
+// The start is about to show a box: a lock that would be refused ends the start
+// now; one still wanted is taken now.
+void DecideEarlyLock();
+// As in a fresh process.
+void ForgetEarlyLock();
 
 }  // namespace platform

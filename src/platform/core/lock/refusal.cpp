@@ -1,6 +1,7 @@
 #include "platform/core/lock/refusal.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/kernel/codepage.h"
@@ -31,6 +32,12 @@ void RefuseLock(HWND hWnd, const std::string& reason, const std::string& forTerm
     std::snprintf(caption, sizeof caption, "%s", rec ? rec->title.c_str() : "");
   }
   MessageBox(hWnd, reason.c_str(), caption, MB_OK | icon);
+}
+
+void EndRefusedStart() {
+  // The toolkit's and the sound's threads may run: no exit handler of theirs.
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 void ReportLockFailure(HWND hWnd, LockFailure failure) {

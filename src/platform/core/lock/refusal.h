@@ -22,4 +22,9 @@ void RefuseLock(HWND hWnd, const std::string& reason, const std::string& forTerm
 // The back end could not take the lock: its reason in the program's language.
 void ReportLockFailure(HWND hWnd, LockFailure failure);
 
+// A start whose lock was refused before anything of it showed ends here, with
+// exit code 1: nothing of the start (a box that waits for a person, the frames'
+// long computation) comes after. Call once its lock has let everything go.
+[[noreturn]] void EndRefusedStart();
+
 }  // namespace platform

@@ -27,6 +27,7 @@
 #include "protocol.h"
 #include "screen_lock.h"
 #include "platform/start/start_words.h"
+#include "start_look.h"
 #include "typed_keys.h"
 
 /* The program stopped while locked and the password unlocked: not a normal end.
@@ -411,7 +412,9 @@ int main(int argc, char **argv) {
   }
 
   /* Locked at once, when the start asks for it, before anything else is loaded;
-   * not where the program would refuse (its limits too small): it says why. */
+   * not where the program would or might refuse (its limits too small, settings
+   * it cannot read or a password the lock cannot take): it says why before
+   * anything shows, or asks for the lock. */
   bool hide_desktop = false, see_through = false;
   const char *display = getenv("DISPLAY");
   const char *wayland = getenv("WAYLAND_DISPLAY");
@@ -420,11 +423,16 @@ int main(int argc, char **argv) {
   unsigned long long have = 0;
   const bool limits_hold = nkvl_short_limit(&have) < 0;
   if (display && *display && x11_only && limits_hold &&
-      nkvl_start_locks_at_once(argc, argv, &hide_desktop, &see_through) &&
-      lock_now(&k, hide_desktop, see_through) == GRAB_TAKEN) {
-    setenv(NKVL_KEEPER_LOCKED_ENV, "1", 1);
-    if (sleep_fd >= 0) close(sleep_fd); /* locked: the machine may sleep */
-    sleep_fd = -1;
+      nkvl_start_locks_at_once(argc, argv, &hide_desktop, &see_through) && nkvl_start_look_holds(k.login_password)) {
+    const enum grab_outcome outcome = lock_now(&k, hide_desktop, see_through);
+    if (outcome == GRAB_TAKEN) {
+      setenv(NKVL_KEEPER_LOCKED_ENV, "1", 1);
+      if (sleep_fd >= 0) close(sleep_fd); /* locked: the machine may sleep */
+      sleep_fd = -1;
+    } else if (outcome == GRAB_KEYBOARD_BUSY || outcome == GRAB_POINTER_BUSY) {
+      setenv(NKVL_KEEPER_LOCKED_ENV,
+             outcome == GRAB_KEYBOARD_BUSY ? NKVL_KEEPER_START_KEYBOARD : NKVL_KEEPER_START_POINTER, 1);
+    }
   }
 
   char path[PATH_MAX];
@@ -520,7 +528,7 @@ static int serve_loop(struct keeper *k) {
 /* The login check is only ever needed alone, and ends with the loop: every
  * unlock alone ends it, and the attempts with it. */
 static int serve_program(struct keeper *k) {
-  if (k->login_password) login_attempts_init(&k->login, nkvl_login_helper_path());
+  if (k->login_password) login_attempts_init(&k->login, nkvl_login_helper());
   const int code = serve_loop(k);
   if (k->login_password) login_attempts_free(&k->login);
   return code;

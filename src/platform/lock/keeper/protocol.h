@@ -15,8 +15,13 @@
 /* Set for the program when the keeper took --login-password, and so passed on to
  * a keeper the program starts. */
 #define NKVL_KEEPER_LOGIN_ENV "NKVL_KEEPER_LOGIN_PASSWORD"
-/* Set for the program when the keeper locked the screen before starting it. */
+/* Set for the program when the keeper locked the screen before starting it
+ * ("1"), or when its grab then found the keyboard or the pointer held by another
+ * client past its patience (NKVL_KEEPER_START_KEYBOARD, _POINTER): the
+ * program's first lock is refused so at once, not after as long a wait again. */
 #define NKVL_KEEPER_LOCKED_ENV "NKVL_KEEPER_LOCKED"
+#define NKVL_KEEPER_START_KEYBOARD "keyboard"
+#define NKVL_KEEPER_START_POINTER "pointer"
 
 /* The largest message either side sends. */
 #define NKVL_KEEPER_MESSAGE_MAX 256

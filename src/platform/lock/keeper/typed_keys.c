@@ -8,13 +8,11 @@
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
+#include "platform/core/kernel/typeable.h"
+
 /* A byte that no code page 932 text holds: a typed character without a code
  * page 932 form, or one that no key types, can never complete a password. */
 #define UNMAPPABLE_BYTE '\xFF'
-
-static const uint16_t kTypedCodes[] = {
-#include "platform/core/kernel/typed_codes.inc"
-};
 
 struct typed_keys {
   xcb_connection_t *c;
@@ -102,23 +100,6 @@ bool typed_keys_handle(struct typed_keys *k, const xcb_generic_event_t *event) {
   return true;
 }
 
-static bool keys_type(const char *cp932, size_t n) {
-  if (n == 1) return (unsigned char)cp932[0] >= 0x20 && (unsigned char)cp932[0] < 0x7F;
-  if (n != 2) return false;
-  const uint16_t code = (uint16_t)((unsigned char)cp932[0] << 8 | (unsigned char)cp932[1]);
-  size_t lo = 0, hi = sizeof kTypedCodes / sizeof kTypedCodes[0];
-  while (lo < hi) {
-    const size_t mid = (lo + hi) / 2;
-    if (kTypedCodes[mid] == code) return true;
-    if (kTypedCodes[mid] < code) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return false;
-}
-
 /* One character (its UTF-8 bytes) as the program takes it. */
 static size_t character_bytes(struct typed_keys *k, const char *utf8, size_t n, char *out) {
   char cp932[4];
@@ -128,7 +109,7 @@ static size_t character_bytes(struct typed_keys *k, const char *utf8, size_t n, 
   const bool converted =
       k->to_cp932 != (iconv_t)-1 && iconv(k->to_cp932, &in, &in_left, &to, &out_left) != (size_t)-1 && in_left == 0;
   const size_t len = sizeof cp932 - out_left;
-  if (converted && keys_type(cp932, len)) {
+  if (converted && nkvl_keys_type_character(cp932, len)) {
     memcpy(out, cp932, len);
     return len;
   }
