@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/lock/keeper/protocol.h"
-#include "platform/qt/keeper_link.h"
+#include "platform/lock/keeper_link.h"
 #include "platform/qt/qt_backend.h"
 
 namespace {
@@ -49,12 +49,12 @@ TEST(QtBackendCursor, ShowsOnlyWhatIsStillAskedForWhenEventsAreHandled) {
 // program's first lock is refused so at once (not after as long a wait again), and
 // the next asks the keeper.
 TEST(KeeperLink, AGrabTheKeeperCouldNotHaveAtTheStartRefusesTheFirstLockAtOnce) {
-  using Outcome = platform::qt::KeeperLink::Outcome;
+  using Outcome = platform::lock::KeeperLink::Outcome;
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
   setenv(NKVL_KEEPER_FD_ENV, std::to_string(pair[1]).c_str(), 1);
   setenv(NKVL_KEEPER_LOCKED_ENV, NKVL_KEEPER_START_POINTER, 1);
-  const auto link = platform::qt::KeeperLink::FromEnvironment();
+  const auto link = platform::lock::KeeperLink::FromEnvironment();
   ASSERT_TRUE(link);
   EXPECT_FALSE(link->locked());
   xcb_window_t cover = XCB_NONE;
