@@ -446,7 +446,7 @@ TEST_F(DesktopTest, TheReminderLeavesNoTraceInTheLockPictureHoweverSlowTheWindow
   const std::vector<std::uint32_t> shown = x_.image(frame.x, frame.y, frame.width, frame.height);
   const auto traces = std::count_if(shown.begin(), shown.end(), [](std::uint32_t p) { return p != e2e::kDesktop; });
   ASSERT_EQ(kill(peers_.front()->pid(), SIGCONT), 0);
-  if (traces) screenshot(frame, "reminder-trace");
+  screenshot(frame, "lock-where-the-reminder-was");
   EXPECT_EQ(traces, 0) << "pixels of the reminder or its frame in the lock's picture";
   unlockWith(U"secret1");
   ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
