@@ -18,40 +18,20 @@
 #include "platform/core/lock/policy.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
-#include "support/temp_dir.h"
-#include "support/test_window.h"
+#include "support/scripted_login.h"
 
 namespace {
 
 using platform::headless::Instance;
 
-class LoginPasswordTest : public ::testing::Test {
+class LoginPasswordTest : public nkvl_test::ScriptedLoginTest {
  protected:
   void SetUp() override {
-    const std::string services = dir.file("pam.d");
-    std::filesystem::create_directories(services);
-    nkvl_test::WriteFile(services + "/windows-korvel", "auth required pam_deny.so\n");
     ASSERT_EQ(::mkfifo(dir.file("go").c_str(), 0600), 0);
-    const std::string helper = dir.file("helper");
-    nkvl_test::WriteFile(helper, "#!/bin/sh\nt=$(cat)\n"
-                                 "[ \"$t\" = hold ] && read go <'" + dir.file("go") + "'\n"
-                                 "[ \"$t\" = chatty ] && printf 'e\\000\\004No!!'\n"
-                                 "[ \"$t\" = l0gin ] && printf 'r\\000\\0011' || printf 'r\\000\\0010'\n");
-    ::chmod(helper.c_str(), 0700);
-    ::setenv("NKVL_LOGIN_CHECK", helper.c_str(), 1);
-    ::setenv("PAM_WRAPPER", "1", 1);
-    ::setenv("PAM_WRAPPER_SERVICE_DIR", services.c_str(), 1);
-    platform::ResetLoginPassword();
-    platform::UseLoginPassword();
-    ASSERT_FALSE(platform::LockRefusal()) << *platform::LockRefusal();
-    lock = nkvl_test::MakeTestWindow(1024, 768, WS_EX_TOPMOST);
-    ShowWindow(lock, SW_RESTORE);
-  }
-  void TearDown() override {
-    DestroyWindow(lock);
-    platform::ResetLoginPassword();
-    platform::ResetLockPolicy();
-    for (const char* name : {"NKVL_LOGIN_CHECK", "PAM_WRAPPER", "PAM_WRAPPER_SERVICE_DIR"}) ::unsetenv(name);
+    UseHelper("t=$(cat)\n"
+              "[ \"$t\" = hold ] && read go <'" + dir.file("go") + "'\n"
+              "[ \"$t\" = chatty ] && printf 'e\\000\\004No!!'\n"
+              "[ \"$t\" = l0gin ] && printf 'r\\000\\0011' || printf 'r\\000\\0010'\n");
   }
   // What the window got so far (its WM_CHAR bytes).
   std::string Posted() {
@@ -76,9 +56,6 @@ class LoginPasswordTest : public ::testing::Test {
     ASSERT_EQ(::write(fd, "\n", 1), 1);
     ::close(fd);
   }
-
-  nkvl_test::TempDir dir;
-  HWND lock = nullptr;
 };
 
 TEST_F(LoginPasswordTest, TheWindowGetsWhatItsOwnRuleUnlocksOnAndNeverAReturnAlone) {

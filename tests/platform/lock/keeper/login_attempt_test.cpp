@@ -16,8 +16,7 @@
 #include "platform/core/lock/policy.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/win.h"
-#include "support/temp_dir.h"
-#include "support/test_window.h"
+#include "support/scripted_login.h"
 
 extern "C" {
 #include "platform/lock/keeper/login_attempt.h"
@@ -25,31 +24,15 @@ extern "C" {
 
 namespace {
 
-class KeeperLogin : public ::testing::Test {
+class KeeperLogin : public nkvl_test::ScriptedLoginTest {
  protected:
   void SetUp() override {
-    const std::string services = dir.file("pam.d");
-    std::filesystem::create_directories(services);
-    nkvl_test::WriteFile(services + "/windows-korvel", "auth required pam_deny.so\n");
-    helper = dir.file("helper");
-    nkvl_test::WriteFile(helper, "#!/bin/sh\ncat >\"$NKVL_TEST_SEEN\"\nprintf 'r\\000\\0010'\n");
-    ::chmod(helper.c_str(), 0700);
-    ::setenv("NKVL_LOGIN_CHECK", helper.c_str(), 1);
-    ::setenv("PAM_WRAPPER", "1", 1);
-    ::setenv("PAM_WRAPPER_SERVICE_DIR", services.c_str(), 1);
-    platform::ResetLoginPassword();
-    platform::UseLoginPassword();
-    ASSERT_FALSE(platform::LockRefusal()) << *platform::LockRefusal();
-    lock = nkvl_test::MakeTestWindow(1024, 768, WS_EX_TOPMOST);
-    ShowWindow(lock, SW_RESTORE);
+    UseHelper("cat >\"$NKVL_TEST_SEEN\"\nprintf 'r\\000\\0010'\n");
     SetLockPassword("");
   }
   void TearDown() override {
-    DestroyWindow(lock);
-    platform::ResetLoginPassword();
-    platform::ResetLockPolicy();
-    for (const char* name : {"NKVL_LOGIN_CHECK", "PAM_WRAPPER", "PAM_WRAPPER_SERVICE_DIR", "NKVL_TEST_SEEN"})
-      ::unsetenv(name);
+    ::unsetenv("NKVL_TEST_SEEN");
+    ScriptedLoginTest::TearDown();
   }
   // What the helper was given for `typed` and a Return, or "(none)".
   std::string ProgramSends(const std::string& typed) {
@@ -86,10 +69,6 @@ class KeeperLogin : public ::testing::Test {
   static std::string Read(const std::string& path) {
     return std::filesystem::exists(path) ? nkvl_test::ReadFile(path) : "(none)";
   }
-
-  nkvl_test::TempDir dir;
-  std::string helper;
-  HWND lock = nullptr;
 };
 
 TEST_F(KeeperLogin, ChecksWhatTheProgramChecks) {
