@@ -50,6 +50,8 @@ test_packages=(
   imagemagick
   openbox
   trayer
+  picom
+  xcompmgr
   xkb-data
   libpam-wrapper
   gdb

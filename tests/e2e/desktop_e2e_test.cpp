@@ -2,6 +2,7 @@
 // a system tray (trayer) holds its icon, a window manager (openbox) runs from the
 // start of the session and frames its dialogs and boxes.
 #include <X11/keysym.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -425,6 +426,41 @@ TEST_F(DesktopTest, UnderAWindowManagerEveryDialogAndBoxIsADialogThatNoMinimiseL
   ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value(); }));
   unlockWith(U"");
   ASSERT_TRUE(Eventually([&] { return windows_.icon() && !windows_.lockWindow(); }));
+}
+
+// Beside a compositing manager (one that draws into the overlay, one that paints
+// the root over everything) the lock shows what it shows without one: the desktop
+// as it was, or black with --hide-desktop, and the waves of a press.
+TEST_F(DesktopTest, BesideACompositingManagerTheLockShowsItsPictureAndItsWaves) {
+  const struct {
+    const char* name;
+    std::string program;
+    std::vector<std::string> args;
+  } compositors[] = {{"picom", "/usr/bin/picom", {"--backend", "xrender"}}, {"xcompmgr", "/usr/bin/xcompmgr", {}}};
+  prepare();
+  for (const auto& cm : compositors) {
+    SCOPED_TRACE(cm.name);
+    NKVL_REQUIRE(access(cm.program.c_str(), X_OK) == 0, "needs " + cm.program);
+    startPeer(cm.program, cm.args);
+    ASSERT_TRUE(Eventually([&] { return props_.selectionOwned("_NET_WM_CM_S0"); })) << "no compositing manager";
+    for (const bool hide : {false, true}) {
+      SCOPED_TRACE(hide ? "--hide-desktop" : "the desktop as it was");
+      const std::uint32_t ground = hide ? 0x000000 : e2e::kDesktop;
+      start(hide ? std::vector<std::string>{"-o", "--hide-desktop"} : std::vector<std::string>{"-o"});
+      ASSERT_TRUE(Eventually([&] { return windows_.lockWindow().has_value() && !screenFree(); }, 15s));
+      ASSERT_TRUE(Eventually([&] { return x_.pixel(10, 10) == ground && x_.pixel(1270, 1010) == ground; }))
+          << "the lock does not show its ground";
+      const Wave wave = pressAndWatch(640, 512, 1, nkvl_test::kFieldPixel, ground);
+      EXPECT_GT(wave.pictures, 0) << "a press drew no wave";
+      EXPECT_TRUE(wave.cleanAfter);
+      x_.key(XK_Return);  // no password set
+      ASSERT_TRUE(Eventually([&] { return windows_.icon().has_value() && screenFree(); })) << "no unlock";
+      closeFromIconMenu();
+      ASSERT_EQ(app_->waitForExit(5s), 0);
+    }
+    kill(peers_.back()->pid(), SIGTERM);
+    ASSERT_TRUE(Eventually([&] { return !props_.selectionOwned("_NET_WM_CM_S0"); })) << cm.name << " stays";
+  }
 }
 
 // The lock's reminder shows the password in clear; the lock's picture of the

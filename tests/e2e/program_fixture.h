@@ -125,14 +125,15 @@ class ProgramTest : public ::testing::Test {
     return wave.pictures > 0 && wave.cleanAfter;
   }
 
-  // What a press at (cx, cy) shows, box by box, until the screen is clean again.
+  // What a press at (cx, cy) shows, box by box, until the screen is clean again
+  // (all `ground` again: the desktop under the lock, or black).
   struct Wave {
     int pictures = 0;     // screenshots that showed part of the wave
     int strayPixels = 0;  // pixels neither desktop nor the wave's colour
     bool cleanAfter = false;
-    std::map<std::uint32_t, int> colours;  // every pixel that is not the desktop, by colour
+    std::map<std::uint32_t, int> colours;  // every pixel that is not the ground, by colour
   };
-  Wave pressAndWatch(int cx, int cy, int button, std::uint32_t colour = kFieldPixel) {
+  Wave pressAndWatch(int cx, int cy, int button, std::uint32_t colour = kFieldPixel, std::uint32_t ground = kDesktop) {
     const int bx = std::max(cx - kWaveBox / 2, 0), by = std::max(cy - kWaveBox / 2, 0);
     const int bw = std::min(kWaveBox, x_.screenWidth() - bx), bh = std::min(kWaveBox, x_.screenHeight() - by);
     Wave wave;
@@ -141,7 +142,7 @@ class ProgramTest : public ::testing::Test {
     while (std::chrono::steady_clock::now() < deadline) {
       int lit = 0;
       for (std::uint32_t p : x_.image(bx, by, bw, bh)) {
-        if (p == kDesktop) continue;
+        if (p == ground) continue;
         ++wave.colours[p];
         ++lit;
         wave.strayPixels += p != colour;

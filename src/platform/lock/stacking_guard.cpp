@@ -158,11 +158,12 @@ void StackingGuard::takeLayer(bool seeThrough) {
     // The keeper covers every screen and keeps its covers on top. The overlay its
     // cover lives in is held here too: should the keeper die, the server keeps the
     // overlay, and the lock window, which the keeper's save-set puts there, covers
-    // on as before.
+    // on as before. Beside a compositing manager the keeper's cover is at root
+    // level, where the compositor draws it, and an overlay mapped here would hide it.
     Screen s;
     s.root = display_.root();
     s.keeper = keeperCover_;
-    takeOverlay(s);
+    if (x::Parent(c_, keeperCover_) != s.root) takeOverlay(s);
     screens_.push_back(s);
     return;
   }

@@ -1,6 +1,7 @@
 #include "screen_lock.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -197,10 +198,30 @@ static xcb_window_t take_overlay(struct screen_lock *lock, struct lock_screen *s
   return overlay;
 }
 
+/* A compositing manager draws the screen from the windows at root level; what
+ * is put in the overlay beside its own drawing may never show (one that paints
+ * the root over everything), so the cover is then one of the windows it draws,
+ * at root level, as without Composite. Mapped without a background, the server
+ * fills it from the screen as it was. */
+static bool compositor_runs(xcb_connection_t *c, int number) {
+  char name[32];
+  const int n = snprintf(name, sizeof name, "_NET_WM_CM_S%d", number);
+  if (n <= 0 || (size_t)n >= sizeof name) return false;
+  xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, (uint16_t)n, name), NULL);
+  const xcb_atom_t selection = atom ? atom->atom : XCB_ATOM_NONE;
+  free(atom);
+  if (selection == XCB_ATOM_NONE) return false; /* never named: nobody owns it */
+  xcb_get_selection_owner_reply_t *owner =
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), NULL);
+  const bool runs = owner && owner->owner != XCB_NONE;
+  free(owner);
+  return runs;
+}
+
 static void cover_screen(struct screen_lock *lock, struct lock_screen *s, bool is_default) {
   xcb_connection_t *c = lock->c;
   const bool black = !is_default || default_cover_black(lock);
-  if (lock->composite) s->overlay = take_overlay(lock, s);
+  if (lock->composite && !compositor_runs(c, s->number)) s->overlay = take_overlay(lock, s);
   /* A black base at root level: under the overlay it shows nothing until the
    * overlay goes; without it, under the cover, it shows while another client
    * has destroyed the cover and the keeper has not made it again. Without the
@@ -222,6 +243,7 @@ static void read_screens(struct screen_lock *lock) {
   if (chosen) {
     struct lock_screen *s = &lock->screens[lock->count++];
     memset(s, 0, sizeof *s);
+    s->number = lock->default_screen;
     s->root = chosen->root;
     s->width = chosen->width_in_pixels;
     s->height = chosen->height_in_pixels;
@@ -229,11 +251,13 @@ static void read_screens(struct screen_lock *lock) {
     s->white = chosen->white_pixel;
     s->visual = chosen->root_visual;
   }
+  int number = 0;
   for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-       it.rem && lock->count < SCREEN_LOCK_MAX_SCREENS; xcb_screen_next(&it)) {
+       it.rem && lock->count < SCREEN_LOCK_MAX_SCREENS; xcb_screen_next(&it), ++number) {
     if (it.data == chosen) continue;
     struct lock_screen *s = &lock->screens[lock->count++];
     memset(s, 0, sizeof *s);
+    s->number = number;
     s->root = it.data->root;
     s->width = it.data->width_in_pixels;
     s->height = it.data->height_in_pixels;

@@ -18,6 +18,7 @@
  * overlay. Without it the cover itself sits at root level, raised again
  * whenever another window comes above it. */
 struct lock_screen {
+  int number; /* the screen's number on the display */
   xcb_window_t root;
   xcb_window_t overlay;
   xcb_window_t cover;
