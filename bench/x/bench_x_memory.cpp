@@ -130,10 +130,7 @@ class Server {
     return free;
   }
   std::unique_ptr<e2e::ChildProcess> start(const std::string& path, const std::vector<std::string>& args) {
-    std::map<std::string, std::string> env{{"DISPLAY", display_}};
-    if (path.size() >= 5 && path.compare(path.size() - 5, 5, "/nkvl") == 0)
-      env.insert({{"NKVL_WINDIR", dir_}, {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "dummy"}});
-    return std::make_unique<e2e::ChildProcess>(path, env, args, e2e::ChildProcess::Output{"/dev/null", "/dev/null"});
+    return StartLocker(display_, dir_, path, args);
   }
 
   std::string display_;

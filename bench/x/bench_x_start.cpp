@@ -372,11 +372,7 @@ class Server {
 
  private:
   std::unique_ptr<e2e::ChildProcess> start(const std::string& path, const std::vector<std::string>& args) {
-    std::map<std::string, std::string> env{{"DISPLAY", display_}};
-    if (path.size() >= 5 && path.compare(path.size() - 5, 5, "/nkvl") == 0)
-      env.insert({{"NKVL_WINDIR", dir_}, {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "dummy"}});
-    // Their output (a peer's warnings about the session) would bury the figures.
-    return std::make_unique<e2e::ChildProcess>(path, env, args, e2e::ChildProcess::Output{"/dev/null", "/dev/null"});
+    return StartLocker(display_, dir_, path, args);
   }
 
   std::string display_;

@@ -6,16 +6,35 @@
 
 #include <cctype>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
+inline bool IsThisProgram(const std::string& path) {
+  return path.size() >= 5 && path.compare(path.size() - 5, 5, "/nkvl") == 0;
+}
+
 struct Locker {
   std::string name, path;
   std::vector<std::string> args;
-  bool ours() const { return path.size() >= 5 && path.compare(path.size() - 5, 5, "/nkvl") == 0; }
+  bool ours() const { return IsThisProgram(path); }
 };
+
+// Starts a locker on the display, its output dropped (a peer's warnings about the
+// session would bury the figures); this program in the Windows directory given, on
+// X, with a silent sound driver.
+inline std::unique_ptr<e2e::ChildProcess> StartLocker(const std::string& display, const std::string& windowsDir,
+                                                      const std::string& path, const std::vector<std::string>& args) {
+  std::map<std::string, std::string> env{{"DISPLAY", display}};
+  if (IsThisProgram(path))
+    env.insert({{"NKVL_WINDIR", windowsDir}, {"QT_QPA_PLATFORM", "xcb"}, {"SDL_AUDIODRIVER", "dummy"}});
+  return std::make_unique<e2e::ChildProcess>(path, env, args, e2e::ChildProcess::Output{"/dev/null", "/dev/null"});
+}
 
 inline std::optional<Locker> ParseLocker(const std::string& word) {
   const auto eq = word.find('=');

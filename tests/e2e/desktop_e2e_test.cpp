@@ -276,13 +276,7 @@ class DesktopTest : protected PrivateServer, public e2e::DialogsTest {
     const auto settled = [&] {
       return dialog.box() && props_.framed(dialog.box()->id) && x_.focusWindow() == dialog.box()->id && !popupShown();
     };
-    EXPECT_TRUE(Eventually(settled)) << "not framed, or without the focus";
-    // What the program had yet to handle then it has once the dialog answers a ping.
-    if (const auto box = dialog.box()) {
-      EXPECT_TRUE(x_.ping(box->id)) << "the dialog does not answer a ping";
-    }
-    EXPECT_TRUE(Eventually(settled)) << "the dialog lost the focus";
-    return dialog.box().value_or(e2e::WindowInfo{});
+    return settledDialog(dialog, settled, "not framed, or without the focus");
   }
   // Picks the item at this place of the icon's menu; the dialog or box it opens is
   // framed, with the focus.
@@ -657,12 +651,7 @@ class IconDesktopTest : public DesktopTest, public ::testing::WithParamInterface
   }
   e2e::WindowInfo withFocus(e2e::ProgramWindows& dialog) {
     const auto focused = [&] { return dialog.box() && x_.focusWindow() == dialog.box()->id && !popupShown(); };
-    EXPECT_TRUE(Eventually(focused)) << "it did not come with the keyboard focus";
-    if (const auto box = dialog.box()) {
-      EXPECT_TRUE(x_.ping(box->id)) << "it does not answer a ping";
-    }
-    EXPECT_TRUE(Eventually(focused)) << "it lost the keyboard focus";
-    return dialog.box().value_or(e2e::WindowInfo{});
+    return settledDialog(dialog, focused, "it did not come with the keyboard focus");
   }
 
   // The password dialog's refusal of a text no key types at the lock, with the focus.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -184,9 +185,13 @@ class DialogsTest : public ProgramTest {
       return dialog.box() && x_.focusWindow() == dialog.box()->id && x_.viewableOverrideRedirectWindows().empty() &&
              pointerFree();
     };
-    EXPECT_TRUE(Eventually(settled)) << "the dialog did not open with the keyboard focus, or the menu stays";
-    // What the program had yet to handle by then (the focus handed back) it has
-    // handled once the dialog answers a ping: from then on the focus stays.
+    return settledDialog(dialog, settled, "the dialog did not open with the keyboard focus, or the menu stays");
+  }
+  // The dialog once `settled` holds, and holds still after the program has handled
+  // what it had yet to handle by then (the focus handed back): it has once the
+  // dialog answers a ping.
+  e2e::WindowInfo settledDialog(e2e::ProgramWindows& dialog, const std::function<bool()>& settled, const char* what) {
+    EXPECT_TRUE(Eventually(settled)) << what;
     if (const auto box = dialog.box()) {
       EXPECT_TRUE(x_.ping(box->id)) << "the dialog does not answer a ping";
     }
