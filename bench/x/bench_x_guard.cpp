@@ -44,6 +44,7 @@
 
 #include "attacker.h"
 #include "child_process.h"
+#include "first_start.h"
 #include "x_client.h"
 #include "xvfb_server.h"
 
@@ -54,7 +55,6 @@ using namespace std::chrono_literals;
 using e2e::Attacker;
 
 constexpr char kTitle[] = "Windows K.V.L";     // the lock window
-constexpr char kBoxTitle[] = "Windows Korvel";  // the pattern message of a first start
 constexpr std::uint32_t kHostile = 0xFF0000;
 constexpr auto kLoop = 5s;
 constexpr auto kEvery = 50ms;
@@ -182,16 +182,7 @@ class Server {
   // The first start asks before it computes the frames into the pattern file.
   bool prepare() {
     auto first = program();
-    if (!Eventually([&] {
-          const auto boxes = x_->viewableWindows(kBoxTitle);
-          return !boxes.empty() && x_->focusWindow() == boxes.front().id;
-        }))
-      return false;
-    x_->key(XK_Return);
-    return Eventually([&] {
-      std::error_code e;
-      return std::filesystem::file_size(dir_ + "/nkvlbmp.dat", e) == 109237u;
-    });
+    return AnswerFirstStart(*x_, dir_, 30s);
   }
 
   // One loop against a lock that covers the screen.

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "first_start.h"
 #include "desktop.h"
 #include "lockers.h"
 #include "timing.h"
@@ -41,7 +42,6 @@ namespace {
 using bench::Samples;
 using namespace std::chrono_literals;
 
-constexpr char kBoxTitle[] = "Windows Korvel";  // the pattern message of a first start
 constexpr auto kLimit = 30s;
 // After the grabs: the rest of a start (its windows mapped and painted).
 constexpr auto kSettle = 1500ms;
@@ -75,20 +75,7 @@ class Server {
   // The first start asks before it computes the frames into the pattern file.
   bool prepare(const std::string& program) {
     auto first = start(program, {"-o"});
-    if (!e2e::Eventually(
-            [&] {
-              const auto boxes = x_->viewableWindows(kBoxTitle);
-              return !boxes.empty() && x_->focusWindow() == boxes.front().id;
-            },
-            kLimit))
-      return false;
-    x_->key(XK_Return);
-    return e2e::Eventually(
-        [&] {
-          std::error_code e;
-          return std::filesystem::file_size(dir_ + "/nkvlbmp.dat", e) == 109237u;
-        },
-        kLimit);
+    return AnswerFirstStart(*x_, dir_, kLimit);
   }
 
   void run(const Locker& l, Figures& f) {

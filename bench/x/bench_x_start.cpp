@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "first_start.h"
 #include "desktop.h"
 #include "lockers.h"
 #include "timing.h"
@@ -72,7 +73,6 @@ using bench::Samples;
 using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Windows K.V.L";     // the lock window and its icon
-constexpr char kBoxTitle[] = "Windows Korvel";  // the pattern message of a first start
 constexpr unsigned long kBackground = 0x204060;
 constexpr auto kLimit = 10s;
 constexpr auto kSettle = 300ms;  // after the cover: the rest of a start, still watched for stalls
@@ -282,22 +282,7 @@ class Server {
   // The first start asks before it computes the frames into the pattern file.
   bool prepare(const std::string& program) {
     auto first = start(program, {"-o"});
-    // Locked at once, it asks over the lock: Return goes to the box once it has the focus.
-    if (!e2e::Eventually(
-            [&] {
-              const auto boxes = x_->viewableWindows(kBoxTitle);
-              return !boxes.empty() && x_->focusWindow() == boxes.front().id;
-            },
-            30s))
-      return false;
-    x_->key(XK_Return);
-    const std::string pattern = dir_ + "/nkvlbmp.dat";
-    return e2e::Eventually(
-        [&] {
-          std::error_code e;
-          return std::filesystem::file_size(pattern, e) == 109237u;
-        },
-        30s);
+    return AnswerFirstStart(*x_, dir_, 30s);
   }
 
   // A locked start of one locker: the grabs, the cover, the stall, the memory.
